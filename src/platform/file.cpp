@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,12 +82,24 @@ File &File::operator=(File &&other) noexcept {
 
 bool File::open(std::string_view path, std::uint32_t flags, FileException *error) {
     abort();
-    path_ = std::string(path);
+    // Memory too short for the name or for the error's text fails the open like any other
+    // cause: the error then carries no name and no system text, which need no memory.
     auto failed = [&](FileCause cause, int err) {
-        if (error)
-            *error = FileException(cause, err, path_);
+        if (error) {
+            try {
+                *error = FileException(cause, err, path_);
+            } catch (const std::bad_alloc &) {
+                *error = FileException(cause, 0, {});
+            }
+        }
         return false;
     };
+    try {
+        path_.assign(path);
+    } catch (const std::bad_alloc &) {
+        path_.clear();
+        return failed(FileCause::Generic, ENOMEM);
+    }
     if ((flags & 0x3u) == 0x3u || path_.empty() || path_.find('\0') != std::string::npos)
         return failed(FileCause::BadPath, 0);
 

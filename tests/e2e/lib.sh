@@ -535,6 +535,16 @@ e2e_watch_titles() {
   E2E_WATCH_PID=$!
 }
 
+# Watches in the background every top-level window that X maps or unmaps and writes each event
+# to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
+# returns once the watch has begun.
+e2e_watch_maps() {
+  : >"$1"
+  "$E2E_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/xmaps.py" "$1" 2>>"$E2E_WORK/xmaps.txt" &
+  E2E_WATCH_PID=$!
+  e2e_until grep -qx ready "$1" || e2e_fail "the map watch did not begin: $(cat "$E2E_WORK/xmaps.txt")"
+}
+
 e2e_unwatch() {
   if [ -n "${E2E_WATCH_PID:-}" ]; then
     kill "$E2E_WATCH_PID" 2>/dev/null || true

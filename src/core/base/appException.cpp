@@ -252,14 +252,17 @@ ErrorReporter::ErrorReporter() : followsThread_(true), sink_(nullptr) {}
 
 ErrorReporter::ErrorReporter(MessageSink *sink) : followsThread_(false), sink_(sink) {}
 
+std::string fileExceptionText(const FileException &e, std::string_view prefix) {
+    std::string text(prefix);
+    text += "ﾌｧｲﾙ例外が発生しました。\n";
+    text += fileCauseText(e.cause());
+    return text;
+}
+
 bool ErrorReporter::reportFileException(const FileException &e, std::string_view prefix) {
     MessageSink *sink = followsThread_ ? &threadSink() : sink_;
-    if (sink) {
-        std::string text(prefix);
-        text += "ﾌｧｲﾙ例外が発生しました。\n";
-        text += fileCauseText(e.cause());
-        sink->warning(text);
-    }
+    if (sink)
+        sink->warning(fileExceptionText(e, prefix));
     return true;
 }
 

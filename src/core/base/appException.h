@@ -123,6 +123,9 @@ template <typename R, typename Body> R runGuarded(std::string_view name, R failu
     }
 }
 
+// "<prefix>ﾌｧｲﾙ例外が発生しました。\n<cause text>": the text of a file exception's report.
+std::string fileExceptionText(const FileException &e, std::string_view prefix = {});
+
 // The shared error-reporting services.
 class ErrorReporter {
 public:
@@ -132,8 +135,7 @@ public:
     explicit ErrorReporter(MessageSink *sink);
     virtual ~ErrorReporter() = default;
 
-    // Shows "<prefix>ﾌｧｲﾙ例外が発生しました。\n<cause text>" as a warning (no owner, default
-    // caption, BoxStyle::Warning). True.
+    // Shows fileExceptionText as a warning (no owner, default caption, BoxStyle::Warning). True.
     virtual bool reportFileException(const FileException &e, std::string_view prefix = {});
     // The thread's sink's fatal report with the default caption and BoxStyle::Fatal.
     virtual void showFatal(std::string_view text);

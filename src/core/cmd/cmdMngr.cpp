@@ -23,8 +23,13 @@ namespace morvane {
 
 namespace {
 
+// A warning that cannot be shown for want of memory is dropped: the command's result still
+// tells, and nothing is thrown out of the command path.
 void warn(const char *text) {
-    threadSink().warning(text);
+    try {
+        threadSink().warning(text);
+    } catch (...) {
+    }
 }
 
 // The application error of an edit a folder does not take.
@@ -225,13 +230,15 @@ std::int32_t CmdMngr::dispatch(const CmdParam &command, const CmdContext &live) 
     const std::int32_t known = checkCode(command.group, command.code);
     if (known < 0)
         return known;
-    const std::int32_t env = writeEnvironment(live);
-    if (env < 0)
-        return env;
+    // The body is copied before anything is written or applied, so a copy that cannot be
+    // made costs nothing.
     CmdParam copy = privateCopy(command);
     const CmdHandler handler = handlerFor(copy.header());
     if (!handler)
         return kBadCode;
+    const std::int32_t env = writeEnvironment(live);
+    if (env < 0)
+        return env;
     const std::int32_t result = handler(*this, copy, live);
     if (result < 0)
         return result;
@@ -306,9 +313,12 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         undoSerial_ = 0;
         changed_ = Box{};
         context().changedBits = 0;
+        paperChanging_ = false;
         if (command.group >= kGroupStrokeBegin && command.group <= kGroupBleed) {
             CmdParam copy = privateCopy(command);
             const CmdHandler handler = handlerFor(copy.header());
+            // A stroke draws as its packets come and puts back what it can itself.
+            markPaperChanging();
             result = handler ? handler(*this, copy, live) : kBadCode;
         } else {
             result = dispatch(command, live);
@@ -347,7 +357,9 @@ bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::i
         warn("CmdMngr::command: 例外のためコマンド実行に失敗しました!\n");
     }
     result = kFailed;
-    interrupted_ = true;
+    // Handlers change the paper only once everything that can fail is done: an exception
+    // before they said they were changing it left the paper, and so the history, as it was.
+    interrupted_ = paperChanging_;
     return false;
 }
 
@@ -413,8 +425,9 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
         }
     }
     // Handlers refuse before they change the paper, and the recording is back where it was,
-    // so the undo history still matches both. Only a command cut off by an exception or a
-    // recording that could not be put back leave a state the history no longer describes.
+    // so the undo history still matches both. Only a command cut off by an exception after it
+    // began changing the paper, or a recording that could not be put back, leave a state the
+    // history no longer describes.
     if (interrupted_ || !restored) {
         clearUndo();
     } else if (!redoCopied || !putBackRedoBytes(redoBytes, write)) {

@@ -129,9 +129,12 @@ public:
     // Binds the command's undo record to its position: the result, 3 without a record, -11
     // when they do not match.
     std::int32_t bindUndo(const CmdParam &command, std::int32_t result);
-    // Undoes the newest command and moves the recording's end back.
+    // Undoes the newest command and moves the recording's end back. Either the step is made
+    // and its record and position move to the redo side, or (false) nothing changes; never
+    // throws.
     bool undo(UndoResult &result);
-    // Redoes the newest undone command and moves the recording's end forward.
+    // Redoes the newest undone command and moves the recording's end forward; all or nothing
+    // like undo.
     bool redo(UndoResult &result);
     // Empties the redo positions and both undo lists; the number of records deleted.
     std::int32_t clearUndo();
@@ -173,6 +176,12 @@ public:
     const PositionHistory &positions() const { return positions_; }
     const PaperLimits &paperLimits() const { return limits_; }
     std::vector<std::uint8_t> &nameBuffer() { return nameBuffer_; }
+    // Said by the running command as it begins a change of the paper that an exception could
+    // cut off half done (a stroke drawing, the record of a change made being filed): an
+    // exception out of the handler after it costs the undo history, which may no longer lead
+    // back to the paper. Before it an exception leaves the paper, and the history, as they
+    // were: handlers do all that can fail before they change anything.
+    void markPaperChanging() { paperChanging_ = true; }
     void setCommandUndoSerial(std::int32_t serial) { undoSerial_ = serial; }
     std::int32_t commandUndoSerial() const { return undoSerial_; }
     void setChangedRect(const Box &rect) { changed_ = rect; }
@@ -273,6 +282,9 @@ private:
     static std::int32_t checkCode(std::uint8_t group, std::uint8_t code);
     void reportFailure(const CmdParam &command, std::int32_t result);
     bool checkUndoSync();
+    // Invalidates what the command of the entry defined, for an undo that cuts it off the
+    // recording; false when its packets cannot be read (also on an exception).
+    bool cutsCleanly(const PositionEntry &entry);
     // The environment steps.
     std::int32_t recordStep(const CmdContext &live, CtxRec rec);
     std::int32_t textStep(const CmdContext &live);
@@ -306,7 +318,9 @@ private:
     // with the document.
     BlockPoolReturn slabReturn_;
     bool valid_ = false;
-    // The running command ended by an exception: the paper may be half changed.
+    // The running command said it began changing the paper (markPaperChanging).
+    bool paperChanging_ = false;
+    // The running command ended by an exception after it began changing the paper.
     bool interrupted_ = false;
     std::int32_t recordingMode_ = 0;
     std::uint32_t updateFlags_ = 0;

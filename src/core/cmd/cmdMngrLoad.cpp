@@ -54,7 +54,7 @@ bool isDiskFile(const File *file) {
 }
 
 void warnCode(const char *format, std::int32_t code) {
-    char text[160];
+    char text[256];
     std::snprintf(text, sizeof text, format, code);
     threadSink().warning(text);
 }
@@ -129,8 +129,11 @@ std::int32_t CmdMngr::loadPaperFile(const CmdParam &command) {
         failed);
     if (!read)
         return kFailed;
+    // What was not read is not in the paper: saved over the file, it would be gone.
     if (code != 0)
-        warnCode("ファイル読み込み中にエラーがありました。(err=%d)\n", code);
+        warnCode("ファイル読み込み中にエラーがありました。(err=%d)\n"
+                 "読み込めなかったレイヤなどは、このファイルに上書き保存すると失われます。\n",
+                 code);
     adoptLoadedPaper(std::move(paper), recording);
     if (lastPacketStart() != 0 && commandCount() != 0 && writePosition() != 0 && !startRecording())
         threadSink().warning("スクリプトの追記を開始できませんでした！\n");

@@ -97,26 +97,55 @@ std::int32_t CmdMngr::clearUndo() {
     return undoStack_.clearRedo() + undoStack_.clearUndo();
 }
 
-bool CmdMngr::undo(UndoResult &result) {
-    if (positions_.entries().empty() || !undoStack_.undo(result))
+bool CmdMngr::cutsCleanly(const PositionEntry &entry) {
+    if (entry.packetStart < 0)
         return false;
-    // The end marker goes straight to the redo side: passing it through the history would
-    // push the oldest entry out when the history is full, and the last undo would fail.
-    const bool marked = positions_.redoEntries().empty();
-    if (marked)
-        positions_.pushRedo(
-            {isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
+    try {
+        return dropDefinitions(static_cast<std::uint32_t>(entry.packetStart),
+                               std::int64_t{lastPacketStart()} - entry.packetStart);
+    } catch (...) {
+        // Bits already invalidated only make their records go out again.
+        return false;
+    }
+}
+
+bool CmdMngr::undo(UndoResult &result) {
+    if (positions_.entries().empty())
+        return false;
     const PositionEntry entry = positions_.entries().front();
+    // The entry's place on the redo side, and the end marker's on the first undo (straight
+    // there: passing it through the history would push the oldest entry out when the history
+    // is full, and the last undo would fail), are made before the paper changes.
+    const bool marked = positions_.redoEntries().empty();
+    std::size_t staged = 0;
+    const auto unstage = [&] {
+        for (; staged > 0; --staged)
+            positions_.dropRedoFront();
+    };
+    try {
+        if (marked) {
+            positions_.pushRedo(
+                {isRecording() ? static_cast<std::int32_t>(lastPacketStart()) : -1, -1, 0});
+            ++staged;
+        }
+        positions_.pushRedo(entry);
+        ++staged;
+    } catch (...) {
+        // No memory for the place: the caller reports the failed undo.
+        unstage();
+        return false;
+    }
+    if (!undoStack_.undo(result)) {
+        unstage();
+        return false;
+    }
     std::uint32_t end = 0;
     if (isRecording()) {
-        if (entry.packetStart < 0 ||
-            !dropDefinitions(static_cast<std::uint32_t>(entry.packetStart),
-                             std::int64_t{lastPacketStart()} - entry.packetStart)) {
+        if (!cutsCleanly(entry)) {
             // The recording cannot leave the command out: the record is redone, so the paper,
             // the history and the recording still agree. Only when that fails too is the
             // history, which no longer describes the paper, let go.
-            if (marked)
-                positions_.clearRedo();
+            unstage();
             UndoResult again;
             if (!undoStack_.redo(again))
                 clearUndo();
@@ -124,7 +153,7 @@ bool CmdMngr::undo(UndoResult &result) {
         }
         end = static_cast<std::uint32_t>(entry.packetStart);
     }
-    positions_.toRedo();
+    positions_.dropFront();
     setCommandCount(commandCount() - 1);
     setWritePosition(end);
     setLastPacketStart(end);
@@ -133,9 +162,19 @@ bool CmdMngr::undo(UndoResult &result) {
 
 bool CmdMngr::redo(UndoResult &result) {
     // The undone entries and the end marker; redo after undoing every command is allowed.
-    if (positions_.redoEntries().size() < 2 || !undoStack_.redo(result))
+    if (positions_.redoEntries().size() < 2)
         return false;
-    positions_.toHistory();
+    // The entry's place in the history is made before the paper changes.
+    try {
+        positions_.pushHistory(positions_.redoEntries().front());
+    } catch (...) {
+        return false;
+    }
+    if (!undoStack_.redo(result)) {
+        positions_.dropFront();
+        return false;
+    }
+    positions_.dropRedoFront();
     if (positions_.redoEntries().empty())
         return true;
     const PositionEntry &next = positions_.redoEntries().front();

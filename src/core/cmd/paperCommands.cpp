@@ -68,6 +68,8 @@ void installPaperCommands(CmdMngr &manager) {
 }
 
 std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {
+    // The change is made; a record whose capture throws leaves it without one.
+    manager.markPaperChanging();
     info.takeAfterState(manager.paper());
     const std::int32_t serial = manager.undoStack().push(info);
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);

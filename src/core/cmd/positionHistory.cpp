@@ -22,22 +22,6 @@ void PositionHistory::popFront() {
     redo_.clear();
 }
 
-bool PositionHistory::toRedo() {
-    if (history_.empty())
-        return false;
-    redo_.push_front(history_.front());
-    history_.pop_front();
-    return true;
-}
-
-bool PositionHistory::toHistory() {
-    if (redo_.empty())
-        return false;
-    history_.push_front(redo_.front());
-    redo_.pop_front();
-    return true;
-}
-
 void PositionHistory::clear() {
     history_.clear();
     redo_.clear();

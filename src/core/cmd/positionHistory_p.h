@@ -27,12 +27,16 @@ public:
     void replaceFront(const PositionEntry &entry);
     // Removes the front and forgets the redo side.
     void popFront();
-    // Moves the front entry to the redo side; false when there is none.
-    bool toRedo();
-    // Moves the front redo entry back; false when there is none.
-    bool toHistory();
+    // An entry moves between the sides in two halves, so that an undo or redo can make the
+    // copy before it changes the paper and finish after it without anything left to fail:
+    // the adds may throw std::bad_alloc (nothing changes then), the drops never allocate.
     // Adds at the front of the redo side; the history keeps every entry.
     void pushRedo(const PositionEntry &entry) { redo_.push_front(entry); }
+    // Adds at the front of the history; neither trims nor touches the redo side.
+    void pushHistory(const PositionEntry &entry) { history_.push_front(entry); }
+    // Removes the front of one side only; the side must not be empty.
+    void dropFront() { history_.pop_front(); }
+    void dropRedoFront() { redo_.pop_front(); }
     void clear();
     void clearRedo() { redo_.clear(); }
     // Every entry, on both sides, marked as not recorded.

@@ -25,8 +25,13 @@ UndoRecordMaker makerFor(std::uint32_t kind) {
     return kind >= 1 && kind <= 4 ? makers()[kind] : nullptr;
 }
 
+// A warning that cannot be shown for want of memory is dropped: an undo or redo reports its
+// failure by its result and never throws.
 void warnBox(const char *text) {
-    threadSink().warning(text);
+    try {
+        threadSink().warning(text);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -103,20 +108,31 @@ bool UndoStack::step(std::deque<std::unique_ptr<UndoRecord>> &from,
                      std::deque<std::unique_ptr<UndoRecord>> &to, UndoResult &result, bool redo) {
     if (!enabled_ || from.empty())
         return false;
+    // The record's place on the other list is made before the paper changes: once the record
+    // has stepped, moving it cannot fail, so the lists always tell which side the paper is on.
+    bool slotMade = false;
+    const char *failure = nullptr;
     try {
+        to.emplace_front();
+        slotMade = true;
         UndoRecord &record = *from.front();
-        if (!(redo ? record.redo(result) : record.undo(result)))
-            return false;
-        to.push_front(std::move(from.front()));
-        from.pop_front();
-        return true;
+        if (redo ? record.redo(result) : record.undo(result)) {
+            to.front() = std::move(from.front());
+            from.pop_front();
+            return true;
+        }
     } catch (const std::bad_alloc &) {
-        warnBox("メモリ例外が発生しました！ (5)\n");
+        failure = "メモリ例外が発生しました！ (5)\n";
     } catch (const std::exception &) {
-        warnBox("例外が発生しました！ (4)\n");
+        failure = "例外が発生しました！ (4)\n";
     } catch (...) {
-        warnBox("不正な例外が発生しました (8)\n");
+        failure = "不正な例外が発生しました (8)\n";
     }
+    // The empty place goes before anything is said, so the lists hold only records.
+    if (slotMade)
+        to.pop_front();
+    if (failure)
+        warnBox(failure);
     return false;
 }
 

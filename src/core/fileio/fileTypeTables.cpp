@@ -9,6 +9,7 @@
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/gifFileBmp.h"
+#include "core/fileio/imageProgress.h"
 #include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/pngFileLoader.h"
@@ -336,6 +337,8 @@ bool loadByType(FileTypeDocument &document, File &file, std::int32_t typeIndex, 
             threadSink().warning(text);
             return false;
         }
+        const std::unique_ptr<ProgressSink> progress =
+            openImageProgress(typeIndex, {info.width, info.height}, false);
         if (handlers.loader(document, file, out))
             return true;
     } catch (const FileException &e) {

@@ -16,6 +16,7 @@
 #include "gui/view/zarelView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -65,6 +66,10 @@ void CZarelApp::OnFileOpen(int) {
     const QStringList chosen = dlg.selectedFiles();
     if (chosen.isEmpty())
         return;
+    // The dialog leaves the screen before the files are read: the window system hears of it
+    // now, not once the reading is over, and the windows under it draw themselves again.
+    dlg.hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (const QString &path : chosen)
         OpenDocumentFile(path.toStdString());
     profile.imageLoadFilterIndex = selectedFilterIndex(dlg);

@@ -355,6 +355,10 @@ bool CZarelApp::openCommandLineFile(const std::string &path) {
     const bool unattended = profile.player && profile.quit;
     if (doc != nullptr && (!unattended || doc->isPlaying()))
         return true;
+    // While the box that said why was up, another start may have handed over its file: once
+    // there is a paper to show, the program stays for it.
+    if (doc == nullptr && !unattended && !mainFrame_->mdiClient()->subWindowList().isEmpty())
+        return true;
     // The document said why it did not open; the run still failed at what it was asked.
     exitCode_ = kFailedRun;
     if (!unattended)

@@ -9,6 +9,7 @@
 #include "core/cmd/historyFile.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageProgress.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
@@ -17,6 +18,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "platform/accessCheck.h"
 #include "platform/file.h"
+#include "platform/kanaWidth.h"
 
 #include <sys/stat.h>
 
@@ -113,8 +115,11 @@ std::int32_t DocFileIO::saveFile(const std::string &target, const std::string &w
         return 18;
     try {
         const FileTypeSaver saver = fileTypeHandlers(type).saver;
-        if (saver == nullptr || doc_.paper() == nullptr ||
-            !saver(doc_, writeTo, Box::fromSize(doc_.cmdMngr_.paperIF().paperSize()), type))
+        if (saver == nullptr || doc_.paper() == nullptr)
+            return 17;
+        const Size size = doc_.cmdMngr_.paperIF().paperSize();
+        const std::unique_ptr<ProgressSink> progress = openImageProgress(type, size, true);
+        if (!saver(doc_, writeTo, Box::fromSize(size), type))
             return 17;
     } catch (const std::bad_alloc &) {
         return 5;
@@ -131,8 +136,9 @@ bool DocFileIO::OnOpenDocument(const std::string &path) {
     File file;
     FileException error(FileCause::Generic, 0, path);
     if (!file.open(path, File::ModeRead | File::ShareDenyWrite | File::TypeBinary, &error)) {
-        // Why the file cannot be read: not there, not the user's to read, not a file.
-        errorReporter().reportFileException(error, path + "\n");
+        // Why the file cannot be read: not there, not the user's to read, not a file. This
+        // box is the opening's own, in the full-width kana of the program's other messages.
+        threadSink().warning(fullWidthKana(fileExceptionText(error, path + "\n")));
         return false;
     }
     // An empty file is never read; the user still learns why nothing opened.

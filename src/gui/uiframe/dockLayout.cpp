@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/floatPlace.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/qt/settingsStore.h"
 
@@ -397,6 +398,8 @@ int buildDefaultDockLayout(DockBaseList &bases, ToolWndMngr &mngr) {
             w->setPopupMode(true, true);
             mngr.showWnd(popup, false);
         }
+    // The table gives some floating windows places that the bases cover on this screen.
+    placeFloatingWindowsInView(bases, mngr);
     return bases.count();
 }
 

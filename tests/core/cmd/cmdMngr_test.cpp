@@ -66,8 +66,12 @@ std::int32_t wrongSerial(CmdMngr &m, CmdParam &, const CmdContext &) {
     m.setCommandUndoSerial(pushFake(m) + 1);
     return CmdMngr::kDone;
 }
-// Runs out of memory half way.
+// Runs out of memory before it changed anything, and after it began a change.
 std::int32_t throws(CmdMngr &, CmdParam &, const CmdContext &) {
+    throw std::bad_alloc();
+}
+std::int32_t throwsMidChange(CmdMngr &m, CmdParam &, const CmdContext &) {
+    m.markPaperChanging();
     throw std::bad_alloc();
 }
 // Records its name as the new-layer command does (slot at 46 of a 54-byte body).
@@ -94,6 +98,7 @@ protected:
         mgr.setHandler(kGroupLayer, 6, wrongSerial);
         mgr.setHandler(kGroupLayer, 0, named);
         mgr.setHandler(kGroupLayer, 7, throws);
+        mgr.setHandler(kGroupLayer, 8, throwsMidChange);
     }
     bool run(std::uint8_t group, std::uint8_t code) {
         const std::uint8_t body[4] = {0, 0, 0, 0};
@@ -226,18 +231,35 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     EXPECT_EQ(mgr.writePosition(), 0u);
 }
 
-TEST_F(CmdMngrTest, CommandCutOffByAnExceptionDropsTheHistory) {
-    ASSERT_TRUE(run(kGroupLayer, 1));
-    const auto bytes = recording();
-    live.setColors(7, 7, 7);
-    sink.clear();
-    EXPECT_FALSE(run(kGroupLayer, 7));
-    EXPECT_EQ(sink.texts(Kind::Warning),
-              std::vector<std::string>{
-                  "CmdMngr::command: メモリ例外のためコマンド実行に失敗しました!\n"});
-    EXPECT_EQ(recording(), bytes);
-    // The paper may be half changed: nothing can be undone past it.
-    EXPECT_TRUE(mgr.undoStack().undoList().empty());
+// Memory running out in a handler before it changed the paper costs the command only: the ten
+// records and the one waiting for redo stay. Once the handler has begun a change the history,
+// which may no longer lead back to the paper, goes.
+TEST_F(CmdMngrTest, CommandCutOffByAnExceptionDropsTheHistoryOnlyAfterAChangeBegan) {
+    struct Case {
+        const char *what;
+        std::uint8_t code;
+        std::size_t undoLeft, redoLeft;
+    };
+    for (const Case &c : {Case{"before any change", 7, 9, 1}, Case{"mid-change", 8, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        while (mgr.undoStack().undoList().size() < 10)
+            ASSERT_TRUE(run(kGroupLayer, 1));
+        UndoResult undone;
+        ASSERT_TRUE(mgr.undo(undone));
+        const auto bytes = recording();
+        live.setColors(c.code, 7, 7);
+        sink.clear();
+        bool ran = true;
+        EXPECT_NO_THROW(ran = run(kGroupLayer, c.code));
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(sink.texts(Kind::Warning),
+                  std::vector<std::string>{
+                      "CmdMngr::command: メモリ例外のためコマンド実行に失敗しました!\n"});
+        EXPECT_EQ(recording(), bytes);
+        EXPECT_EQ(mgr.undoStack().undoList().size(), c.undoLeft);
+        EXPECT_EQ(mgr.undoStack().redoList().size(), c.redoLeft);
+        EXPECT_EQ(mgr.redo(undone), c.redoLeft != 0);
+    }
 }
 
 TEST_F(CmdMngrTest, EveryFiftyFirstSuccessfulCommandCompactsTheHeap) {

@@ -149,6 +149,29 @@ TEST_F(LoadPaperCommand, FileWithoutRecordingEndsTheRecordingAndTheHistory) {
     EXPECT_TRUE(manager.positions().entries().empty());
 }
 
+// A file read only in part opens with what was read, and the user is told that saving over the
+// file would lose the rest.
+TEST_F(LoadPaperCommand, PartOfAFileReadWarnsThatSavingOverItLosesTheRest) {
+    class PartReader final : public PaperFileLoader {
+    public:
+        bool load(File &file, Paper &paper, LoadedRecording &recording,
+                  DocViewLoadCallback *viewState, ProgressSink *progress,
+                  std::int32_t &code) override {
+            const bool read = BlockPaperFileLoader::instance().load(file, paper, recording,
+                                                                    viewState, progress, code);
+            code = 6; // a layer that memory did not suffice for
+            return read;
+        }
+    } reader;
+    savePaper("part.mvp", 0);
+    setPaperFileLoader(&reader);
+    EXPECT_EQ(runFile("part.mvp"), CmdMngr::kDone);
+    EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Warning),
+              "ファイル読み込み中にエラーがありました。(err=6)\n"
+              "読み込めなかったレイヤなどは、このファイルに上書き保存すると失われます。\n");
+    expectSameLayers(paper, manager.paper());
+}
+
 // Whatever goes wrong, the manager keeps its paper, its recording and its state.
 TEST_F(LoadPaperCommand, FailureLeavesTheManagerAsItWas) {
     savePaper("good.mvp", 0);

@@ -4,18 +4,21 @@
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
+#include "core/fileio/imageProgress.h"
 #include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/pngFileLoader.h"
 #include "core/fileio/pngFileSaver.h"
 #include "imageFixtures.h"
 #include "platform/file.h"
+#include "support/countingProgressDialogs.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -85,6 +88,45 @@ TEST(FileTypeTables, ImagesBecomePapersThroughCommands) {
     ASSERT_TRUE(open(doc, fixturePath("jpg_grey.jpg"), out));
     const std::uint8_t *p = doc.paper.rowAddress(4, 4);
     EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]);
+}
+
+TEST(FileTypeTables, LargePicturesShowTheProgressWindowWhileTheyOpenAndSave) {
+    TempDir dir;
+    // 2000 x 1000 is the first size that takes long; one row less does not.
+    const std::vector<std::uint8_t> grey(2000 * 1000, 0x80);
+    ASSERT_TRUE(writeBmpFile8(dir.file("large.bmp"), 72, {2000, 1000}, grey.data(), 2000));
+    ASSERT_TRUE(writeBmpFile8(dir.file("small.bmp"), 72, {2000, 999}, grey.data(), 2000));
+    for (const char *name : {"large.bmp", "small.bmp"}) {
+        SCOPED_TRACE(name);
+        CountingProgressDialogs dialogs;
+        FakeDocument doc;
+        Box out;
+        ASSERT_TRUE(open(doc, dir.file(name), out));
+        EXPECT_EQ(dialogs.titles, name[0] == 'l' ? std::vector<std::string>{"画像の読み込み"}
+                                                 : std::vector<std::string>{});
+    }
+    struct Case {
+        std::int32_t type;
+        Size size;
+        bool saving;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {FileTypeNames::kPng, {4000, 3000}, true, {"画像の保存"}},
+        {FileTypeNames::kJpeg, {-2000, -1000}, false, {"画像の読み込み"}},
+        {FileTypeNames::kGif, {1999, 1000}, false, {}},
+        // The paper file and PSD show their own windows with their steps.
+        {FileTypeNames::kPaper, {4000, 3000}, true, {}},
+        {FileTypeNames::kPsd, {4000, 3000}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        CountingProgressDialogs dialogs;
+        EXPECT_EQ(openImageProgress(c.type, c.size, c.saving) != nullptr, !c.titles.empty());
+        EXPECT_EQ(dialogs.titles, c.titles);
+    }
+    // Without installed dialogs nothing opens.
+    EXPECT_EQ(openImageProgress(FileTypeNames::kPng, {4000, 3000}, false), nullptr);
 }
 
 TEST(FileTypeTables, KeyColoursBecomeAlpha) {

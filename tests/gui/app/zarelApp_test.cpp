@@ -15,6 +15,7 @@
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/zarelView.h"
+#include "platform/kanaWidth.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -108,8 +109,8 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
             box->accept();
         });
         EXPECT_EQ(app.OpenDocumentFile(home.file("missing.bmp")), nullptr);
-        EXPECT_TRUE(said.contains(QString::fromUtf8(fileCauseText(FileCause::FileNotFound))))
-            << said.toStdString();
+        const std::string cause = fullWidthKana(fileCauseText(FileCause::FileNotFound));
+        EXPECT_TRUE(said.contains(QString::fromStdString(cause))) << said.toStdString();
         EXPECT_EQ(frame->mdiClient()->subWindowList().size(), 1);
 
         // The idle passes finish the view's smooth drawing and then stop.

@@ -5,6 +5,7 @@
 #include "core/base/appException.h"
 #include "platform/accessCheck.h"
 #include "platform/file.h"
+#include "platform/kanaWidth.h"
 #include "support/tempDir.h"
 #include "support/unprivileged.h"
 
@@ -350,7 +351,7 @@ TEST_F(FileTest, OpenSaysWhyAFileCannotBeRead) {
                 sink.shown.clear();
                 if (doc->OnOpenDocument(c.path))
                     return "opened";
-                if (!sink.showed(fileCauseText(c.cause)) || !sink.showed(c.path))
+                if (!sink.showed(fullWidthKana(fileCauseText(c.cause))) || !sink.showed(c.path))
                     return "the cause or the path was not shown";
                 return doc->filePath().empty() ? "" : "the document took the path";
             };
