@@ -14,6 +14,7 @@
 #include "gui/doc/docFileIO_p.h"
 #include "gui/doc/editFlags.h"
 #include "gui/doc/previewState_p.h"
+#include "gui/uiframe/toolWndDocument.h"
 
 #include <QObject>
 #include <QString>
@@ -93,6 +94,7 @@ class CZarelDoc : public QObject,
                   public CommandTarget,
                   public FileTypeDocument,
                   public StrokeCommandTarget,
+                  public ToolWndDocument,
                   private PlayerDocument {
     Q_OBJECT
     // Open and save set the path, the title and the unsaved state.
@@ -192,7 +194,7 @@ public:
     // Null until a paper was made or read.
     Paper *paper() const;
     const PaperLimits &limits() const { return cmdMngr_.paperLimits(); }
-    PaperIF &paperIF() { return cmdMngr_.paperIF(); }
+    PaperIF &paperIF() override { return cmdMngr_.paperIF(); }
     // What the desktop does with the command manager beyond reading the paper.
     DocCmdMngr &docCmdMngr() { return cmdMngr_; }
     // The command manager itself, unopened, for the engine's functions that take one.
