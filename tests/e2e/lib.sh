@@ -517,24 +517,6 @@ e2e_field_shows() {
   [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
 }
 
-# Watches in the background for windows of the program whose title matches PATTERN and adds
-# each title it sees to FILE (one a line) until e2e_unwatch or the program's end; polls every
-# 50 ms.
-e2e_watch_titles() {
-  local pattern=$1 out=$2 pid=$E2E_PID
-  : >"$out"
-  (
-    while kill -0 "$pid" 2>/dev/null; do
-      for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" \
-        --name "$pattern" 2>/dev/null); do
-        xdotool getwindowname "$id" 2>/dev/null >>"$out" || true
-      done
-      sleep 0.05
-    done
-  ) &
-  E2E_WATCH_PID=$!
-}
-
 # Watches in the background every top-level window that X maps or unmaps and writes each event
 # to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
 # returns once the watch has begun.

@@ -32,6 +32,7 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
+#include "platform/folderTree.h"
 #include "platform/qt/shellFileTypes.h"
 
 #include <QAbstractButton>
@@ -384,6 +385,7 @@ int CZarelApp::ExitInstance() {
     idle_.reset();
     preTranslate_.reset();
     reportTotalTime();
+    profile.restoreProfileFolder();
     extProfile.save();
     storeFileDialogFolders(profile);
     // The registry settings are written here, while the desktop still runs, so a program
