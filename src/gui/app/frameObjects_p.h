@@ -68,11 +68,6 @@ public:
     // The dialogs the document's commands open, installed at start-up.
     FrameDialogs &dialogs() { return dialogs_; }
     const FrameDialogs &dialogs() const { return dialogs_; }
-    // The tool windows own the commands of their menus; none exists yet.
-    CommandTarget *toolWindowTarget(int /*index*/, bool /*mustBeVisible*/) override {
-        return nullptr;
-    }
-    bool toolWindowHasFocus(int /*index*/) override { return false; }
 
 private:
     const AppProfile &profile_;

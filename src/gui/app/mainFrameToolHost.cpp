@@ -6,6 +6,7 @@
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
+#include "gui/view/zarelView.h"
 
 namespace morvane {
 
@@ -34,6 +35,11 @@ void MainFrameToolHost::clearInfoCursor(bool) {
     // nothing once the fields are idle.
     if (InfoWnd *info = frame_.colorWindows().info())
         info->clearAll();
+}
+
+void MainFrameToolHost::eraseViewOverlay() {
+    if (CZarelView *view = frame_.activeView())
+        view->ghostOverlay.eraseOverlayRect();
 }
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {

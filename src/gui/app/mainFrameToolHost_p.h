@@ -24,8 +24,8 @@ public:
     // The information window's cursor, drag and colour fields go idle (the mouse left the
     // paper for a tool window's frame, a docking base or a part's hint).
     void clearInfoCursor(bool all) override;
-    // The views' cursor overlays come with their windows; until then there is nothing to erase.
-    void eraseViewOverlay() override {}
+    // The active view's brush ghost comes off: the cursor is over a tool window, not the paper.
+    void eraseViewOverlay() override;
     void sizeLockRefused(std::uintptr_t attempt) override;
     void setDockable(int windowIndex, bool dockable) override;
     // The manager that keeps the windows' docking flags.

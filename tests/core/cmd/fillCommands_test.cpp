@@ -69,8 +69,10 @@ Packet shapeFill(std::uint8_t code, Box b) {
     return p.i32(22, fx(b.x)).i32(26, fx(b.y)).i32(30, fx(b.x + b.w)).i32(34, fx(b.y + b.h));
 }
 
-Packet selectionFill(std::uint8_t options) {
-    return Packet(kGroupFill, 5, 22).u16(0, 1).u8(4, options).u32(6, kPaint).u32(14, 1000);
+// The fill (code 5) or erase (code 6) of the selected area of layer 1 with the paint value at a
+// density in thousandths; option bit 0 makes it plain.
+Packet selectionFill(std::uint8_t options, std::uint32_t density = 1000, std::uint8_t code = 5) {
+    return Packet(kGroupFill, code, 22).u16(0, 1).u8(4, options).u32(6, kPaint).u32(14, density);
 }
 
 class FillCommandsTest : public ::testing::Test {
@@ -190,6 +192,45 @@ TEST_F(FillCommandsTest, PatternShowsInTheFillsThatPaintThroughTheSpan) {
         UndoResult result;
         ASSERT_TRUE(mgr.undo(result));
         EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
+    }
+}
+
+// The fill and erase with effects work at the density of their bodies, and a recording of them
+// plays back to the same pixels: the density travels in the packet, not in the live state.
+TEST_F(FillCommandsTest, EffectFillAndEraseAtADensityReplayToTheSamePixels) {
+    struct Case {
+        const char *name;
+        std::uint32_t fillDensity;
+        std::uint32_t eraseDensity;
+        std::uint32_t filledAlpha; // density x 255 / 1000, truncated
+    };
+    const Case cases[] = {
+        {"half fill, 30 % erase", 500, 300, 127},
+        {"full fill, 30 % erase", 1000, 300, 255},
+        {"a tenth, no erase", 100, 0, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CmdMngr source;
+        ASSERT_NO_FATAL_FAILURE(test::preparePaper(source, true));
+        ASSERT_TRUE(source.command(selectionFill(0, c.fillDensity).param(), live));
+        EXPECT_EQ(pixel(source, 1, 30, 12) >> 24, c.filledAlpha);
+        EXPECT_TRUE(near(pixel(source, 1, 30, 12) | 0xFF000000u, kPaint));
+        std::uint32_t want = c.filledAlpha;
+        if (c.eraseDensity > 0) {
+            ASSERT_TRUE(source.command(selectionFill(0, c.eraseDensity, 6).param(), live));
+            // The erase takes alpha x weight / 255 away, the weight again truncated.
+            const std::uint32_t weight = c.eraseDensity * 255 / 1000;
+            want = c.filledAlpha - c.filledAlpha * weight / 255;
+        }
+        const std::uint32_t alpha = pixel(source, 1, 30, 12) >> 24;
+        EXPECT_LE(std::abs(int(alpha) - int(want)), 1) << alpha << " want " << want;
+
+        CmdMngr replayed;
+        ASSERT_NO_FATAL_FAILURE(test::preparePaper(replayed, true));
+        ASSERT_NO_FATAL_FAILURE(replayRecording(source, replayed));
+        EXPECT_EQ(pixel(replayed, 1, 30, 12), pixel(source, 1, 30, 12));
+        EXPECT_EQ(PaperSnapshot::of(replayed.paper()), PaperSnapshot::of(source.paper()));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/penWnd.h"
+#include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -170,6 +171,22 @@ TEST_F(MainFrameBrushTest, TheProfilesReachTheBrushInputAndTheGhost) {
     // The frame's ghost goes with the frame.
     frame.reset();
     EXPECT_EQ(BrushGhostOverlay::sharedGhost(), nullptr);
+}
+
+// The cursor left the paper for a tool window: the ghost it left behind comes off the view.
+TEST_F(MainFrameBrushTest, TheGhostGoesWhenTheMouseMovesOverAToolWindow) {
+    start();
+    const std::uint32_t paper = backBufferAt({100, 80});
+    hover({100, 80});
+    ASSERT_TRUE(view->ghostOverlay.shown());
+    UIClientArea *client = frame->brushWindows().penTip()->clientArea();
+    ASSERT_NE(client, nullptr);
+    const QPointF at(5, 5);
+    QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_EQ(backBufferAt({100, 80}), paper);
 }
 
 TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
