@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 
 #include <QMdiSubWindow>
@@ -18,9 +19,9 @@ class CChildFrame : public QMdiSubWindow, public CommandTarget {
 
 public:
     // The paper window's own commands: maximise, restore, and fill the client area.
-    static constexpr int kMaximize = 33030;
-    static constexpr int kRestore = 33031;
-    static constexpr int kFillClient = 32773;
+    static constexpr int kMaximize = cmd::kMaximize;
+    static constexpr int kRestore = cmd::kRestore;
+    static constexpr int kFillClient = cmd::kAdjustWindowSize;
 
     CChildFrame(AppProfile &profile, QWidget *parent = nullptr);
     ~CChildFrame() override;

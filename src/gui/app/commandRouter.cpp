@@ -1,5 +1,7 @@
 #include "gui/app/commandRouter_p.h"
 
+#include "core/app/commandIds.h"
+
 #include <optional>
 
 namespace morvane {
@@ -37,25 +39,47 @@ struct ForwardRow {
 
 const std::vector<ForwardRow> &forwardTable() {
     static const std::vector<ForwardRow> rows = {
-        {{{32793, 32797}, {32930, 32930}, {33084, 33084}, {33088, 33089}, {33218, 33218}},
+        {{{cmd::kPaletteIcons, cmd::kPaletteOptions},
+          {cmd::kNewPalette, cmd::kNewPalette},
+          {cmd::kAddColor, cmd::kAddColor},
+          {cmd::kDuplicateColor, cmd::kRemoveColor},
+          {cmd::kOverwritePalette, cmd::kOverwritePalette}},
          {kPaletteWindow, true, false}},
-        {{{32801, 32813}, {32962, 32962}, {33219, 33219}}, {kPenTipSetWindow, true, false}},
-        {{{32814, 32815},
-          {32817, 32825},
-          {32860, 32860},
-          {32960, 32960},
-          {33111, 33111},
-          {33170, 33170},
-          {33214, 33214}},
+        {{{cmd::kSaveNib, cmd::kNibImageFromSelection},
+          {cmd::kRenameNib, cmd::kRenameNib},
+          {cmd::kOverwriteNibSet, cmd::kOverwriteNibSet}},
+         {kPenTipSetWindow, true, false}},
+        {{{cmd::kSaveBrush, cmd::kAppendBrush},
+          {cmd::kDeleteBrush, cmd::kClearBrushIcon},
+          {cmd::kBrushIconsLarge, cmd::kBrushIconsLarge},
+          {cmd::kRenameBrush, cmd::kRenameBrush},
+          {cmd::kBrushAutoSave, cmd::kBrushAutoSave},
+          {cmd::kRevertBrush, cmd::kRevertBrush},
+          {cmd::kOverwriteBrushSet, cmd::kOverwriteBrushSet}},
          {kBrushSetWindow, true, false}},
-        {{{32946, 32948}, {32950, 32957}, {32959, 32959}, {32971, 32971}, {33221, 33221}},
+        {{{cmd::kPaperToneIconsSmall, cmd::kPaperToneIconsLarge},
+          {cmd::kDuplicatePaperTone, cmd::kPaperToneSettings},
+          {cmd::kCreatePaperToneAtEnd, cmd::kCreatePaperToneAtEnd},
+          {cmd::kPaperToneFromSelection, cmd::kPaperToneFromSelection},
+          {cmd::kOverwritePaperToneSet, cmd::kOverwritePaperToneSet}},
          {kPaperToneSetWindow, true, true}},
-        {{{33039, 33040}, {33043, 33043}}, {kPenWindow, false, false}},
-        {{{33139, 33146}, {33153, 33154}, {33156, 33156}}, {kRadiusListWindow, true, false}},
-        {{{33182, 33184}, {33186, 33193}, {33195, 33196}, {33222, 33222}},
+        {{{cmd::kPenToneOutline, cmd::kPenToneWhole}, {cmd::kPenToneSwitch, cmd::kPenToneSwitch}},
+         {kPenWindow, false, false}},
+        {{{cmd::kRadiusIconsSmall, cmd::kRadiusAutoSave},
+          {cmd::kSaveRadiusFile, cmd::kOpenRadiusFile},
+          {cmd::kRadiusAutoSort, cmd::kRadiusAutoSort}},
+         {kRadiusListWindow, true, false}},
+        {{{cmd::kPenToneIconsSmall, cmd::kPenToneIconsLarge},
+          {cmd::kDuplicatePenTone, cmd::kPenToneSettings},
+          {cmd::kCreatePenToneAtEnd, cmd::kPenToneFromSelection},
+          {cmd::kOverwritePenToneSet, cmd::kOverwritePenToneSet}},
          {kMatiereToneSetWindow, true, false}},
-        {{{33390, 33397}, {33410, 33413}}, {kGradientListWindow, true, false}},
-        {{{33450, 33457}, {33460, 33463}}, {kPatternListWindow, true, false}},
+        {{{cmd::kGradientIconsSmall, cmd::kNewGradientAtEnd},
+          {cmd::kOpenGradientSet, cmd::kOverwriteGradientSet}},
+         {kGradientListWindow, true, false}},
+        {{{cmd::kPatternIconsSmall, cmd::kPatternFromSelection},
+          {cmd::kOpenPatternSet, cmd::kOverwritePatternSet}},
+         {kPatternListWindow, true, false}},
     };
     return rows;
 }

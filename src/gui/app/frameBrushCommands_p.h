@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/base/strokeFilterParams.h"
 #include "gui/base/commandTarget.h"
 
@@ -35,17 +36,17 @@ private:
 // source.
 class FrameBrushCommands : public CommandTarget {
 public:
-    static constexpr int kRadiusDownFirst = 32936;
-    static constexpr int kRadiusUpFirst = 32940;
-    static constexpr int kDensityFirst = 32977; // keys 1..9, then 32986 for 0
-    static constexpr int kDensityZero = 32986;
-    static constexpr int kPresetSaveFirst = 32898;
-    static constexpr int kPresetLoadFirst = 32908;
-    static constexpr int kSwapColours = 33055;
-    static constexpr int kDefaultColoursFirst = 33056;
-    static constexpr int kPaperToneSwitch = 33046;
-    static constexpr int kPatternSwitch = 33047;
-    static constexpr int kInfoColourSource = 33205;
+    static constexpr int kRadiusDownFirst = cmd::kRadiusSmaller0;
+    static constexpr int kRadiusUpFirst = cmd::kRadiusLarger0;
+    static constexpr int kDensityFirst = cmd::kDensity10; // keys 1..9, then 32986 for 0
+    static constexpr int kDensityZero = cmd::kDensity100;
+    static constexpr int kPresetSaveFirst = cmd::kSaveStrokePreset1;
+    static constexpr int kPresetLoadFirst = cmd::kLoadStrokePreset1;
+    static constexpr int kSwapColours = cmd::kSwapColors;
+    static constexpr int kDefaultColoursFirst = cmd::kDefaultColors1;
+    static constexpr int kPaperToneSwitch = cmd::kPaperToneSwitch;
+    static constexpr int kPatternSwitch = cmd::kPatternSwitch;
+    static constexpr int kInfoColourSource = cmd::kInfoColorSource;
 
     FrameBrushCommands(AppProfile &profile, ColorSlots &colours);
 

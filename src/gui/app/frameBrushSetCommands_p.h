@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/materials/mtdListWnd.h"
 
@@ -18,10 +19,10 @@ struct DockWndDefault;
 // brush-set keys: the next and previous brush and the five brush slots.
 class FrameBrushSet : public BrushSetHost, public CommandTarget {
 public:
-    static constexpr int kNextBrush = 32870;
-    static constexpr int kPreviousBrush = 32871;
-    static constexpr int kSlotFirst = 32878;
-    static constexpr int kSlotLast = 32885; // slots 5 to 7 have no brush place
+    static constexpr int kNextBrush = cmd::kNextBrush;
+    static constexpr int kPreviousBrush = cmd::kPreviousBrush;
+    static constexpr int kSlotFirst = cmd::kSelectBrush1;
+    static constexpr int kSlotLast = cmd::kSelectBrush8; // slots 5 to 7 have no brush place
     static constexpr int kSlotCount = 5;
 
     FrameBrushSet(CMainFrame &frame, AppProfile &profile);

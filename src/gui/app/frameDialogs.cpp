@@ -1,5 +1,6 @@
 #include "gui/app/frameDialogs_p.h"
 
+#include "core/app/commandIds.h"
 #include "core/paper/layers/layerDesc.h"
 #include "gui/dialogs/desktopLayerFileDialogs.h"
 #include "gui/dialogs/desktopPaperDialogs.h"
@@ -27,19 +28,31 @@ struct CommandDialog {
 };
 
 constexpr CommandDialog kCommandDialogs[] = {
-    {32966, 32966, MenuDialog::NewLayer},           {32928, 32928, MenuDialog::LayerOffset},
-    {32891, 32891, MenuDialog::LayerScale},         {32892, 32892, MenuDialog::LayerRotation},
-    {32923, 32923, MenuDialog::SelectionToOpacity}, {32963, 32964, MenuDialog::GrowAmount},
-    {32830, 32831, MenuDialog::SelectionIO},        {33112, 33112, MenuDialog::FilterColour},
-    {33116, 33116, MenuDialog::FilterContrast},     {33117, 33117, MenuDialog::FilterGamma},
-    {33124, 33124, MenuDialog::FilterLevels},       {33283, 33283, MenuDialog::FilterValue},
-    {33286, 33288, MenuDialog::FilterValue},        {32836, 32836, MenuDialog::PaperSize},
-    {32931, 32931, MenuDialog::PaperMargin},        {32858, 32858, MenuDialog::PaperResolution},
-    {32859, 32859, MenuDialog::PaperDpi},           {33248, 33249, MenuDialog::LayerFiles},
-    {33303, 33303, MenuDialog::LayerFiles},         {33228, 33228, MenuDialog::WebSize},
-    {57607, 57607, MenuDialog::Printing},           {57609, 57609, MenuDialog::Printing},
-    {32837, 32837, MenuDialog::LayerProperties},    {32838, 32838, MenuDialog::MaskProperties},
-    {33104, 33104, MenuDialog::MaskProperties},
+    {cmd::kNewLayerDialog, cmd::kNewLayerDialog, MenuDialog::NewLayer},
+    {cmd::kOffsetLayer, cmd::kOffsetLayer, MenuDialog::LayerOffset},
+    {cmd::kScaleLayer, cmd::kScaleLayer, MenuDialog::LayerScale},
+    {cmd::kRotateLayer, cmd::kRotateLayer, MenuDialog::LayerRotation},
+    {cmd::kSelectionToOpacity, cmd::kSelectionToOpacity, MenuDialog::SelectionToOpacity},
+    {cmd::kGrowSelection, cmd::kShrinkSelection, MenuDialog::GrowAmount},
+    {cmd::kSaveSelection, cmd::kLoadSelection, MenuDialog::SelectionIO},
+    {cmd::kFilterColor, cmd::kFilterColor, MenuDialog::FilterColour},
+    {cmd::kFilterContrast, cmd::kFilterContrast, MenuDialog::FilterContrast},
+    {cmd::kFilterGamma, cmd::kFilterGamma, MenuDialog::FilterGamma},
+    {cmd::kFilterLevels, cmd::kFilterLevels, MenuDialog::FilterLevels},
+    {cmd::kFilterSharpenBy, cmd::kFilterSharpenBy, MenuDialog::FilterValue},
+    {cmd::kFilterBlurBy, cmd::kFilterMosaic, MenuDialog::FilterValue},
+    {cmd::kPaperSize, cmd::kPaperSize, MenuDialog::PaperSize},
+    {cmd::kAddMargin, cmd::kAddMargin, MenuDialog::PaperMargin},
+    {cmd::kPaperResolution, cmd::kPaperResolution, MenuDialog::PaperResolution},
+    {cmd::kPaperDpi, cmd::kPaperDpi, MenuDialog::PaperDpi},
+    {cmd::kSaveLayer, cmd::kLoadLayer, MenuDialog::LayerFiles},
+    {cmd::kSaveGreyLayer, cmd::kSaveGreyLayer, MenuDialog::LayerFiles},
+    {cmd::kSaveForWeb, cmd::kSaveForWeb, MenuDialog::WebSize},
+    {cmd::kPrint, cmd::kPrint, MenuDialog::Printing},
+    {cmd::kPrintPreview, cmd::kPrintPreview, MenuDialog::Printing},
+    {cmd::kLayerProperties, cmd::kLayerProperties, MenuDialog::LayerProperties},
+    {cmd::kMaskProperties, cmd::kMaskProperties, MenuDialog::MaskProperties},
+    {cmd::kSelectionProperties, cmd::kSelectionProperties, MenuDialog::MaskProperties},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // the modifier keys reach the tool windows whose hover feedback follows them.
 #include "gui/app/frameKeyRouter_p.h"
 
+#include "core/app/commandIds.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/base/toolModes.h"
@@ -30,30 +31,30 @@ constexpr std::uint8_t kCtrlShift = kCtrl | AccelRow::kShift;
 std::span<const AccelRow> FrameKeyRouter::frameAccelerators() {
     // The keys the menus show, which hold whatever the user's shortcut table says.
     static constexpr AccelRow kRows[] = {
-        {kCtrl, 'N', 57600},      // new
-        {kCtrl, 'O', 57601},      // open
-        {kCtrl, 'P', 57607},      // print
-        {kCtrl, 'Z', 57643},      // undo
-        {kCtrl, 'Y', 32787},      // redo
-        {kCtrl, 'C', 57634},      // copy all
-        {kCtrl, 0x2D, 57634},     // Ctrl+Insert
-        {kCtrl, 'X', 57635},      // cut the layer
-        {kShift, 0x2E, 57635},    // Shift+Delete
-        {kCtrl, 'V', 32853},      // paste as a layer
-        {kCtrl, 'A', 32827},      // select all
-        {kCtrl, 'D', 32828},      // deselect
-        {kCtrlShift, 'E', 32835}, // selection on
-        {kCtrlShift, 'N', 32966}, // new layer
-        {kCtrl, 'G', 32861},      // clip to the layer below
-        {kCtrlShift, 'G', 32862}, // release the clip
-        {kVirt, 0x2D, 32845},     // Insert: fill with effects
-        {kVirt, 0x2E, 32846},     // Delete: erase with effects
-        {kVirt, 0x70, 32929},     // F1: help
-        {kCtrl, 0x6B, 32771},     // Ctrl+numeric +: zoom in
-        {kCtrl, 0x6D, 32772},     // Ctrl+numeric -: zoom out
-        {kVirt, 0x76, 32894},     // F7: 100 %
-        {kVirt, 0x77, 32895},     // F8: fit
-        {kVirt, 'H', 32857},      // flip
+        {kCtrl, 'N', cmd::kFileNew},              // new
+        {kCtrl, 'O', cmd::kFileOpen},             // open
+        {kCtrl, 'P', cmd::kPrint},                // print
+        {kCtrl, 'Z', cmd::kUndo},                 // undo
+        {kCtrl, 'Y', cmd::kRedo},                 // redo
+        {kCtrl, 'C', cmd::kCopyAll},              // copy all
+        {kCtrl, 0x2D, cmd::kCopyAll},             // Ctrl+Insert
+        {kCtrl, 'X', cmd::kCutLayer},             // cut the layer
+        {kShift, 0x2E, cmd::kCutLayer},           // Shift+Delete
+        {kCtrl, 'V', cmd::kPasteAsLayer},         // paste as a layer
+        {kCtrl, 'A', cmd::kSelectAll},            // select all
+        {kCtrl, 'D', cmd::kDeselect},             // deselect
+        {kCtrlShift, 'E', cmd::kSelectionSwitch}, // selection on
+        {kCtrlShift, 'N', cmd::kNewLayerDialog},  // new layer
+        {kCtrl, 'G', cmd::kClip},                 // clip to the layer below
+        {kCtrlShift, 'G', cmd::kUnclip},          // release the clip
+        {kVirt, 0x2D, cmd::kEffectFill},          // Insert: fill with effects
+        {kVirt, 0x2E, cmd::kEffectErase},         // Delete: erase with effects
+        {kVirt, 0x70, cmd::kHelp},                // F1: help
+        {kCtrl, 0x6B, cmd::kZoomIn},              // Ctrl+numeric +: zoom in
+        {kCtrl, 0x6D, cmd::kZoomOut},             // Ctrl+numeric -: zoom out
+        {kVirt, 0x76, cmd::kZoom100},             // F7: 100 %
+        {kVirt, 0x77, cmd::kFitToWindow},         // F8: fit
+        {kVirt, 'H', cmd::kFlipView},             // flip
     };
     return kRows;
 }

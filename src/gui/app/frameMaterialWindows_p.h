@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/base/box.h"
 #include "gui/app/frameMaterialHolders_p.h"
 #include "gui/base/commandTarget.h"
@@ -31,10 +32,10 @@ struct DockWndDefault;
 // radius list and the pen-tip set.
 class FrameMaterialWindows : public CommandTarget {
 public:
-    static constexpr int kNextRadius = 33151;
-    static constexpr int kPreviousRadius = 33152;
-    static constexpr int kNextNib = 33158;
-    static constexpr int kPreviousNib = 33159;
+    static constexpr int kNextRadius = cmd::kNextRadius;
+    static constexpr int kPreviousRadius = cmd::kPreviousRadius;
+    static constexpr int kNextNib = cmd::kNextNib;
+    static constexpr int kPreviousNib = cmd::kPreviousNib;
 
     FrameMaterialWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
     ~FrameMaterialWindows() override;

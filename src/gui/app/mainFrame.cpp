@@ -1,3 +1,4 @@
+#include "core/app/commandIds.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
 
@@ -266,23 +267,23 @@ void CMainFrame::createToolBar() {
         QStyle::StandardPixmap icon;
     };
     static constexpr Button kButtons[] = {
-        {57601, "開く", QStyle::SP_DialogOpenButton},
-        {57603, "保存", QStyle::SP_DialogSaveButton},
+        {cmd::kFileOpen, "開く", QStyle::SP_DialogOpenButton},
+        {cmd::kFileSave, "保存", QStyle::SP_DialogSaveButton},
         {0, nullptr, QStyle::SP_CustomBase},
-        {57635, "切り取り", QStyle::SP_CustomBase},
-        {57634, "コピー", QStyle::SP_CustomBase},
-        {32853, "レイヤ貼り付け", QStyle::SP_CustomBase},
+        {cmd::kCutLayer, "切り取り", QStyle::SP_CustomBase},
+        {cmd::kCopyAll, "コピー", QStyle::SP_CustomBase},
+        {cmd::kPasteAsLayer, "レイヤ貼り付け", QStyle::SP_CustomBase},
         {0, nullptr, QStyle::SP_CustomBase},
-        {57643, "元に戻す", QStyle::SP_ArrowBack},
-        {32787, "やり直し", QStyle::SP_ArrowForward},
+        {cmd::kUndo, "元に戻す", QStyle::SP_ArrowBack},
+        {cmd::kRedo, "やり直し", QStyle::SP_ArrowForward},
         {0, nullptr, QStyle::SP_CustomBase},
-        {33480, "自由変型", QStyle::SP_CustomBase},
+        {cmd::kFreeTransformButton, "自由変型", QStyle::SP_CustomBase},
         {0, nullptr, QStyle::SP_CustomBase},
-        {32857, "左右反転表示", QStyle::SP_CustomBase},
-        {32774, "アンチエイリアス表示", QStyle::SP_CustomBase},
+        {cmd::kFlipView, "左右反転表示", QStyle::SP_CustomBase},
+        {cmd::kAntialias, "アンチエイリアス表示", QStyle::SP_CustomBase},
         {0, nullptr, QStyle::SP_CustomBase},
-        {32856, "すべてのツールを隠す", QStyle::SP_CustomBase},
-        {33230, "一部のツールを隠す", QStyle::SP_CustomBase},
+        {cmd::kHideAll, "すべてのツールを隠す", QStyle::SP_CustomBase},
+        {cmd::kHideSome, "一部のツールを隠す", QStyle::SP_CustomBase},
     };
     toolBar_->setObjectName(QStringLiteral("toolBar"));
     for (const Button &b : kButtons) {
@@ -441,7 +442,7 @@ bool CMainFrame::commandState(int id, CommandState &state) {
 
 void CMainFrame::preparePopupMenu(QMenu &menu) {
     // The pen-tone window is called matiere in this program's menus.
-    constexpr int kShowPenToneWindow = 33174;
+    constexpr int kShowPenToneWindow = cmd::kShowPenToneWindow;
     for (QAction *action : menu.actions())
         if (commandIdOf(*action) == kShowPenToneWindow)
             action->setText(

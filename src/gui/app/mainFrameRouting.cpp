@@ -1,3 +1,4 @@
+#include "core/app/commandIds.h"
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
@@ -23,12 +24,15 @@ struct PromptRange {
     int last;
 };
 constexpr PromptRange kPromptRanges[] = {
-    {38848, 38879}, // saved layouts to load
-    {38880, 38911}, // saved layouts to delete
-    {39424, 39455}, // recent pen-tip sets
-    {39456, 39487}, // recent brush sets
-    {39488, 39519}, // recent tone sets
-    {39520, 39551}, // recent palettes
+    {cmd::kLoadToolLayout,
+     cmd::kLoadToolLayout + cmd::kLoadToolLayoutCount - 1}, // saved layouts to load
+    {cmd::kDeleteToolLayout,
+     cmd::kDeleteToolLayout + cmd::kDeleteToolLayoutCount - 1}, // saved layouts to delete
+    {cmd::kRecentNibSet, cmd::kRecentNibSet + cmd::kRecentNibSetCount - 1}, // recent pen-tip sets
+    {cmd::kRecentBrushSet,
+     cmd::kRecentBrushSet + cmd::kRecentBrushSetCount - 1},                    // recent brush sets
+    {cmd::kRecentToneSet, cmd::kRecentToneSet + cmd::kRecentToneSetCount - 1}, // recent tone sets
+    {cmd::kRecentPalette, cmd::kRecentPalette + cmd::kRecentPaletteCount - 1}, // recent palettes
 };
 
 } // namespace

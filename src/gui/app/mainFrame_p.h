@@ -2,6 +2,7 @@
 
 #include "core/app/brushEnds.h"
 #include "core/app/colorSlots.h"
+#include "core/app/commandIds.h"
 #include "core/app/shortcutAccel.h"
 #include "gui/app/frameToolHost_p.h"
 #include "gui/app/sizeLockCounter_p.h"
@@ -120,12 +121,12 @@ class CMainFrame : public QMainWindow,
 
 public:
     // The idle prompt of the status line.
-    static constexpr int kIdlePrompt = 57345;
+    static constexpr int kIdlePrompt = cmd::kIdlePrompt;
     static constexpr int kStatusPaneCount = 5;
     // The status bar's display modes of the paper-size pane (barInfoType 0, 1, 2).
-    static constexpr int kShowPaperSize = 33440;
-    static constexpr int kShowPhysicalMemory = 33441;
-    static constexpr int kShowVirtualMemory = 33442;
+    static constexpr int kShowPaperSize = cmd::kShowPaperSize;
+    static constexpr int kShowPhysicalMemory = cmd::kShowPhysicalMemory;
+    static constexpr int kShowVirtualMemory = cmd::kShowVirtualMemory;
 
     CMainFrame(AppProfile &profile, ExtProfile &ext);
     ~CMainFrame() override;
@@ -177,10 +178,10 @@ public:
     // The tool box's rows, chosen by their keys (commands 38912 + row) and toggled to and back
     // (38976 + row).
     ToolGroupList &toolGroups() { return toolGroups_; }
-    static constexpr int kToolRowFirst = 38912;
-    static constexpr int kToolRowLast = 38975;
-    static constexpr int kToolRowToggleFirst = 38976;
-    static constexpr int kToolRowToggleLast = 39039;
+    static constexpr int kToolRowFirst = cmd::kToolRow;
+    static constexpr int kToolRowLast = cmd::kToolRow + cmd::kToolRowCount - 1;
+    static constexpr int kToolRowToggleFirst = cmd::kToolRowToggle;
+    static constexpr int kToolRowToggleLast = cmd::kToolRowToggle + cmd::kToolRowToggleCount - 1;
     // Builds the tool table (application cursors by number) and installs the mode manager and
     // the frame's services for the canvas views.
     bool initModeMngr(const std::function<QCursor(int)> &appCursor);
@@ -225,8 +226,8 @@ public:
     // it, 2 when it was lifted.
     int onSizeLock(std::uintptr_t attempt);
     void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
-    static constexpr int kSizeLockCommand = 33032;
-    static constexpr int kAppExit = 57665;
+    static constexpr int kSizeLockCommand = cmd::kSizeLock;
+    static constexpr int kAppExit = cmd::kAppExit;
     void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
         reopen_ = std::move(reopen);
     }
@@ -261,13 +262,13 @@ public:
     void placementToProfile();
 
     // --- options, shortcuts, help -------------------------------------------------------
-    static constexpr int kOptions = 32865;
-    static constexpr int kShortcutEditor = 32988;
-    static constexpr int kHelp = 32929;
-    static constexpr int kSupportPage = 32933;
-    static constexpr int kAppAbout = 57664;
-    static constexpr int kGridDefaults = 33330;
-    static constexpr int kTabletReinit = 33226;
+    static constexpr int kOptions = cmd::kOptions;
+    static constexpr int kShortcutEditor = cmd::kShortcutEditor;
+    static constexpr int kHelp = cmd::kHelp;
+    static constexpr int kSupportPage = cmd::kSupportPage;
+    static constexpr int kAppAbout = cmd::kAppAbout;
+    static constexpr int kGridDefaults = cmd::kGridDefaults;
+    static constexpr int kTabletReinit = cmd::kTabletReinit;
     // The options, shortcut, grid-default, help and About dialogs.
     FrameDialogCommands &dialogCommands() { return *dialogCommands_; }
     // The tablet as the options and About show it; null without one.
@@ -287,16 +288,16 @@ public:
     ToolWindowCommands &toolWindowCommands() { return *toolWindowCommands_; }
 
     // --- paper windows ----------------------------------------------------------------------
-    static constexpr int kNewView = 57648;
-    static constexpr int kArrangeIcons = 57649;
-    static constexpr int kCascade = 57650;
-    static constexpr int kTileStacked = 57651;
-    static constexpr int kTileSideBySide = 57652;
+    static constexpr int kNewView = cmd::kNewView;
+    static constexpr int kArrangeIcons = cmd::kArrangeIcons;
+    static constexpr int kCascade = cmd::kCascade;
+    static constexpr int kTileStacked = cmd::kTileStacked;
+    static constexpr int kTileSideBySide = cmd::kTileSideBySide;
     // The open papers listed in the paper-window menu, in the order they were opened.
     static constexpr int kWindowListFirst = 0xFF00;
     static constexpr int kWindowListLast = 0xFFFF;
-    static constexpr int kShowToolBar = 59392;
-    static constexpr int kShowStatusBar = 59393;
+    static constexpr int kShowToolBar = cmd::kShowToolBar;
+    static constexpr int kShowStatusBar = cmd::kShowStatusBar;
     // At most this many views show one document.
     static constexpr int kMaxViews = 4;
     // Makes the child frame and canvas view of another view of a document (the application's

@@ -5,6 +5,7 @@
 // everything put back to the built-in arrangement.
 #include "gui/app/toolWindowCommands_p.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/messageSink.h"
 #include "core/base/profileStore.h"
 #include "gui/app/frameObjects_p.h"
@@ -38,23 +39,29 @@ namespace {
 
 // The show command of each window, by window index.
 constexpr std::array<int, kToolWndCount> kShowCommands = {
-    33082, 32786, 32782, 32841, 32842, 32790, 32826, 32789, 32800, 32791, 32792,
-    32799, 32798, 33179, 33051, 33064, 33150, 33174, 33181, 33209, 33386, 33445,
+    cmd::kShowToolBox,          cmd::kShowPreview,          cmd::kShowLayerWindow,
+    cmd::kShowMaskWindow,       cmd::kShowOptionsWindow,    cmd::kShowBrushWindow,
+    cmd::kShowBrushSetWindow,   cmd::kShowPenWindow,        cmd::kShowNibSetWindow,
+    cmd::kShowRgbWindow,        cmd::kShowHsvWindow,        cmd::kShowHueWindow,
+    cmd::kShowPaletteWindow,    cmd::kShowPaperToneWindow,  cmd::kShowJitterWindow,
+    cmd::kShowPressureWindow,   cmd::kShowRadiusListWindow, cmd::kShowPenToneWindow,
+    cmd::kShowPenToneSetWindow, cmd::kShowInfoWindow,       cmd::kShowGradientWindow,
+    cmd::kShowPatternWindow,
 };
 
-constexpr int kHideAll = 32856;
-constexpr int kHideSomeFirst = 33230;
-constexpr int kHideSomeLast = 33234;
-constexpr int kHideSomeSettingsFirst = 33235;
-constexpr int kHideSomeSettingsLast = 33239;
+constexpr int kHideAll = cmd::kHideAll;
+constexpr int kHideSomeFirst = cmd::kHideSome;
+constexpr int kHideSomeLast = cmd::kHideSome + cmd::kHideSomeCount - 1;
+constexpr int kHideSomeSettingsFirst = cmd::kHideSomeSettings;
+constexpr int kHideSomeSettingsLast = cmd::kHideSomeSettings + cmd::kHideSomeSettingsCount - 1;
 
 // The list windows that can become pop-ups instead of docking.
 bool popupCapable(int n) {
     return n == 13 || n == 18 || n == 20 || n == 21;
 }
 
-constexpr int kLoadLayoutFirst = 38848;
-constexpr int kDeleteLayoutFirst = 38880;
+constexpr int kLoadLayoutFirst = cmd::kLoadToolLayout;
+constexpr int kDeleteLayoutFirst = cmd::kDeleteToolLayout;
 
 // The placement values in the order they are written and read.
 constexpr std::array<const char *, 9> kPlacementKeys = {
@@ -124,14 +131,14 @@ const CommandTable<ToolWindowCommands> &ToolWindowCommands::commandTable() {
              &ToolWindowCommands::hideSomeRule},
             {kHideSomeSettingsFirst, kHideSomeSettingsLast, &ToolWindowCommands::onHideSomeSettings,
              &ToolWindowCommands::hideSomeSettingsRule},
-            {33127, 33127, &ToolWindowCommands::onSaveToolLayout,
+            {cmd::kSaveToolLayout, cmd::kSaveToolLayout, &ToolWindowCommands::onSaveToolLayout,
              &ToolWindowCommands::toolLayoutRule},
-            {33092, 33092, &ToolWindowCommands::onResetToolLayouts,
-             &ToolWindowCommands::toolLayoutRule},
-            {38848, 38879, &ToolWindowCommands::onLoadToolLayout,
-             &ToolWindowCommands::toolLayoutListRule},
-            {38880, 38911, &ToolWindowCommands::onDeleteToolLayout,
-             &ToolWindowCommands::toolLayoutListRule},
+            {cmd::kResetToolLayouts, cmd::kResetToolLayouts,
+             &ToolWindowCommands::onResetToolLayouts, &ToolWindowCommands::toolLayoutRule},
+            {cmd::kLoadToolLayout, cmd::kLoadToolLayout + cmd::kLoadToolLayoutCount - 1,
+             &ToolWindowCommands::onLoadToolLayout, &ToolWindowCommands::toolLayoutListRule},
+            {cmd::kDeleteToolLayout, cmd::kDeleteToolLayout + cmd::kDeleteToolLayoutCount - 1,
+             &ToolWindowCommands::onDeleteToolLayout, &ToolWindowCommands::toolLayoutListRule},
         };
     }();
     return table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/commandTarget.h"
@@ -42,17 +43,17 @@ struct MonitorInfo {
 class CZarelApp : public CommandTarget {
 public:
     // File > New and File > Open.
-    static constexpr int kFileNew = 57600;
-    static constexpr int kFileOpen = 57601;
+    static constexpr int kFileNew = cmd::kFileNew;
+    static constexpr int kFileOpen = cmd::kFileOpen;
     // Edit > paste as a new picture, File > open from a scanner.
-    static constexpr int kPasteNewPicture = 32851;
-    static constexpr int kOpenScanner = 32893;
+    static constexpr int kPasteNewPicture = cmd::kPasteNewPicture;
+    static constexpr int kOpenScanner = cmd::kOpenScanner;
     // File > open a script, revert, printer set-up and the recent files (the first of sixteen
     // ids). Printing itself is the canvas view's.
-    static constexpr int kOpenScript = 32849;
-    static constexpr int kFileRevert = 32927;
-    static constexpr int kPrintSetup = 57606;
-    static constexpr int kRecentFile = 57616;
+    static constexpr int kOpenScript = cmd::kOpenScript;
+    static constexpr int kFileRevert = cmd::kFileRevert;
+    static constexpr int kPrintSetup = cmd::kPrintSetup;
+    static constexpr int kRecentFile = cmd::kRecentFile;
 
     // The program's arguments (argv[0] first). Starts the log and installs the sink.
     explicit CZarelApp(std::vector<std::string> args);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 
 #include <cstdint>
@@ -17,19 +18,19 @@ struct ClipFormats;
 class EditMenuCommands : public CommandTarget {
 public:
     enum Id {
-        kCopyAll = 57634,
-        kCopyLayer = 32852,
-        kCut = 57635,
-        kPaste = 32853,
-        kPrint = 57607,
-        kPrintPreview = 57609,
-        kPaperSize = 32836,
-        kAddMargin = 32931,
-        kResolution = 32858,
-        kPaperDpi = 32859,
-        kPaperColor = 32919,
-        kPaperColorToLayer = 32965,
-        kClearOutsidePaper = 33297,
+        kCopyAll = cmd::kCopyAll,
+        kCopyLayer = cmd::kCopyLayer,
+        kCut = cmd::kCutLayer,
+        kPaste = cmd::kPasteAsLayer,
+        kPrint = cmd::kPrint,
+        kPrintPreview = cmd::kPrintPreview,
+        kPaperSize = cmd::kPaperSize,
+        kAddMargin = cmd::kAddMargin,
+        kResolution = cmd::kPaperResolution,
+        kPaperDpi = cmd::kPaperDpi,
+        kPaperColor = cmd::kPaperColor,
+        kPaperColorToLayer = cmd::kPaperColorToLayer,
+        kClearOutsidePaper = cmd::kClearAllOutsidePaper,
     };
 
     EditMenuCommands(DocSender &doc, PaperDialogs &dialogs, const ClipFormats &formats)

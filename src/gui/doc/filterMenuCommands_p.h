@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/selectionSenders.h"
 
@@ -17,23 +18,23 @@ class FilterDialogs;
 class FilterMenuCommands : public CommandTarget {
 public:
     enum Id {
-        kColour = 33112,
-        kContrast = 33116,
-        kGamma = 33117,
-        kLevels = 33124,
-        kMosaic = 33288,
-        kSharpenBy = 33283,
-        kBlurBy = 33286,
-        kMedian = 33287,
-        kGreyscale = 33202,
-        kNegative = 33203,
-        kEdges = 33280,
-        kSharpen = 33281,
-        kSharpenMore = 33282,
-        kBlur = 33284,
-        kBlurMore = 33285,
-        kFlipVertical = 33121,
-        kFlipHorizontal = 33123,
+        kColour = cmd::kFilterColor,
+        kContrast = cmd::kFilterContrast,
+        kGamma = cmd::kFilterGamma,
+        kLevels = cmd::kFilterLevels,
+        kMosaic = cmd::kFilterMosaic,
+        kSharpenBy = cmd::kFilterSharpenBy,
+        kBlurBy = cmd::kFilterBlurBy,
+        kMedian = cmd::kFilterMedian,
+        kGreyscale = cmd::kFilterGreyscale,
+        kNegative = cmd::kFilterNegative,
+        kEdges = cmd::kFilterEdges,
+        kSharpen = cmd::kFilterSharpen,
+        kSharpenMore = cmd::kFilterSharpenMore,
+        kBlur = cmd::kFilterBlur,
+        kBlurMore = cmd::kFilterBlurMore,
+        kFlipVertical = cmd::kFilterFlipVertical,
+        kFlipHorizontal = cmd::kFilterFlipHorizontal,
     };
 
     FilterMenuCommands(DocSender &doc, FilterDialogs &dialogs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
@@ -18,32 +19,32 @@ struct LayerInfo;
 class LayerContentCommands : public CommandTarget {
 public:
     enum Id {
-        kProtectAlpha = 32924,
-        kProtectColor = 32925,
-        kInvertProtection = 32926,
-        kProperties = 32837,
-        kFill = 33074,
-        kEffectFill = 32845,
-        kErase = 33075,
-        kEffectErase = 32846,
-        kFillTransparent = 33244,
-        kResetTransparent = 33245,
-        kInitialise = 33076,
-        kInitialiseButton = 33311,
-        kAllTransparent = 33199,
-        kAllOpaque = 33200,
-        kInvertAlpha = 33201,
-        kSelectionToOpacity = 32923,
-        kFixBorder = 33036,
-        kDeleteBorder = 33038,
-        kMove = 32928,
-        kFlipVertical = 33253,
-        kFlipHorizontal = 33254,
-        kScale = 32891,
-        kRotate = 32892,
-        kRotate90 = 33258,
-        kRotate180 = 33259,
-        kRotate270 = 33260,
+        kProtectAlpha = cmd::kProtectAlpha,
+        kProtectColor = cmd::kProtectColor,
+        kInvertProtection = cmd::kInvertProtection,
+        kProperties = cmd::kLayerProperties,
+        kFill = cmd::kFill,
+        kEffectFill = cmd::kEffectFill,
+        kErase = cmd::kErase,
+        kEffectErase = cmd::kEffectErase,
+        kFillTransparent = cmd::kFillTransparent,
+        kResetTransparent = cmd::kResetTransparent,
+        kInitialise = cmd::kInitialiseLayer,
+        kInitialiseButton = cmd::kInitialiseLayerButton,
+        kAllTransparent = cmd::kAllTransparent,
+        kAllOpaque = cmd::kAllOpaque,
+        kInvertAlpha = cmd::kInvertAlpha,
+        kSelectionToOpacity = cmd::kSelectionToOpacity,
+        kFixBorder = cmd::kFixWatercolorBorder,
+        kDeleteBorder = cmd::kDeleteWatercolorBorder,
+        kMove = cmd::kOffsetLayer,
+        kFlipVertical = cmd::kFlipLayerVertical,
+        kFlipHorizontal = cmd::kFlipLayerHorizontal,
+        kScale = cmd::kScaleLayer,
+        kRotate = cmd::kRotateLayer,
+        kRotate90 = cmd::kRotateLayer90,
+        kRotate180 = cmd::kRotateLayer180,
+        kRotate270 = cmd::kRotateLayer270,
     };
     // Kinds of transformActiveLayer.
     static constexpr std::int32_t kVerticalFlip = 0;

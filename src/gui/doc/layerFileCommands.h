@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/layerSenders.h"
 
@@ -57,9 +58,9 @@ public:
 class LayerFileCommands : public CommandTarget {
 public:
     enum Id {
-        kSaveLayer = 33248,
-        kLoadLayer = 33249,
-        kSaveGreyLayer = 33303,
+        kSaveLayer = cmd::kSaveLayer,
+        kLoadLayer = cmd::kLoadLayer,
+        kSaveGreyLayer = cmd::kSaveGreyLayer,
     };
 
     LayerFileCommands(DocSender &doc, LayerFileDialogs &dialogs, LayerFileDocument &document)

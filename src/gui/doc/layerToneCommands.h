@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/cmd/layerBodies.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/layerSenders.h"
@@ -41,10 +42,10 @@ std::optional<LayerTextureBody> layerToneBody(std::int32_t layer, const PatternP
 class LayerToneCommands : public CommandTarget {
 public:
     enum Id {
-        kSetTone = 33315,
-        kDeleteTone = 33316,
-        kFixTone = 33317,
-        kRegisterTone = 33296,
+        kSetTone = cmd::kSetLayerTone,
+        kDeleteTone = cmd::kDeleteLayerTone,
+        kFixTone = cmd::kFixLayerTone,
+        kRegisterTone = cmd::kRegisterLayerTone,
     };
 
     LayerToneCommands(DocSender &doc, PaperToneSet &tones)

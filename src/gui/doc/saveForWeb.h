@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/base/box.h"
 #include "gui/base/commandTarget.h"
 
@@ -35,7 +36,7 @@ std::int32_t &webSaveFilterIndex();
 // file replaces an existing one only once it is complete, keeping backup generations.
 class SaveForWeb : public CommandTarget {
 public:
-    static constexpr int kId = 33228;
+    static constexpr int kId = cmd::kSaveForWeb;
 
     explicit SaveForWeb(CZarelDoc &doc) : doc_(doc) {}
 

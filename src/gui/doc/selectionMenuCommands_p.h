@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/selectionSenders.h"
 
@@ -17,39 +18,39 @@ class SelectionDialogs;
 class SelectionMenuCommands : public CommandTarget {
 public:
     enum Id {
-        kSelectAll = 32827,
-        kDeselect = 32828,
-        kInvert = 32829,
-        kSaveSelection = 32830,
-        kLoadSelection = 32831,
-        kDeleteMask = 32832,
-        kInvertMask = 32833,
-        kSelectionSwitch = 32835,
-        kMaskProperties = 32838,
-        kFillSelection = 32843,
-        kEraseSelection = 32844,
-        kFromLuminance = 32920,
-        kFromOpacity = 32921,
-        kGrow = 32963,
-        kShrink = 32964,
-        kSelectionOutsidePaper = 32969,
-        kGrowOne = 33048,
-        kShrinkOne = 33050,
-        kMaskToSelection = 33079,
-        kSelectionToNewMask = 33081,
-        kMaskNumberFirst = 33093,
-        kMaskNumberLast = 33102,
-        kSelectionProperties = 33104,
-        kMaskAddToSelection = 33105,
-        kMaskSubtractFromSelection = 33106,
-        kMaskIntersectSelection = 33108,
-        kMaskOutsidePaper = 33109,
-        kFromTransparency = 33224,
-        kMaskToSelectionByKeys = 33241,
-        kDuplicateMask = 33246,
+        kSelectAll = cmd::kSelectAll,
+        kDeselect = cmd::kDeselect,
+        kInvert = cmd::kInvertSelection,
+        kSaveSelection = cmd::kSaveSelection,
+        kLoadSelection = cmd::kLoadSelection,
+        kDeleteMask = cmd::kDeleteMask,
+        kInvertMask = cmd::kInvertMask,
+        kSelectionSwitch = cmd::kSelectionSwitch,
+        kMaskProperties = cmd::kMaskProperties,
+        kFillSelection = cmd::kFillSelection,
+        kEraseSelection = cmd::kEraseSelection,
+        kFromLuminance = cmd::kSelectionFromLuminance,
+        kFromOpacity = cmd::kSelectionFromOpacity,
+        kGrow = cmd::kGrowSelection,
+        kShrink = cmd::kShrinkSelection,
+        kSelectionOutsidePaper = cmd::kSelectionOutsidePaper,
+        kGrowOne = cmd::kGrowSelectionByOne,
+        kShrinkOne = cmd::kShrinkSelectionByOne,
+        kMaskToSelection = cmd::kMaskToSelection,
+        kSelectionToNewMask = cmd::kSelectionToNewMask,
+        kMaskNumberFirst = cmd::kMask1ToSelection,
+        kMaskNumberLast = cmd::kMask10ToSelection,
+        kSelectionProperties = cmd::kSelectionProperties,
+        kMaskAddToSelection = cmd::kMaskAddToSelection,
+        kMaskSubtractFromSelection = cmd::kMaskSubtractFromSelection,
+        kMaskIntersectSelection = cmd::kMaskIntersectSelection,
+        kMaskOutsidePaper = cmd::kMaskOutsidePaper,
+        kFromTransparency = cmd::kSelectionFromTransparency,
+        kMaskToSelectionByKeys = cmd::kMaskToSelectionByKeys,
+        kDuplicateMask = cmd::kDuplicateMask,
     };
     // The fill with effects that 32843 runs.
-    static constexpr int kEffectFill = 32845;
+    static constexpr int kEffectFill = cmd::kEffectFill;
 
     // The amounts the grow and shrink dialogs start with, for the whole run.
     struct Remembered {

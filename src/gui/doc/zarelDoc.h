@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/app/strokeCommandTarget.h"
 #include "core/base/box.h"
 #include "core/brush/strokePoint.h"
@@ -113,18 +114,18 @@ public:
     static constexpr std::uint32_t kModifiedMasks = 4;
 
     // The document's own commands.
-    static constexpr int kIdFileClose = 57602;
-    static constexpr int kIdFileSave = 57603;
-    static constexpr int kIdFileSaveAs = 57604;
-    static constexpr int kIdUndo = 57643;
-    static constexpr int kIdRedo = 32787;
-    static constexpr int kIdDebug = 32847;
-    static constexpr int kIdSaveScript = 32848;
-    static constexpr int kIdReleaseUndo = 32864;
-    static constexpr int kIdFileRevert = 32927;
-    static constexpr int kIdWatercolorBleed = 32967;
-    static constexpr int kIdStopRecording = 32975;
-    static constexpr int kIdPauseScript = 33138;
+    static constexpr int kIdFileClose = cmd::kFileClose;
+    static constexpr int kIdFileSave = cmd::kFileSave;
+    static constexpr int kIdFileSaveAs = cmd::kFileSaveAs;
+    static constexpr int kIdUndo = cmd::kUndo;
+    static constexpr int kIdRedo = cmd::kRedo;
+    static constexpr int kIdDebug = cmd::kDebug;
+    static constexpr int kIdSaveScript = cmd::kSaveScript;
+    static constexpr int kIdReleaseUndo = cmd::kReleaseUndo;
+    static constexpr int kIdFileRevert = cmd::kFileRevert;
+    static constexpr int kIdWatercolorBleed = cmd::kWatercolorBleed;
+    static constexpr int kIdStopRecording = cmd::kStopRecording;
+    static constexpr int kIdPauseScript = cmd::kPauseScript;
 
     // Refusal codes of checkEditable.
     static constexpr std::int32_t kRefusedFontInput = 47;

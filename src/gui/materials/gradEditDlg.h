@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/materials/gradEntry.h"
 
 #include <QDialog>
@@ -72,15 +73,15 @@ class GradEditDlg : public QDialog {
     Q_OBJECT
 public:
     enum Command : int {
-        kSelectRight = 33371,
-        kSelectLeft = 33370,
-        kCopyRight = 33373,
-        kCopyLeft = 33372,
-        kDelete = 33374,
-        kDivide = 33378,
-        kMirror = 33379,
-        kDeleteMiddle = 33380,
-        kCopy = 33381,
+        kSelectRight = cmd::kGradEditSelectRight,
+        kSelectLeft = cmd::kGradEditSelectLeft,
+        kCopyRight = cmd::kGradEditCopyRight,
+        kCopyLeft = cmd::kGradEditCopyLeft,
+        kDelete = cmd::kGradEditDelete,
+        kDivide = cmd::kGradEditDivide,
+        kMirror = cmd::kGradEditMirror,
+        kDeleteMiddle = cmd::kGradEditDeleteMiddle,
+        kCopy = cmd::kGradEditCopy,
     };
     // Tenths of a percent the scroll bar's line step moves.
     static constexpr std::int32_t kLineStep = 10;

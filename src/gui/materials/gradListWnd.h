@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/materials/gradList.h"
 #include "gui/base/recentFileList.h"
 #include "gui/materials/materialListWnd_p.h"
@@ -52,25 +53,25 @@ class GradListWnd : public MaterialListWnd {
 public:
     static constexpr std::int32_t kWindowIndex = 20;
     enum Command : int {
-        kPopup = 33389,
-        kIconSmall = 33390,
-        kIconStandard = 33391,
-        kIconLarge = 33392,
-        kNew = 33393,
-        kChange = 33394,
-        kDuplicate = 33395,
-        kDelete = 33396,
-        kNewAtEnd = 33397,
-        kOpen = 33410,
-        kAdd = 33411,
-        kSaveAs = 33412,
-        kOverwrite = 33413,
-        kStartupSet = 33414,
-        kRecentFirst = 39552,
+        kPopup = cmd::kGradientPopup,
+        kIconSmall = cmd::kGradientIconsSmall,
+        kIconStandard = cmd::kGradientIconsStandard,
+        kIconLarge = cmd::kGradientIconsLarge,
+        kNew = cmd::kNewGradient,
+        kChange = cmd::kGradientSettings,
+        kDuplicate = cmd::kDuplicateGradient,
+        kDelete = cmd::kDeleteGradient,
+        kNewAtEnd = cmd::kNewGradientAtEnd,
+        kOpen = cmd::kOpenGradientSet,
+        kAdd = cmd::kAddGradientSet,
+        kSaveAs = cmd::kSaveGradientSet,
+        kOverwrite = cmd::kOverwriteGradientSet,
+        kStartupSet = cmd::kStartupGradientSet,
+        kRecentFirst = cmd::kRecentGradientSet,
         kChooserFirst = 1500,
-        kTypeFirst = 33420,
-        kMapFirst = 33427,
-        kRepFirst = 33431,
+        kTypeFirst = cmd::kGradientType,
+        kMapFirst = cmd::kGradientMap,
+        kRepFirst = cmd::kGradientRepeat,
     };
     explicit GradListWnd(GradListHost &host);
     ~GradListWnd() override;

@@ -1,5 +1,6 @@
 #include "gui/materials/materialListMenus.h"
 
+#include "core/app/commandIds.h"
 #include "gui/base/menuTable.h"
 
 namespace morvane {
@@ -10,58 +11,61 @@ namespace {
 
 // The recent sets take the place of the row when the sub-menu opens; it shows while there
 // are none.
-constexpr MenuRow kBrushRecentRows[] = {item(39456, "使用したブラシ集")};
+constexpr MenuRow kBrushRecentRows[] = {item(cmd::kRecentBrushSet, "使用したブラシ集")};
 constexpr MenuTable kBrushRecent{"最近使用したブラシ集(&L)", kBrushRecentRows};
 
 constexpr MenuRow kBrushSetFileRows[] = {
-    item(32822, "ブラシ集を開く(&O)..."),
-    item(32823, "ブラシ集の追加(&Z)..."),
+    item(cmd::kOpenBrushSet, "ブラシ集を開く(&O)..."),
+    item(cmd::kAddBrushSet, "ブラシ集の追加(&Z)..."),
     submenu(kBrushRecent),
     separator(),
-    item(32821, "ブラシ集の保存(&V)..."),
-    item(33214, "ブラシ集の上書き保存(&W)"),
+    item(cmd::kSaveBrushSet, "ブラシ集の保存(&V)..."),
+    item(cmd::kOverwriteBrushSet, "ブラシ集の上書き保存(&W)"),
     separator(),
-    item(33069, "起動ブラシ集に設定(&B)"),
+    item(cmd::kStartupBrushSet, "起動ブラシ集に設定(&B)"),
 };
 constexpr MenuTable kBrushSetFiles{"ブラシ集(&T)", kBrushSetFileRows};
 
 constexpr MenuRow kBrushRows[] = {
-    item(32814, "保存(&S)"),
-    item(32960, "名前(&N)..."),
-    item(32815, "追加(&A)"),
-    item(32820, "複製(&C)"),
-    item(32817, "削除(&D)"),
-    item(33170, "初期値に戻す(&R)"),
+    item(cmd::kSaveBrush, "保存(&S)"),
+    item(cmd::kRenameBrush, "名前(&N)..."),
+    item(cmd::kAppendBrush, "追加(&A)"),
+    item(cmd::kDuplicateBrush, "複製(&C)"),
+    item(cmd::kDeleteBrush, "削除(&D)"),
+    item(cmd::kRevertBrush, "初期値に戻す(&R)"),
     separator(),
-    item(33111, "設定自動保存(&U)"),
+    item(cmd::kBrushAutoSave, "設定自動保存(&U)"),
     separator(),
-    item(32822, "ブラシ集を開く(&O)..."),
-    item(32823, "ブラシ集の追加(&Z)..."),
+    item(cmd::kOpenBrushSet, "ブラシ集を開く(&O)..."),
+    item(cmd::kAddBrushSet, "ブラシ集の追加(&Z)..."),
     submenu(kBrushRecent),
-    item(32821, "ブラシ集の保存(&V)..."),
-    item(33214, "ブラシ集の上書き保存(&W)"),
-    item(33069, "起動ブラシ集に設定(&B)"),
+    item(cmd::kSaveBrushSet, "ブラシ集の保存(&V)..."),
+    item(cmd::kOverwriteBrushSet, "ブラシ集の上書き保存(&W)"),
+    item(cmd::kStartupBrushSet, "起動ブラシ集に設定(&B)"),
 };
 constexpr MenuTable kBrush{"ブラシ(&B)", kBrushRows};
 
 constexpr MenuRow kBrushViewRows[] = {
-    item(32818, "小さいアイコン(&S)"),     item(32819, "標準アイコン(&M)"),
-    item(32860, "大きいアイコン(&L)"),     separator(),
-    item(32824, "アイコンの読み込み(&I)"), item(32825, "アイコンの解除(&D)"),
+    item(cmd::kBrushIconsSmall, "小さいアイコン(&S)"),
+    item(cmd::kBrushIconsStandard, "標準アイコン(&M)"),
+    item(cmd::kBrushIconsLarge, "大きいアイコン(&L)"),
+    separator(),
+    item(cmd::kImportBrushIcon, "アイコンの読み込み(&I)"),
+    item(cmd::kClearBrushIcon, "アイコンの解除(&D)"),
 };
 constexpr MenuTable kBrushView{"表示(&V)", kBrushViewRows};
 
 constexpr const MenuTable *kBrushBar[] = {&kBrush, &kBrushView};
 
 constexpr MenuRow kBrushPaneRows[] = {
-    item(32814, "保存(&S)"),
-    item(32960, "名前(&N)..."),
-    item(32815, "追加(&A)"),
-    item(32820, "複製(&C)"),
-    item(32817, "削除(&D)"),
-    item(33170, "初期値に戻す(&R)"),
+    item(cmd::kSaveBrush, "保存(&S)"),
+    item(cmd::kRenameBrush, "名前(&N)..."),
+    item(cmd::kAppendBrush, "追加(&A)"),
+    item(cmd::kDuplicateBrush, "複製(&C)"),
+    item(cmd::kDeleteBrush, "削除(&D)"),
+    item(cmd::kRevertBrush, "初期値に戻す(&R)"),
     separator(),
-    item(33111, "設定自動保存(&U)"),
+    item(cmd::kBrushAutoSave, "設定自動保存(&U)"),
     separator(),
     submenu(kBrushSetFiles),
     submenu(kBrushView),
@@ -69,72 +73,73 @@ constexpr MenuRow kBrushPaneRows[] = {
 constexpr MenuTable kBrushPane{"ブラシ集", kBrushPaneRows};
 
 constexpr MenuRow kBrushBlankRows[] = {
-    item(32815, "追加(&A)"),
+    item(cmd::kAppendBrush, "追加(&A)"),
 };
 constexpr MenuTable kBrushBlank{"", kBrushBlankRows};
 
 constexpr MenuRow kBrushItemAutoRows[] = {
-    item(32820, "複製(&C)"),
-    item(32817, "削除(&D)"),
+    item(cmd::kDuplicateBrush, "複製(&C)"),
+    item(cmd::kDeleteBrush, "削除(&D)"),
     separator(),
-    item(32960, "名前(&N)..."),
+    item(cmd::kRenameBrush, "名前(&N)..."),
 };
 constexpr MenuTable kBrushItemAuto{"", kBrushItemAutoRows};
 
 constexpr MenuRow kBrushItemRows[] = {
-    item(32814, "保存(&S)"),    item(32820, "複製(&C)"), item(32817, "削除(&D)"), separator(),
-    item(32960, "名前(&N)..."),
+    item(cmd::kSaveBrush, "保存(&S)"),      item(cmd::kDuplicateBrush, "複製(&C)"),
+    item(cmd::kDeleteBrush, "削除(&D)"),    separator(),
+    item(cmd::kRenameBrush, "名前(&N)..."),
 };
 constexpr MenuTable kBrushItem{"", kBrushItemRows};
 
 // --- gradients ------------------------------------------------------------------------------
 
-constexpr MenuRow kGradRecentRows[] = {item(39552, "使用したグラデーション集")};
+constexpr MenuRow kGradRecentRows[] = {item(cmd::kRecentGradientSet, "使用したグラデーション集")};
 constexpr MenuTable kGradRecent{"最近使用したグラデーション集(&L)", kGradRecentRows};
 
 constexpr MenuRow kGradRows[] = {
-    item(33393, "新規作成(&N)..."),
-    item(33394, "設定の変更(&R)..."),
-    item(33395, "複製(&C)"),
-    item(33396, "削除(&D)"),
+    item(cmd::kNewGradient, "新規作成(&N)..."),
+    item(cmd::kGradientSettings, "設定の変更(&R)..."),
+    item(cmd::kDuplicateGradient, "複製(&C)"),
+    item(cmd::kDeleteGradient, "削除(&D)"),
     separator(),
-    item(33410, "グラデーション集を開く(&O)..."),
-    item(33411, "グラデーション集の追加(&Z)..."),
+    item(cmd::kOpenGradientSet, "グラデーション集を開く(&O)..."),
+    item(cmd::kAddGradientSet, "グラデーション集の追加(&Z)..."),
     submenu(kGradRecent),
     separator(),
-    item(33412, "グラデーション集の保存(&V)..."),
-    item(33413, "グラデーション集の上書き保存(&W)"),
-    item(33414, "起動グラデーション集に設定(&T)"),
+    item(cmd::kSaveGradientSet, "グラデーション集の保存(&V)..."),
+    item(cmd::kOverwriteGradientSet, "グラデーション集の上書き保存(&W)"),
+    item(cmd::kStartupGradientSet, "起動グラデーション集に設定(&T)"),
 };
 constexpr MenuTable kGrad{"グラデーション(&G)", kGradRows};
 
 constexpr MenuRow kGradViewRows[] = {
-    item(33390, "小さいアイコン(&S)"),
-    item(33391, "標準アイコン(&M)"),
-    item(33392, "大きいアイコン(&L)"),
+    item(cmd::kGradientIconsSmall, "小さいアイコン(&S)"),
+    item(cmd::kGradientIconsStandard, "標準アイコン(&M)"),
+    item(cmd::kGradientIconsLarge, "大きいアイコン(&L)"),
     separator(), // the window's own display
-    item(33389, "ポップアップ表示(&P)"),
+    item(cmd::kGradientPopup, "ポップアップ表示(&P)"),
 };
 constexpr MenuTable kGradView{"表示(&V)", kGradViewRows};
 
 constexpr const MenuTable *kGradBar[] = {&kGrad, &kGradView};
 
 constexpr MenuRow kGradSetRows[] = {
-    item(33410, "グラデーション集を開く(&O)..."),
-    item(33411, "グラデーション集の追加(&Z)..."),
+    item(cmd::kOpenGradientSet, "グラデーション集を開く(&O)..."),
+    item(cmd::kAddGradientSet, "グラデーション集の追加(&Z)..."),
     submenu(kGradRecent),
     separator(),
-    item(33412, "グラデーション集の保存(&V)..."),
-    item(33413, "グラデーション集の上書き保存(&W)"),
-    item(33414, "起動グラデーション集に設定(&T)"),
+    item(cmd::kSaveGradientSet, "グラデーション集の保存(&V)..."),
+    item(cmd::kOverwriteGradientSet, "グラデーション集の上書き保存(&W)"),
+    item(cmd::kStartupGradientSet, "起動グラデーション集に設定(&T)"),
 };
 constexpr MenuTable kGradSet{"グラデーション集", kGradSetRows};
 
 constexpr MenuRow kGradPaneRows[] = {
-    item(33393, "新規作成(&N)..."),
-    item(33394, "設定の変更(&R)..."),
-    item(33395, "複製(&C)"),
-    item(33396, "削除(&D)"),
+    item(cmd::kNewGradient, "新規作成(&N)..."),
+    item(cmd::kGradientSettings, "設定の変更(&R)..."),
+    item(cmd::kDuplicateGradient, "複製(&C)"),
+    item(cmd::kDeleteGradient, "削除(&D)"),
     separator(),
     submenu(kGradSet),
     submenu(kGradView),
@@ -142,14 +147,14 @@ constexpr MenuRow kGradPaneRows[] = {
 constexpr MenuTable kGradPane{"グラデーション", kGradPaneRows};
 
 constexpr MenuRow kGradItemRows[] = {
-    item(33394, "設定の変更(&R)..."),
-    item(33395, "複製(&C)"),
-    item(33396, "削除(&D)"),
+    item(cmd::kGradientSettings, "設定の変更(&R)..."),
+    item(cmd::kDuplicateGradient, "複製(&C)"),
+    item(cmd::kDeleteGradient, "削除(&D)"),
 };
 constexpr MenuTable kGradItem{"", kGradItemRows};
 
 constexpr MenuRow kGradBlankRows[] = {
-    item(33397, "新規作成(&N)..."),
+    item(cmd::kNewGradientAtEnd, "新規作成(&N)..."),
 };
 constexpr MenuTable kGradBlank{"", kGradBlankRows};
 

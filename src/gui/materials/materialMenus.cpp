@@ -1,5 +1,6 @@
 #include "gui/materials/materialMenus.h"
 
+#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/menuTable.h"
@@ -17,24 +18,26 @@ namespace {
 
 // --- pen radius list ---------------------------------------------------------------------
 constexpr MenuRow kRadiusFileRows[] = {
-    item(33154, "開く(&O)..."),
-    item(33153, "保存(&S)..."),
-    item(33146, "設定の自動保存(&A)"),
+    item(cmd::kOpenRadiusFile, "開く(&O)..."),
+    item(cmd::kSaveRadiusFile, "保存(&S)..."),
+    item(cmd::kRadiusAutoSave, "設定の自動保存(&A)"),
 };
 constexpr MenuTable kRadiusFile{"ファイル(&F)", kRadiusFileRows};
 constexpr MenuRow kRadiusRows[] = {
-    item(33142, "保存(&S)"),
-    item(33143, "追加(&A)"),
-    item(33144, "複製(&C)"),
-    item(33145, "削除(&D)"),
+    item(cmd::kSaveRadius, "保存(&S)"),
+    item(cmd::kAppendRadius, "追加(&A)"),
+    item(cmd::kDuplicateRadius, "複製(&C)"),
+    item(cmd::kDeleteRadius, "削除(&D)"),
     separator(),
     submenu(kRadiusFile),
 };
 constexpr MenuTable kRadius{"半径(&R)", kRadiusRows};
 constexpr MenuRow kRadiusViewRows[] = {
-    item(33139, "小さいアイコン(&S)"), item(33140, "標準アイコン(&M)"),
-    item(33141, "大きいアイコン(&L)"), separator(),
-    item(33156, "自動並べ替え(&R)"),
+    item(cmd::kRadiusIconsSmall, "小さいアイコン(&S)"),
+    item(cmd::kRadiusIconsStandard, "標準アイコン(&M)"),
+    item(cmd::kRadiusIconsLarge, "大きいアイコン(&L)"),
+    separator(),
+    item(cmd::kRadiusAutoSort, "自動並べ替え(&R)"),
 };
 constexpr MenuTable kRadiusView{"表示(&V)", kRadiusViewRows};
 constexpr const MenuTable *kRadiusBar[] = {&kRadius, &kRadiusView};
@@ -46,24 +49,24 @@ constexpr MenuRow kRadiusPopupRows[] = {
 constexpr MenuTable kRadiusPopup{"半径", kRadiusPopupRows};
 
 // --- pen-tip set -------------------------------------------------------------------------
-constexpr MenuRow kNibRecentRows[] = {item(39424, "(なし)")};
+constexpr MenuRow kNibRecentRows[] = {item(cmd::kRecentNibSet, "(なし)")};
 constexpr MenuTable kNibRecent{"最近使用したペン先集(&L)", kNibRecentRows};
 constexpr MenuRow kNibSetRows[] = {
-    item(32809, "ペン先集を開く(&O)..."),
-    item(32812, "ペン先集の追加(&Z)..."),
+    item(cmd::kOpenNibSet, "ペン先集を開く(&O)..."),
+    item(cmd::kAddNibSet, "ペン先集の追加(&Z)..."),
     submenu(kNibRecent),
     separator(),
-    item(32810, "ペン先集の保存(&V)..."),
-    item(33219, "ペン先集の上書き保存(&W)"),
+    item(cmd::kSaveNibSet, "ペン先集の保存(&V)..."),
+    item(cmd::kOverwriteNibSet, "ペン先集の上書き保存(&W)"),
     separator(),
-    item(33071, "起動ペン先集に設定(&P)"),
+    item(cmd::kStartupNibSet, "起動ペン先集に設定(&P)"),
 };
 constexpr MenuRow kNibRows[] = {
-    item(32801, "保存(&S)"),
-    item(32962, "名前(&N)..."),
-    item(32802, "追加(&A)"),
-    item(32803, "複製(&C)"),
-    item(32804, "削除(&D)"),
+    item(cmd::kSaveNib, "保存(&S)"),
+    item(cmd::kRenameNib, "名前(&N)..."),
+    item(cmd::kAppendNib, "追加(&A)"),
+    item(cmd::kDuplicateNib, "複製(&C)"),
+    item(cmd::kDeleteNib, "削除(&D)"),
     separator(),
     kNibSetRows[0],
     kNibSetRows[1],
@@ -76,15 +79,15 @@ constexpr MenuRow kNibRows[] = {
 };
 constexpr MenuTable kNib{"ペン先(&N)", kNibRows};
 constexpr MenuRow kNibImageRows[] = {
-    item(32808, "画像取り込み(&I)..."),
-    item(32813, "選択範囲から画像取り込み(&S)"),
-    item(32811, "取り込み解除(&F)"),
+    item(cmd::kNibImageFromFile, "画像取り込み(&I)..."),
+    item(cmd::kNibImageFromSelection, "選択範囲から画像取り込み(&S)"),
+    item(cmd::kNibReleaseImage, "取り込み解除(&F)"),
 };
 constexpr MenuTable kNibImage{"画像(&I)", kNibImageRows};
 constexpr MenuRow kNibViewRows[] = {
-    item(32805, "小さいアイコン(&S)"),
-    item(32806, "標準アイコン(&M)"),
-    item(32807, "大きいアイコン(&L)"),
+    item(cmd::kNibIconsSmall, "小さいアイコン(&S)"),
+    item(cmd::kNibIconsStandard, "標準アイコン(&M)"),
+    item(cmd::kNibIconsLarge, "大きいアイコン(&L)"),
 };
 constexpr MenuTable kNibView{"表示(&V)", kNibViewRows};
 constexpr const MenuTable *kNibBar[] = {&kNib, &kNibImage, &kNibView};
@@ -96,40 +99,40 @@ constexpr MenuRow kNibPopupRows[] = {
 };
 constexpr MenuTable kNibPopup{"ペン先", kNibPopupRows};
 constexpr MenuRow kNibItemRows[] = {
-    item(32801, "保存(&S)"),
-    item(32803, "複製(&C)"),
-    item(32804, "削除(&D)"),
-    item(32962, "名前(&N)..."),
+    item(cmd::kSaveNib, "保存(&S)"),
+    item(cmd::kDuplicateNib, "複製(&C)"),
+    item(cmd::kDeleteNib, "削除(&D)"),
+    item(cmd::kRenameNib, "名前(&N)..."),
     separator(),
-    item(32808, "ファイルから画像取り込み(&I)..."),
-    item(32813, "選択範囲から画像取り込み(&S)"),
-    item(32811, "取り込み解除(&F)"),
+    item(cmd::kNibImageFromFile, "ファイルから画像取り込み(&I)..."),
+    item(cmd::kNibImageFromSelection, "選択範囲から画像取り込み(&S)"),
+    item(cmd::kNibReleaseImage, "取り込み解除(&F)"),
 };
 constexpr MenuTable kNibItem{"ペン先", kNibItemRows};
-constexpr MenuRow kNibEmptyRows[] = {item(32802, "追加(&A)")};
+constexpr MenuRow kNibEmptyRows[] = {item(cmd::kAppendNib, "追加(&A)")};
 constexpr MenuTable kNibEmpty{"ペン先", kNibEmptyRows};
 
 // --- pattern list ------------------------------------------------------------------------
-constexpr MenuRow kPatRecentRows[] = {item(39616, "(なし)")};
+constexpr MenuRow kPatRecentRows[] = {item(cmd::kRecentPatternSet, "(なし)")};
 constexpr MenuTable kPatRecent{"最近使用したパターン集(&L)", kPatRecentRows};
 constexpr MenuRow kPatSetRows[] = {
-    item(33460, "パターン集を開く(&O)..."),
-    item(33461, "パターン集の追加(&Z)..."),
+    item(cmd::kOpenPatternSet, "パターン集を開く(&O)..."),
+    item(cmd::kAddPatternSet, "パターン集の追加(&Z)..."),
     submenu(kPatRecent),
     separator(),
-    item(33462, "パターン集の保存(&V)..."),
-    item(33463, "パターン集の上書き保存(&W)"),
+    item(cmd::kSavePatternSet, "パターン集の保存(&V)..."),
+    item(cmd::kOverwritePatternSet, "パターン集の上書き保存(&W)"),
     separator(),
-    item(33464, "起動パターン集に設定(&T)"),
+    item(cmd::kStartupPatternSet, "起動パターン集に設定(&T)"),
 };
 constexpr MenuTable kPatSet{"パターン集(&P)", kPatSetRows};
 constexpr MenuRow kPatRows[] = {
-    item(33453, "画像ファイルから作成(&I)..."),
-    item(33457, "選択範囲内画像から作成(&S)"),
+    item(cmd::kPatternFromImage, "画像ファイルから作成(&I)..."),
+    item(cmd::kPatternFromSelection, "選択範囲内画像から作成(&S)"),
     separator(),
-    item(33454, "名前の変更(&R)..."),
-    item(33455, "複製(&C)"),
-    item(33456, "削除(&D)"),
+    item(cmd::kPatternSettings, "名前の変更(&R)..."),
+    item(cmd::kDuplicatePattern, "複製(&C)"),
+    item(cmd::kDeletePattern, "削除(&D)"),
     separator(),
     kPatSetRows[0],
     kPatSetRows[1],
@@ -142,9 +145,11 @@ constexpr MenuRow kPatRows[] = {
 };
 constexpr MenuTable kPat{"パターン(&P)", kPatRows};
 constexpr MenuRow kPatViewRows[] = {
-    item(33450, "小さいアイコン(&S)"),   item(33451, "標準アイコン(&M)"),
-    item(33452, "大きいアイコン(&L)"),   separator(),
-    item(33449, "ポップアップ表示(&P)"),
+    item(cmd::kPatternIconsSmall, "小さいアイコン(&S)"),
+    item(cmd::kPatternIconsStandard, "標準アイコン(&M)"),
+    item(cmd::kPatternIconsLarge, "大きいアイコン(&L)"),
+    separator(),
+    item(cmd::kPatternPopup, "ポップアップ表示(&P)"),
 };
 constexpr MenuTable kPatView{"表示(&V)", kPatViewRows};
 constexpr const MenuTable *kPatBar[] = {&kPat, &kPatView};
@@ -164,15 +169,26 @@ struct ToneIds {
     int create, createAtEnd, importFile, importSelection, settings, duplicate, remove, open, add,
         save, overwrite, startup, small, standard, large, popup;
 };
-constexpr ToneIds kPaperIds{32956, 32959, 32955, 32971, 32957, 32950, 32951, 32952,
-                            32953, 32954, 33221, 33072, 32946, 32947, 32948, 32958};
-constexpr ToneIds kBrushIds{33192, 33195, 33191, 33196, 33193, 33186, 33187, 33188,
-                            33189, 33190, 33222, 33073, 33182, 33183, 33184, 33194};
+constexpr ToneIds kPaperIds{
+    cmd::kCreatePaperTone,        cmd::kCreatePaperToneAtEnd,   cmd::kPaperToneFromImage,
+    cmd::kPaperToneFromSelection, cmd::kPaperToneSettings,      cmd::kDuplicatePaperTone,
+    cmd::kDeletePaperTone,        cmd::kOpenPaperToneSet,       cmd::kAddPaperToneSet,
+    cmd::kSavePaperToneSet,       cmd::kOverwritePaperToneSet,  cmd::kStartupPaperToneSet,
+    cmd::kPaperToneIconsSmall,    cmd::kPaperToneIconsStandard, cmd::kPaperToneIconsLarge,
+    cmd::kPaperTonePopup};
+constexpr ToneIds kBrushIds{
+    cmd::kCreatePenTone,        cmd::kCreatePenToneAtEnd,   cmd::kPenToneFromImage,
+    cmd::kPenToneFromSelection, cmd::kPenToneSettings,      cmd::kDuplicatePenTone,
+    cmd::kDeletePenTone,        cmd::kOpenPenToneSet,       cmd::kAddPenToneSet,
+    cmd::kSavePenToneSet,       cmd::kOverwritePenToneSet,  cmd::kStartupPenToneSet,
+    cmd::kPenToneIconsSmall,    cmd::kPenToneIconsStandard, cmd::kPenToneIconsLarge,
+    cmd::kPenTonePopup};
 
 // The menus of one tone window, from its ids.
 struct ToneMenus {
     explicit constexpr ToneMenus(const ToneIds &i)
-        : recentRows{item(39488, "(なし)")}, recent{"最近使用したトーン集(&L)", recentRows},
+        : recentRows{item(cmd::kRecentToneSet, "(なし)")}, recent{"最近使用したトーン集(&L)",
+                                                                  recentRows},
           setRows{item(i.open, "トーン集を開く(&O)..."),
                   item(i.add, "トーン集の追加(&Z)..."),
                   submenu(recent),

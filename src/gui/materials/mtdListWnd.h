@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/brushEnds.h"
+#include "core/app/commandIds.h"
 #include "core/brush/penMethodSet.h"
 #include "core/fileio/penMethodSetFiles.h"
 #include "gui/base/dibDC32.h"
@@ -57,24 +58,24 @@ class MtdListWnd : public MaterialListWnd {
 public:
     static constexpr std::int32_t kWindowIndex = 6;
     enum Command : int {
-        kSave = 32814,
-        kAppend = 32815,
-        kDelete = 32817,
-        kIconSmall = 32818,
-        kIconStandard = 32819,
-        kDuplicate = 32820,
-        kSaveAs = 32821,
-        kOpen = 32822,
-        kAdd = 32823,
-        kImportIcon = 32824,
-        kClearIcon = 32825,
-        kIconLarge = 32860,
-        kRename = 32960,
-        kStartupSet = 33069,
-        kAutoSave = 33111,
-        kRevert = 33170,
-        kOverwrite = 33214,
-        kRecentFirst = 39456,
+        kSave = cmd::kSaveBrush,
+        kAppend = cmd::kAppendBrush,
+        kDelete = cmd::kDeleteBrush,
+        kIconSmall = cmd::kBrushIconsSmall,
+        kIconStandard = cmd::kBrushIconsStandard,
+        kDuplicate = cmd::kDuplicateBrush,
+        kSaveAs = cmd::kSaveBrushSet,
+        kOpen = cmd::kOpenBrushSet,
+        kAdd = cmd::kAddBrushSet,
+        kImportIcon = cmd::kImportBrushIcon,
+        kClearIcon = cmd::kClearBrushIcon,
+        kIconLarge = cmd::kBrushIconsLarge,
+        kRename = cmd::kRenameBrush,
+        kStartupSet = cmd::kStartupBrushSet,
+        kAutoSave = cmd::kBrushAutoSave,
+        kRevert = cmd::kRevertBrush,
+        kOverwrite = cmd::kOverwriteBrushSet,
+        kRecentFirst = cmd::kRecentBrushSet,
         kMenuFirst = 1300,
     };
     // Height of the label strip of each cell.

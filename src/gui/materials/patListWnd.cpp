@@ -1,6 +1,7 @@
 #include "gui/materials/patListWnd.h"
 
 #include "core/app/colorSlots.h"
+#include "core/app/commandIds.h"
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
@@ -62,8 +63,12 @@ void checker(Dib32 &image, const Box &box) {
 
 PatListWnd::PatListWnd(AppProfile &profile, MaterialObject *holder, ColorSlots *colours)
     : PatObjListWnd(profile, holder, "パターン",
-                    Commands{33455, 33456, 33454, 33460, 33461, 33462, 33463, 33464, 33450, 33451,
-                             33452, 33449, 39616, 33453, 33457},
+                    Commands{cmd::kDuplicatePattern, cmd::kDeletePattern, cmd::kPatternSettings,
+                             cmd::kOpenPatternSet, cmd::kAddPatternSet, cmd::kSavePatternSet,
+                             cmd::kOverwritePatternSet, cmd::kStartupPatternSet,
+                             cmd::kPatternIconsSmall, cmd::kPatternIconsStandard,
+                             cmd::kPatternIconsLarge, cmd::kPatternPopup, cmd::kRecentPatternSet,
+                             cmd::kPatternFromImage, cmd::kPatternFromSelection},
                     Library{kIndex, ".pts", "Pattern set (*%s)|*%s||", "default.pts",
                             &profile.patPath, &profile.patFile, &profile.patFltIndex,
                             &profile.lastPatFile, &profile.lastPatIndex, &profile.popupPatListWnd},

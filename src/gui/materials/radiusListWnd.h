@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeObj.h"
 #include "core/materials/penValueList.h"
@@ -26,17 +27,17 @@ class RadiusListWnd : public MaterialListWnd, private PenIconOwner {
 public:
     static constexpr std::int32_t kIndex = 16;
     enum Command : int {
-        kIconSmall = 33139,
-        kIconStandard = 33140,
-        kIconLarge = 33141,
-        kStore = 33142,
-        kAppend = 33143,
-        kDuplicate = 33144,
-        kDelete = 33145,
-        kAutoSave = 33146,
-        kSaveAs = 33153,
-        kOpen = 33154,
-        kAutoSort = 33156,
+        kIconSmall = cmd::kRadiusIconsSmall,
+        kIconStandard = cmd::kRadiusIconsStandard,
+        kIconLarge = cmd::kRadiusIconsLarge,
+        kStore = cmd::kSaveRadius,
+        kAppend = cmd::kAppendRadius,
+        kDuplicate = cmd::kDuplicateRadius,
+        kDelete = cmd::kDeleteRadius,
+        kAutoSave = cmd::kRadiusAutoSave,
+        kSaveAs = cmd::kSaveRadiusFile,
+        kOpen = cmd::kOpenRadiusFile,
+        kAutoSort = cmd::kRadiusAutoSort,
     };
 
     // What the window reaches of the pen: the pen-tip window's tip (null without the window),

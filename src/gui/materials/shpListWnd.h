@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/penShapeList.h"
 #include "gui/base/dibDC32.h"
@@ -26,24 +27,24 @@ class ShpListWnd : public MaterialListWnd, private PenIconOwner {
     Q_OBJECT
 public:
     static constexpr std::int32_t kIndex = 8;
-    static constexpr int kRecentFirst = 39424;
+    static constexpr int kRecentFirst = cmd::kRecentNibSet;
     enum Command : int {
-        kStore = 32801,
-        kAppend = 32802,
-        kDuplicate = 32803,
-        kDelete = 32804,
-        kIconSmall = 32805,
-        kIconStandard = 32806,
-        kIconLarge = 32807,
-        kImportFile = 32808,
-        kOpen = 32809,
-        kSaveAs = 32810,
-        kRelease = 32811,
-        kAdd = 32812,
-        kImportSelection = 32813,
-        kRename = 32962,
-        kSetStartup = 33071,
-        kOverwrite = 33219,
+        kStore = cmd::kSaveNib,
+        kAppend = cmd::kAppendNib,
+        kDuplicate = cmd::kDuplicateNib,
+        kDelete = cmd::kDeleteNib,
+        kIconSmall = cmd::kNibIconsSmall,
+        kIconStandard = cmd::kNibIconsStandard,
+        kIconLarge = cmd::kNibIconsLarge,
+        kImportFile = cmd::kNibImageFromFile,
+        kOpen = cmd::kOpenNibSet,
+        kSaveAs = cmd::kSaveNibSet,
+        kRelease = cmd::kNibReleaseImage,
+        kAdd = cmd::kAddNibSet,
+        kImportSelection = cmd::kNibImageFromSelection,
+        kRename = cmd::kRenameNib,
+        kSetStartup = cmd::kStartupNibSet,
+        kOverwrite = cmd::kOverwriteNibSet,
     };
 
     // The pen: the pen-tip window's tip (null without it), giving a tip to the brush and the

@@ -1,5 +1,6 @@
 #include "gui/materials/toneListWnd.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
@@ -28,10 +29,16 @@ RecentFileList &toneRecent(bool ownBrushList) {
 
 PatObjListWnd::Commands toneCommands(bool brush) {
     if (brush)
-        return {33186, 33187, 33193, 33188, 33189, 33190, 33222, 33073,
-                33182, 33183, 33184, 33194, 39488, 33191, 33196};
-    return {32950, 32951, 32957, 32952, 32953, 32954, 33221, 33072,
-            32946, 32947, 32948, 32958, 39488, 32955, 32971};
+        return {cmd::kDuplicatePenTone,     cmd::kDeletePenTone,     cmd::kPenToneSettings,
+                cmd::kOpenPenToneSet,       cmd::kAddPenToneSet,     cmd::kSavePenToneSet,
+                cmd::kOverwritePenToneSet,  cmd::kStartupPenToneSet, cmd::kPenToneIconsSmall,
+                cmd::kPenToneIconsStandard, cmd::kPenToneIconsLarge, cmd::kPenTonePopup,
+                cmd::kRecentToneSet,        cmd::kPenToneFromImage,  cmd::kPenToneFromSelection};
+    return {cmd::kDuplicatePaperTone,     cmd::kDeletePaperTone,     cmd::kPaperToneSettings,
+            cmd::kOpenPaperToneSet,       cmd::kAddPaperToneSet,     cmd::kSavePaperToneSet,
+            cmd::kOverwritePaperToneSet,  cmd::kStartupPaperToneSet, cmd::kPaperToneIconsSmall,
+            cmd::kPaperToneIconsStandard, cmd::kPaperToneIconsLarge, cmd::kPaperTonePopup,
+            cmd::kRecentToneSet,          cmd::kPaperToneFromImage,  cmd::kPaperToneFromSelection};
 }
 
 PatObjListWnd::Library toneLibrary(AppProfile &p, bool brush, bool each) {
@@ -59,8 +66,10 @@ ToneListWnd::ToneListWnd(AppProfile &profile, bool eachToneFile, MaterialObject 
                     eachToneFile ? (brushTone ? "マチエールトーン" : "用紙トーン") : "トーン",
                     toneCommands(brushTone), toneLibrary(profile, brushTone, eachToneFile),
                     toneRecent(brushTone && eachToneFile)),
-      brushTone_(brushTone), eachToneFile_(eachToneFile), create_(brushTone ? 33192 : 32956),
-      createAtEnd_(brushTone ? 33195 : 32959), addCurrent_(brushTone ? 33185 : 32949) {
+      brushTone_(brushTone), eachToneFile_(eachToneFile),
+      create_(brushTone ? cmd::kCreatePenTone : cmd::kCreatePaperTone),
+      createAtEnd_(brushTone ? cmd::kCreatePenToneAtEnd : cmd::kCreatePaperToneAtEnd),
+      addCurrent_(brushTone ? cmd::kAddCurrentPenTone : cmd::kAddCurrentPaperTone) {
     setObjectName(QString::fromUtf8(brushTone ? "penToneListWnd" : "toneListWnd"));
     editor = [this](ToneParams &params) {
         ToneWnd dlg(this);

@@ -1,5 +1,6 @@
 // The guide tool: guides are moved, turned and deleted by dragging, added by the pop-up
 // menu, and the grid's origin follows a dragged intersection.
+#include "core/app/commandIds.h"
 #include "core/tools/gridOrigin.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/viewTools.h"
@@ -16,8 +17,8 @@ namespace morvane {
 
 namespace {
 
-constexpr int kAddVertical = 33348;
-constexpr int kAddHorizontal = 33349;
+constexpr int kAddVertical = cmd::kAddVerticalGuide;
+constexpr int kAddHorizontal = cmd::kAddHorizontalGuide;
 
 // A client point as a paper point, paper pixels.
 void toPaper(CZarelView &view, Point p, double &x, double &y) {

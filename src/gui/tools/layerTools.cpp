@@ -1,5 +1,6 @@
 // Mode 6: the handler table that dispatches by sub-mode to the gradient, trimming, move, split,
 // rect tracker and transform tools, the frame they share, and the views' tool commands.
+#include "core/app/commandIds.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/base/commandTarget.h"
@@ -309,14 +310,14 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
 
 // The commands of the tools that the views answer.
 enum ToolCommand : int {
-    kFreeTransform = 33479,
-    kFreeTransformBar = 33480,
-    kTrackPaper = 33360,
-    kTrackLayer = 33361,
-    kTrackContent = 33362,
-    kTrackFit = 33367,
-    kUndo = 57643,
-    kRedo = 32787,
+    kFreeTransform = cmd::kFreeTransform,
+    kFreeTransformBar = cmd::kFreeTransformButton,
+    kTrackPaper = cmd::kTrackPaper,
+    kTrackLayer = cmd::kTrackLayer,
+    kTrackContent = cmd::kTrackContent,
+    kTrackFit = cmd::kTrackFit,
+    kUndo = cmd::kUndo,
+    kRedo = cmd::kRedo,
 };
 
 bool emptyFolder(CZarelView &view) {

@@ -1,6 +1,7 @@
 // Mode 6, sub-mode 10: the rect tracker, an axis-aligned frame on the paper moved and resized
 // by its handles, the arrow keys and the tracker commands, and committed as a crop (or, with
 // Shift, an extension) of the paper.
+#include "core/app/commandIds.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/zarelDoc.h"
@@ -290,11 +291,11 @@ bool cropMenu(CZarelView &view, Point point) {
     static constexpr struct {
         int id;
         const char *text;
-    } kItems[] = {{33360, "用紙サイズを選択(&P)"},
-                  {33361, "レイヤサイズを選択(&L)"},
-                  {33362, "レイヤの有効画像サイズを選択(&M)"},
+    } kItems[] = {{cmd::kTrackPaper, "用紙サイズを選択(&P)"},
+                  {cmd::kTrackLayer, "レイヤサイズを選択(&L)"},
+                  {cmd::kTrackContent, "レイヤの有効画像サイズを選択(&M)"},
                   {0, nullptr},
-                  {33367, "用紙サイズに収める(&F)"}};
+                  {cmd::kTrackFit, "用紙サイズに収める(&F)"}};
     QMenu menu;
     for (const auto &item : kItems) {
         if (item.text == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiButtonPart.h"
@@ -41,10 +42,10 @@ public:
     static constexpr int kChipPart = 12;
     static constexpr int kOptionsPart = 13;
     // The options menu's commands.
-    static constexpr int kShowImageColor = 33207;
-    static constexpr int kShowLayerColor = 33206;
-    static constexpr int kHexColor = 33211;
-    static constexpr int kUpdatePainting = 33213;
+    static constexpr int kShowImageColor = cmd::kInfoImageColor;
+    static constexpr int kShowLayerColor = cmd::kInfoLayerColor;
+    static constexpr int kHexColor = cmd::kInfoHexColor;
+    static constexpr int kUpdatePainting = cmd::kInfoUpdatePainting;
 
     explicit InfoWnd(ColorWindows &windows);
     ~InfoWnd() override;

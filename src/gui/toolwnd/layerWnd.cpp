@@ -1,5 +1,6 @@
 #include "gui/toolwnd/layerWnd.h"
 
+#include "core/app/commandIds.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
@@ -55,15 +56,15 @@ const UIPartDesc kParts[] = {
 };
 
 const UIToolButton kButtons[] = {
-    {0, 32783, uitb::kEnabled, 0},
-    {1, 33308, uitb::kEnabled, 0},
-    {2, 33268, uitb::kEnabled, 0},
+    {0, cmd::kAddStandardLayer, uitb::kEnabled, 0},
+    {1, cmd::kAddSingleColorButton, uitb::kEnabled, 0},
+    {2, cmd::kAddFolder, uitb::kEnabled, 0},
     {0, 0, uitb::kEnabled, uitb::kSeparator},
-    {3, 32785, uitb::kEnabled, 0},
-    {4, 33250, uitb::kEnabled, 0},
+    {3, cmd::kDuplicateLayer, uitb::kEnabled, 0},
+    {4, cmd::kMergeDownButton, uitb::kEnabled, 0},
     {0, 0, uitb::kEnabled, uitb::kSeparator},
-    {5, 33311, uitb::kEnabled, 0},
-    {6, 32784, uitb::kEnabled, 0},
+    {5, cmd::kInitialiseLayerButton, uitb::kEnabled, 0},
+    {6, cmd::kDeleteLayer, uitb::kEnabled, 0},
 };
 
 // The layer tool bar's hints by picture.

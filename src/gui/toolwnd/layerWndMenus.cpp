@@ -3,6 +3,8 @@
 // their rows.
 #include "gui/toolwnd/layerWndMenus.h"
 
+#include "core/app/commandIds.h"
+
 namespace morvane {
 
 namespace {
@@ -10,105 +12,107 @@ namespace {
 // --- sub-menus --------------------------------------------------------------------------------
 
 constexpr MenuRow kFolderRows[] = {
-    item(33268, "レイヤフォルダの作成(&J)"),
-    item(33269, "レイヤフォルダの解除(&U)"),
-    item(33270, "レイヤフォルダの統合(&B)"),
+    item(cmd::kAddFolder, "レイヤフォルダの作成(&J)"),
+    item(cmd::kUngroupFolder, "レイヤフォルダの解除(&U)"),
+    item(cmd::kMergeFolder, "レイヤフォルダの統合(&B)"),
 };
 constexpr MenuTable kFolder{"レイヤフォルダ(&J)", kFolderRows};
 
 constexpr MenuRow kSingleColorRows[] = {
-    item(33300, "単色レイヤの追加(&1)"),
-    item(33307, "選択範囲/マスクから作成(&K)"),
+    item(cmd::kAddSingleColor, "単色レイヤの追加(&1)"),
+    item(cmd::kSingleColorFromMask, "選択範囲/マスクから作成(&K)"),
     separator(),
-    item(33304, "カラーレイヤのアルファから変換(&A)"),
-    item(33305, "カラーレイヤの輝度から変換(&G)"),
-    item(33306, "カラーレイヤに変換(&L)"),
+    item(cmd::kSingleColorFromAlpha, "カラーレイヤのアルファから変換(&A)"),
+    item(cmd::kSingleColorFromLuminance, "カラーレイヤの輝度から変換(&G)"),
+    item(cmd::kSingleColorToColorLayer, "カラーレイヤに変換(&L)"),
     separator(),
-    item(33292, "単色レイヤを削除して選択範囲に(&S)"),
-    item(33293, "選択範囲を削除して単色レイヤに(&M)"),
+    item(cmd::kSingleColorToSelection, "単色レイヤを削除して選択範囲に(&S)"),
+    item(cmd::kSelectionToSingleColor, "選択範囲を削除して単色レイヤに(&M)"),
     separator(),
-    item(33301, "表示色変更(&C)"),
-    item(33302, "この表示設定を既定値に(&D)"),
+    item(cmd::kSetSingleColor, "表示色変更(&C)"),
+    item(cmd::kSingleColorAsDefault, "この表示設定を既定値に(&D)"),
     separator(),
-    item(33303, "グレイスケールでレイヤ保存(&V)..."),
+    item(cmd::kSaveGreyLayer, "グレイスケールでレイヤ保存(&V)..."),
 };
 constexpr MenuTable kSingleColor{"単色レイヤ(&1)", kSingleColorRows};
 
 constexpr MenuRow kMergeDownRows[] = {
-    item(32850, "下のレイヤと統合(&B)"),
-    item(33251, "下のレイヤにコピー(&Y)"),
-    item(33252, "下のレイヤに移動(&M)"),
+    item(cmd::kMergeWithLower, "下のレイヤと統合(&B)"),
+    item(cmd::kCopyIntoLower, "下のレイヤにコピー(&Y)"),
+    item(cmd::kMoveIntoLower, "下のレイヤに移動(&M)"),
 };
 constexpr MenuTable kMergeDown{"下のレイヤと統合(&B)", kMergeDownRows};
 
 constexpr MenuRow kMergeAllRows[] = {
-    item(32867, "全レイヤの統合(&A)"),
-    item(33172, "全レイヤの統合(透明度維持)(&P)"),
+    item(cmd::kMergeAll, "全レイヤの統合(&A)"),
+    item(cmd::kMergeAllKeepAlpha, "全レイヤの統合(透明度維持)(&P)"),
 };
 constexpr MenuTable kMergeAll{"全レイヤの統合(&P)", kMergeAllRows};
 
 constexpr MenuRow kClipRows[] = {
-    item(32861, "下のレイヤでクリップ(&G)", "Ctrl+G"),
-    item(32862, "クリップを解除(&K)", "Ctrl+Shift+G"),
-    item(32866, "クリップグループの統合(&L)"),
+    item(cmd::kClip, "下のレイヤでクリップ(&G)", "Ctrl+G"),
+    item(cmd::kUnclip, "クリップを解除(&K)", "Ctrl+Shift+G"),
+    item(cmd::kMergeClipGroup, "クリップグループの統合(&L)"),
 };
 
 constexpr MenuRow kToneRows[] = {
-    item(33315, "レイヤトーンを設定(&Y)"), item(33316, "レイヤトーンの削除(&D)"),
-    item(33317, "レイヤトーンの定着(&F)"), separator(),
-    item(33296, "用紙トーンに登録(&S)"),
+    item(cmd::kSetLayerTone, "レイヤトーンを設定(&Y)"),
+    item(cmd::kDeleteLayerTone, "レイヤトーンの削除(&D)"),
+    item(cmd::kFixLayerTone, "レイヤトーンの定着(&F)"),
+    separator(),
+    item(cmd::kRegisterLayerTone, "用紙トーンに登録(&S)"),
 };
 constexpr MenuTable kToneBar{"レイヤトーン(&V)", kToneRows};
 constexpr MenuTable kTone{"レイヤトーン(&Y)", kToneRows};
 
 constexpr MenuRow kWatercolorRows[] = {
-    item(33036, "水彩境界の定着(&W)"),
-    item(33038, "水彩境界の削除(&V)"),
+    item(cmd::kFixWatercolorBorder, "水彩境界の定着(&W)"),
+    item(cmd::kDeleteWatercolorBorder, "水彩境界の削除(&V)"),
 };
 constexpr MenuTable kWatercolor{"水彩境界(&W)", kWatercolorRows};
 
 constexpr MenuRow kProtectionRows[] = {
-    item(32924, "不透明部分の保護(&Q)"),
-    item(32925, "色の保護(&C)"),
-    item(32926, "保護の反転(&I)"),
+    item(cmd::kProtectAlpha, "不透明部分の保護(&Q)"),
+    item(cmd::kProtectColor, "色の保護(&C)"),
+    item(cmd::kInvertProtection, "保護の反転(&I)"),
 };
 constexpr MenuTable kProtection{"保護(&Q)", kProtectionRows};
 
 // The rows' menus give the colour protection another mnemonic.
 constexpr MenuRow kRowProtectionRows[] = {
     kProtectionRows[0],
-    item(32925, "色の保護(&T)"),
+    item(cmd::kProtectColor, "色の保護(&T)"),
     kProtectionRows[2],
 };
 constexpr MenuTable kRowProtection{"保護(&Q)", kRowProtectionRows};
 
 constexpr MenuRow kTransparentRows[] = {
-    item(33245, "透明部分の初期化(&Y)"),
-    item(33244, "透明部分の塗りつぶし(&F)"),
+    item(cmd::kResetTransparent, "透明部分の初期化(&Y)"),
+    item(cmd::kFillTransparent, "透明部分の塗りつぶし(&F)"),
 };
 constexpr MenuTable kTransparentBar{"透明部分の操作(&R)", kTransparentRows};
 constexpr MenuTable kTransparent{"透明部分の色の操作(&R)", kTransparentRows};
 
 constexpr MenuRow kOpacityRows[] = {
-    item(33199, "全体の透明化(&T)"),
-    item(33200, "全体の不透明化(&O)"),
-    item(33201, "不透明部分の反転(&N)"),
+    item(cmd::kAllTransparent, "全体の透明化(&T)"),
+    item(cmd::kAllOpaque, "全体の不透明化(&O)"),
+    item(cmd::kInvertAlpha, "不透明部分の反転(&N)"),
     separator(),
-    item(32923, "選択範囲を不透明部分に(&E)..."),
+    item(cmd::kSelectionToOpacity, "選択範囲を不透明部分に(&E)..."),
 };
 constexpr MenuTable kOpacity{"不透明部分の操作(&E)", kOpacityRows};
 
 constexpr MenuRow kTransformRows[] = {
-    item(32928, "平行移動(&M)..."),
+    item(cmd::kOffsetLayer, "平行移動(&M)..."),
     separator(),
-    item(33253, "上下反転(&T)"),
-    item(33254, "左右反転(&L)"),
+    item(cmd::kFlipLayerVertical, "上下反転(&T)"),
+    item(cmd::kFlipLayerHorizontal, "左右反転(&L)"),
     separator(),
-    item(32891, "拡大縮小(&Z)..."),
-    item(32892, "回転(&R)..."),
-    item(33258, "90度回転(&0)"),
-    item(33259, "180度回転(&1)"),
-    item(33260, "270度回転(&2)"),
+    item(cmd::kScaleLayer, "拡大縮小(&Z)..."),
+    item(cmd::kRotateLayer, "回転(&R)..."),
+    item(cmd::kRotateLayer90, "90度回転(&0)"),
+    item(cmd::kRotateLayer180, "180度回転(&1)"),
+    item(cmd::kRotateLayer270, "270度回転(&2)"),
 };
 constexpr MenuTable kTransform{"変型(&H)", kTransformRows};
 
@@ -121,16 +125,16 @@ constexpr MenuRow kFolderTransformRows[] = {
 };
 constexpr MenuTable kFolderTransform{"変型(&H)", kFolderTransformRows};
 
-constexpr MenuRow kFreeTransform = item(33479, "自由変型(&F)");
-constexpr MenuRow kOffPaper = item(32863, "用紙外領域の削除(&O)");
-constexpr MenuRow kProperties = item(32837, "レイヤのプロパティ(&Z)...");
-constexpr MenuRow kStandardLayer = item(32783, "標準レイヤの追加(&S)");
-constexpr MenuRow kNewLayer = item(32966, "レイヤの新規作成(&N)...", "Ctrl+Shift+N");
-constexpr MenuRow kSaveLayer = item(33248, "レイヤの保存(&V)...");
-constexpr MenuRow kLoadLayer = item(33249, "レイヤの読み込み(&T)...");
-constexpr MenuRow kDuplicate = item(32785, "レイヤの複製(&C)");
-constexpr MenuRow kDelete = item(32784, "レイヤの削除(&D)");
-constexpr MenuRow kClear = item(33076, "レイヤの初期化(&I)");
+constexpr MenuRow kFreeTransform = item(cmd::kFreeTransform, "自由変型(&F)");
+constexpr MenuRow kOffPaper = item(cmd::kClearOutsidePaper, "用紙外領域の削除(&O)");
+constexpr MenuRow kProperties = item(cmd::kLayerProperties, "レイヤのプロパティ(&Z)...");
+constexpr MenuRow kStandardLayer = item(cmd::kAddStandardLayer, "標準レイヤの追加(&S)");
+constexpr MenuRow kNewLayer = item(cmd::kNewLayerDialog, "レイヤの新規作成(&N)...", "Ctrl+Shift+N");
+constexpr MenuRow kSaveLayer = item(cmd::kSaveLayer, "レイヤの保存(&V)...");
+constexpr MenuRow kLoadLayer = item(cmd::kLoadLayer, "レイヤの読み込み(&T)...");
+constexpr MenuRow kDuplicate = item(cmd::kDuplicateLayer, "レイヤの複製(&C)");
+constexpr MenuRow kDelete = item(cmd::kDeleteLayer, "レイヤの削除(&D)");
+constexpr MenuRow kClear = item(cmd::kInitialiseLayer, "レイヤの初期化(&I)");
 constexpr MenuRow kMakeFolder = kFolderRows[0];
 constexpr MenuRow kAddSingleColor = kSingleColorRows[0];
 
@@ -224,8 +228,8 @@ constexpr MenuTable kTab{"レイヤ(&L)", kTabRows};
 // --- the rows' pop-ups ------------------------------------------------------------------------
 
 constexpr MenuRow kToSingleColorRows[] = {
-    item(33304, "レイヤアルファから変換(&A)"),
-    item(33305, "レイヤ輝度から変換(&G)"),
+    item(cmd::kSingleColorFromAlpha, "レイヤアルファから変換(&A)"),
+    item(cmd::kSingleColorFromLuminance, "レイヤ輝度から変換(&G)"),
 };
 constexpr MenuTable kToSingleColor{"単色レイヤに変換(&2)", kToSingleColorRows};
 
@@ -239,9 +243,9 @@ constexpr MenuRow kLayerRowRows[] = {
     kDelete,
     kClear,
     separator(),
-    item(32852, "レイヤのコピー(&L)"),
-    item(57635, "レイヤの切り取り(&T)"),
-    item(32853, "新規レイヤとして貼り付け(&P)"),
+    item(cmd::kCopyLayer, "レイヤのコピー(&L)"),
+    item(cmd::kCutLayer, "レイヤの切り取り(&T)"),
+    item(cmd::kPasteAsLayer, "新規レイヤとして貼り付け(&P)"),
     separator(),
     kSaveLayer,
     kLoadLayer,
@@ -272,8 +276,8 @@ constexpr MenuRow kFolderRowRows[] = {
     kNewLayer,
     kLoadLayer,
     separator(),
-    item(32785, "フォルダ全体の複製(&C)"),
-    item(32784, "フォルダ全体の削除(&D)"),
+    item(cmd::kDuplicateLayer, "フォルダ全体の複製(&C)"),
+    item(cmd::kDeleteLayer, "フォルダ全体の削除(&D)"),
     separator(),
     kFolderRows[0],
     kFolderRows[1],
@@ -282,7 +286,7 @@ constexpr MenuRow kFolderRowRows[] = {
     kFreeTransform,
     submenu(kFolderTransform),
     separator(),
-    item(32837, "フォルダのプロパティ(&Z)..."),
+    item(cmd::kLayerProperties, "フォルダのプロパティ(&Z)..."),
 };
 constexpr MenuTable kFolderRow{"フォルダ(&J)", kFolderRowRows};
 
@@ -290,16 +294,16 @@ constexpr MenuRow kSingleColorRowRows[] = {
     kStandardLayer,
     kMakeFolder,
     kAddSingleColor,
-    item(33292, "削除して選択範囲に変換(&2)"),
-    item(33306, "カラーレイヤに変換(&3)"),
-    item(33301, "表示色変更(&4)"),
-    item(33302, "この表示設定を既定値に(&5)"),
+    item(cmd::kSingleColorToSelection, "削除して選択範囲に変換(&2)"),
+    item(cmd::kSingleColorToColorLayer, "カラーレイヤに変換(&3)"),
+    item(cmd::kSetSingleColor, "表示色変更(&4)"),
+    item(cmd::kSingleColorAsDefault, "この表示設定を既定値に(&5)"),
     separator(),
     kDuplicate,
     kDelete,
     kClear,
     separator(),
-    item(33303, "グレイスケールでレイヤ保存(&V)..."),
+    item(cmd::kSaveGreyLayer, "グレイスケールでレイヤ保存(&V)..."),
     kSaveLayer,
     kLoadLayer,
     kProperties,
@@ -313,9 +317,9 @@ constexpr MenuRow kSingleColorRowRows[] = {
     kClipRows[1],
     kClipRows[2],
     separator(),
-    item(33315, "レイヤトーンを設定(&6)"),
-    item(33316, "レイヤトーンの削除(&7)"),
-    item(33317, "レイヤトーンの定着(&8)"),
+    item(cmd::kSetLayerTone, "レイヤトーンを設定(&6)"),
+    item(cmd::kDeleteLayerTone, "レイヤトーンの削除(&7)"),
+    item(cmd::kFixLayerTone, "レイヤトーンの定着(&8)"),
     separator(),
     submenu(kRowProtection),
     submenu(kTransparent),

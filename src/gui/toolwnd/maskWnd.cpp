@@ -1,5 +1,6 @@
 #include "gui/toolwnd/maskWnd.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/channel.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
@@ -39,13 +40,13 @@ const UIPartDesc kParts[] = {
 };
 
 const UIToolButton kButtons[] = {
-    {0, 33241, uitb::kEnabled, 0},
+    {0, cmd::kMaskToSelectionByKeys, uitb::kEnabled, 0},
     {1, MaskWnd::kNewMask, uitb::kEnabled, 0},
     {0, 0, uitb::kEnabled, uitb::kSeparator},
-    {2, 33294, uitb::kEnabled, 0},
-    {3, 33295, uitb::kEnabled, 0},
+    {2, cmd::kSelectionToSingleColorButton, uitb::kEnabled, 0},
+    {3, cmd::kSingleColorToSelectionButton, uitb::kEnabled, 0},
     {0, 0, uitb::kEnabled, uitb::kSeparator},
-    {4, 33246, uitb::kEnabled, 0},
+    {4, cmd::kDuplicateMask, uitb::kEnabled, 0},
     {5, MaskWnd::kInvert, uitb::kEnabled, 0},
     {6, MaskWnd::kDelete, uitb::kEnabled, 0},
 };
@@ -448,7 +449,7 @@ bool MaskWnd::onWindowCommand(int id) {
     if (id == kSelectionToMaskKey) {
         // The selection as a new mask, handled by the document.
         if (frame() != nullptr)
-            frame()->routeCommand(33081);
+            frame()->routeCommand(cmd::kSelectionToNewMask);
     } else if (id == kInvert) {
         if (panelRow > 0 || p->hasSelection(nullptr))
             senders.cmdInvert(panelRow);

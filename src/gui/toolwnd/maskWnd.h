@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include "gui/toolwnd/layerList_p.h"
@@ -89,10 +90,10 @@ public:
     static constexpr std::int32_t kToolBarId = 921;
     static constexpr int kListPart = 0;
     static constexpr int kToolBarPart = 1;
-    static constexpr int kNewMask = 33081;
-    static constexpr int kInvert = 33243;
-    static constexpr int kDelete = 33242;
-    static constexpr int kSelectionToMaskKey = 33240;
+    static constexpr int kNewMask = cmd::kSelectionToNewMask;
+    static constexpr int kInvert = cmd::kMaskWindowInvert;
+    static constexpr int kDelete = cmd::kMaskWindowDelete;
+    static constexpr int kSelectionToMaskKey = cmd::kSelectionToMaskKey;
 
     explicit MaskWnd(ListWndSettings settings = ListWndSettings(), QWidget *parent = nullptr);
     ~MaskWnd() override;

@@ -2,25 +2,27 @@
 // pop-up menus of the rows.
 #include "gui/toolwnd/maskWndMenus.h"
 
+#include "core/app/commandIds.h"
+
 namespace morvane {
 
 namespace {
 
-constexpr MenuRow kNewMaskItem = item(33081, "選択範囲 => 新規マスク(&S)");
+constexpr MenuRow kNewMaskItem = item(cmd::kSelectionToNewMask, "選択範囲 => 新規マスク(&S)");
 
 // A mask's commands, shared by the menu bar, the tab and the pop-up menu on a mask.
 constexpr MenuRow kMaskRows[] = {
-    item(33079, "マスク => 選択範囲(&L)"),
-    item(33105, "マスク +> 選択範囲(&A)"),
-    item(33106, "マスク -> 選択範囲(&S)"),
-    item(33108, "マスク x> 選択範囲(&X)"),
+    item(cmd::kMaskToSelection, "マスク => 選択範囲(&L)"),
+    item(cmd::kMaskAddToSelection, "マスク +> 選択範囲(&A)"),
+    item(cmd::kMaskSubtractFromSelection, "マスク -> 選択範囲(&S)"),
+    item(cmd::kMaskIntersectSelection, "マスク x> 選択範囲(&X)"),
     separator(),
-    item(33246, "マスクの複製(&C)"),
-    item(32833, "マスクの反転(&I)"),
-    item(32832, "マスクの削除(&D)"),
+    item(cmd::kDuplicateMask, "マスクの複製(&C)"),
+    item(cmd::kInvertMask, "マスクの反転(&I)"),
+    item(cmd::kDeleteMask, "マスクの削除(&D)"),
     separator(),
-    item(32838, "マスクのプロパティ(&P)..."),
-    item(33109, "マスクの用紙外領域の削除(&U)"),
+    item(cmd::kMaskProperties, "マスクのプロパティ(&P)..."),
+    item(cmd::kMaskOutsidePaper, "マスクの用紙外領域の削除(&U)"),
 };
 constexpr MenuTable kMaskRow{"マスク(&M)", kMaskRows};
 
@@ -34,21 +36,21 @@ constexpr const MenuTable *kBar[] = {&kMenu};
 
 constexpr MenuRow kSelectionRows[] = {
     kNewMaskItem,
-    item(32830, "選択範囲の保存(&S)..."),
+    item(cmd::kSaveSelection, "選択範囲の保存(&S)..."),
     separator(),
-    item(32827, "すべて選択(&A)", "Ctrl+A"),
-    item(32828, "選択範囲の解除(&N)", "Ctrl+D"),
-    item(32829, "選択範囲の反転(&I)"),
+    item(cmd::kSelectAll, "すべて選択(&A)", "Ctrl+A"),
+    item(cmd::kDeselect, "選択範囲の解除(&N)", "Ctrl+D"),
+    item(cmd::kInvertSelection, "選択範囲の反転(&I)"),
     separator(),
-    item(33104, "選択範囲のプロパティ(&R)..."),
-    item(32969, "用紙外領域の削除(&U)"),
+    item(cmd::kSelectionProperties, "選択範囲のプロパティ(&R)..."),
+    item(cmd::kSelectionOutsidePaper, "用紙外領域の削除(&U)"),
     separator(),
-    item(32921, "レイヤの不透明度から作成(&M)"),
-    item(33224, "レイヤの透明部分から作成(&T)"),
-    item(32920, "レイヤの輝度から作成(&Y)"),
+    item(cmd::kSelectionFromOpacity, "レイヤの不透明度から作成(&M)"),
+    item(cmd::kSelectionFromTransparency, "レイヤの透明部分から作成(&T)"),
+    item(cmd::kSelectionFromLuminance, "レイヤの輝度から作成(&Y)"),
     separator(),
-    item(33292, "単色レイヤを削除して作成(&1)"),
-    item(33293, "削除して単色レイヤに変換(&2)"),
+    item(cmd::kSingleColorToSelection, "単色レイヤを削除して作成(&1)"),
+    item(cmd::kSelectionToSingleColor, "削除して単色レイヤに変換(&2)"),
 };
 constexpr MenuTable kSelectionRow{"選択範囲(&S)", kSelectionRows};
 

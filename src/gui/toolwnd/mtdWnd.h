@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/brushEnds.h"
+#include "core/app/commandIds.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/brushWndLinks.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
@@ -28,7 +29,7 @@ public:
     static constexpr std::int32_t kIndex = 5;
     static constexpr Size kClientSize{230, 110};
     static constexpr std::int32_t kMenuBase = 1100;
-    static constexpr std::int32_t kPrecisionBase = 33160;
+    static constexpr std::int32_t kPrecisionBase = cmd::kLinePrecision;
     enum Part : std::int32_t {
         kDensity = 1,
         kSpacing = 4,

@@ -1,5 +1,6 @@
 #include "gui/toolwnd/optWnd.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/appLimits.h"
 #include "core/base/messageSink.h"
 #include "core/base/percentTables.h"
@@ -19,9 +20,9 @@ namespace morvane {
 
 namespace {
 
-constexpr std::int32_t kActiveLayer = 32839;
-constexpr std::int32_t kShownImage = 32840;
-constexpr std::int32_t kLayerFirst = 33476;
+constexpr std::int32_t kActiveLayer = cmd::kTargetActiveLayer;
+constexpr std::int32_t kShownImage = cmd::kTargetShownImage;
+constexpr std::int32_t kLayerFirst = cmd::kTargetLayer;
 constexpr const char *kStrokeNames[] = {"なし", "簡易", "曲線1", "曲線1A", "曲線2", "曲線2A"};
 
 // The base rectangles of the 33 parts.
@@ -52,11 +53,11 @@ OptWnd::OptWnd(ModeMngr &modes, ToolOptions &options, MtdWnd *brush, OptWndHost 
     const struct {
         std::int32_t id;
         const char *text;
-    } crops[] = {{33360, "用紙サイズを選択(&P)"},
-                 {33361, "レイヤサイズを選択(&L)"},
-                 {33362, "レイヤの有効画像サイズを選択(&M)"},
+    } crops[] = {{cmd::kTrackPaper, "用紙サイズを選択(&P)"},
+                 {cmd::kTrackLayer, "レイヤサイズを選択(&L)"},
+                 {cmd::kTrackContent, "レイヤの有効画像サイズを選択(&M)"},
                  {0, nullptr},
-                 {33367, "用紙サイズに収める(&F)"}};
+                 {cmd::kTrackFit, "用紙サイズに収める(&F)"}};
     for (const auto &c : crops) {
         if (!c.text)
             cropMenu_.addSeparator();
@@ -66,8 +67,10 @@ OptWnd::OptWnd(ModeMngr &modes, ToolOptions &options, MtdWnd *brush, OptWndHost 
     QMenu *save = memoryMenu_.addMenu(QStringLiteral("保存(&S)"));
     QMenu *load = memoryMenu_.addMenu(QStringLiteral("読み込み(&L)"));
     for (int n = 0; n < 5; ++n) {
-        save->addAction(QStringLiteral("保存 &%1").arg(n + 1))->setData(32898 + n);
-        load->addAction(QStringLiteral("読み込み &%1").arg(n + 1))->setData(32908 + n);
+        save->addAction(QStringLiteral("保存 &%1").arg(n + 1))
+            ->setData(cmd::kSaveStrokePreset1 + n);
+        load->addAction(QStringLiteral("読み込み &%1").arg(n + 1))
+            ->setData(cmd::kLoadStrokePreset1 + n);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/base/recentFileList.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
@@ -46,21 +47,21 @@ public:
     // Click kinds.
     enum Click { kNone = 0, kTake = 1, kStore = 2, kInsert = 3, kDuplicate = 4, kRemove = 5 };
     // Commands.
-    static constexpr int kAddColor = 33084;
-    static constexpr int kDuplicateColor = 33088;
-    static constexpr int kRemoveColor = 33089;
-    static constexpr int kStoreColor = 33086;
-    static constexpr int kNewPalette = 32930;
-    static constexpr int kOpenPalette = 32795;
-    static constexpr int kAppendPalette = 33067;
-    static constexpr int kRecentFirst = 39520;
-    static constexpr int kRecentLast = 39551;
-    static constexpr int kSavePalette = 32796;
-    static constexpr int kOverwritePalette = 33218;
-    static constexpr int kStartupPalette = 33066;
-    static constexpr int kIconMode = 32793;
-    static constexpr int kDetailMode = 32794;
-    static constexpr int kOptions = 32797;
+    static constexpr int kAddColor = cmd::kAddColor;
+    static constexpr int kDuplicateColor = cmd::kDuplicateColor;
+    static constexpr int kRemoveColor = cmd::kRemoveColor;
+    static constexpr int kStoreColor = cmd::kStoreColor;
+    static constexpr int kNewPalette = cmd::kNewPalette;
+    static constexpr int kOpenPalette = cmd::kOpenPalette;
+    static constexpr int kAppendPalette = cmd::kAppendPalette;
+    static constexpr int kRecentFirst = cmd::kRecentPalette;
+    static constexpr int kRecentLast = cmd::kRecentPalette + cmd::kRecentPaletteCount - 1;
+    static constexpr int kSavePalette = cmd::kSavePalette;
+    static constexpr int kOverwritePalette = cmd::kOverwritePalette;
+    static constexpr int kStartupPalette = cmd::kStartupPalette;
+    static constexpr int kIconMode = cmd::kPaletteIcons;
+    static constexpr int kDetailMode = cmd::kPaletteDetails;
+    static constexpr int kOptions = cmd::kPaletteOptions;
 
     explicit PalWnd(ColorWindows &windows);
     ~PalWnd() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "core/brush/penIconRenderer.h"
 #include "core/brush/previewPenShape.h"
 #include "gui/base/commandTarget.h"
@@ -39,9 +40,9 @@ public:
         kThreshold = 18,
         kPartCount = 20,
     };
-    static constexpr int kToneOutline = 33039;
-    static constexpr int kToneWhole = 33040;
-    static constexpr int kToneOnOff = 33043;
+    static constexpr int kToneOutline = cmd::kPenToneOutline;
+    static constexpr int kToneWhole = cmd::kPenToneWhole;
+    static constexpr int kToneOnOff = cmd::kPenToneSwitch;
 
     PenWnd();
     ~PenWnd() override;

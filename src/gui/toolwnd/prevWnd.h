@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commandIds.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include "gui/uiframe/uiButtonPart.h"
@@ -114,7 +115,7 @@ class PrevWnd : public DockUICtrlWnd {
 public:
     static constexpr std::int32_t kIndex = 1;
     static constexpr std::int32_t kZoomMenuBase = 1080;
-    static constexpr std::int32_t kRotationMenuBase = 32776;
+    static constexpr std::int32_t kRotationMenuBase = cmd::kRotateView0;
     static constexpr int kPreviewPart = 0;
     static constexpr int kZoomSliderPart = 3;
     static constexpr int kRotationSliderPart = 4;

@@ -1,5 +1,6 @@
 #include "gui/toolwnd/toolBoxWnd.h"
 
+#include "core/app/commandIds.h"
 #include "core/materials/materialHolder.h"
 #include "gui/base/toolModes.h"
 #include "gui/uiframe/popupBtn.h"
@@ -31,11 +32,11 @@ std::int32_t doubleClickCommand(std::int32_t toolId) {
     switch (toolId) {
     case 8:
     case 9:
-        return 32894;
+        return cmd::kZoom100;
     case 10:
-        return 32895;
+        return cmd::kFitToWindow;
     case 11:
-        return 32776;
+        return cmd::kRotateView0;
     default:
         return 0;
     }

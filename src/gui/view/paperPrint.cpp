@@ -1,5 +1,6 @@
 #include "gui/view/paperPrint.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/bmpif.h"
 #include "core/base/messageSink.h"
 #include "gui/doc/zarelDoc.h"
@@ -125,10 +126,10 @@ void CZarelView::onPrint(int id) {
     CZarelDoc *doc = document();
     if (doc == nullptr)
         return;
-    if (id == 57609)
+    if (id == cmd::kPrintPreview)
         previewDocument(*doc, window());
     else
-        printDocument(*doc, window(), id == 57607);
+        printDocument(*doc, window(), id == cmd::kPrint);
 }
 
 void printerSetup(QWidget *parent) {

@@ -1,5 +1,6 @@
 #include "gui/view/viewScrollZoom_p.h"
 
+#include "core/app/commandIds.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ namespace morvane {
 namespace {
 
 // The commands of the rotation menu's items: 0, 90, 180 and 270 degrees.
-constexpr int kRotationCommand0 = 32776;
+constexpr int kRotationCommand0 = cmd::kRotateView0;
 constexpr std::int32_t kDegree = 65536;
 
 // Shows the menu with its bottom at the top of the pane; the chosen action or null.

@@ -1,3 +1,4 @@
+#include "core/app/commandIds.h"
 #include "gui/view/zarelView.h"
 
 #include <numbers>
@@ -7,21 +8,21 @@ namespace morvane {
 namespace {
 
 enum ViewCommand : int {
-    kZoomIn = 32771,
-    kZoomOut = 32772,
-    kZoom100 = 32894,
-    kFitToWindow = 32895,
-    kResetAndFit = 33004,
-    kResetAt100 = 33005,
-    kQuarterTurn0 = 32776,
-    kQuarterTurn3 = 32779,
-    kRotateStepPlus = 33052,
-    kRotateStepMinus = 33053,
-    kScrollUp = 33000,
-    kScrollRight = 33003,
-    kFlip = 32857,
-    kPrint = 57607,
-    kPrintPreview = 57609,
+    kZoomIn = cmd::kZoomIn,
+    kZoomOut = cmd::kZoomOut,
+    kZoom100 = cmd::kZoom100,
+    kFitToWindow = cmd::kFitToWindow,
+    kResetAndFit = cmd::kResetAndFit,
+    kResetAt100 = cmd::kResetAt100,
+    kQuarterTurn0 = cmd::kRotateView0,
+    kQuarterTurn3 = cmd::kRotateView270,
+    kRotateStepPlus = cmd::kRotateStepPlus,
+    kRotateStepMinus = cmd::kRotateStepMinus,
+    kScrollUp = cmd::kScrollUp,
+    kScrollRight = cmd::kScrollRight,
+    kFlip = cmd::kFlipView,
+    kPrint = cmd::kPrint,
+    kPrintPreview = cmd::kPrintPreview,
 };
 
 } // namespace
@@ -36,16 +37,19 @@ const CommandTable<CZarelView> &CZarelView::commandTable() {
         {kRotateStepPlus, kRotateStepMinus, &CZarelView::onUnitRotate},
         {kScrollUp, kScrollRight, &CZarelView::onScrollCommand},
         {kFlip, kFlip, &CZarelView::onFlip, &CZarelView::flipRule},
-        {32774, 32774, &CZarelView::onAntialias, &CZarelView::antialiasRule},
-        {32890, 32890, &CZarelView::onQuality, &CZarelView::qualityRule},
-        {32775, 32775, &CZarelView::onDelayedDisplay, &CZarelView::delayedDisplayRule},
-        {32834, 32834, &CZarelView::onSelectionShown, &CZarelView::selectionShownRule},
-        {32896, 32897, &CZarelView::onPin, &CZarelView::pinRule},
-        {33331, 33331, &CZarelView::onGridShown, &CZarelView::gridShownRule},
-        {33332, 33332, &CZarelView::onGridDialog},
-        {33335, 33338, &CZarelView::onSnap, &CZarelView::snapRule},
-        {33344, 33344, &CZarelView::onAddGuide},
-        {33345, 33345, &CZarelView::onGuidesShown, &CZarelView::guidesShownRule},
+        {cmd::kAntialias, cmd::kAntialias, &CZarelView::onAntialias, &CZarelView::antialiasRule},
+        {cmd::kHighQuality, cmd::kHighQuality, &CZarelView::onQuality, &CZarelView::qualityRule},
+        {cmd::kDelayedDisplay, cmd::kDelayedDisplay, &CZarelView::onDelayedDisplay,
+         &CZarelView::delayedDisplayRule},
+        {cmd::kShowSelection, cmd::kShowSelection, &CZarelView::onSelectionShown,
+         &CZarelView::selectionShownRule},
+        {cmd::kPinTop, cmd::kPinBottom, &CZarelView::onPin, &CZarelView::pinRule},
+        {cmd::kShowGrid, cmd::kShowGrid, &CZarelView::onGridShown, &CZarelView::gridShownRule},
+        {cmd::kGridDialog, cmd::kGridDialog, &CZarelView::onGridDialog},
+        {cmd::kSnapOff, cmd::kSnapIntersections, &CZarelView::onSnap, &CZarelView::snapRule},
+        {cmd::kAddGuide, cmd::kAddGuide, &CZarelView::onAddGuide},
+        {cmd::kShowGuides, cmd::kShowGuides, &CZarelView::onGuidesShown,
+         &CZarelView::guidesShownRule},
         {kPrint, kPrintPreview, &CZarelView::onPrint},
     };
     return table;

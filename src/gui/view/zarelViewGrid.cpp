@@ -1,4 +1,5 @@
 // The View menu's display switches, the grid, the guides and the snap modes of a view.
+#include "core/app/commandIds.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/guideDlg.h"
 #include "gui/doc/zarelDoc.h"
@@ -14,10 +15,10 @@ namespace morvane {
 namespace {
 
 enum GridCommand : int {
-    kSnapOff = 33335,
-    kSnapParallel = 33336,
-    kSnapIntersections = 33338,
-    kPinTop = 32896,
+    kSnapOff = cmd::kSnapOff,
+    kSnapParallel = cmd::kSnapParallel,
+    kSnapIntersections = cmd::kSnapIntersections,
+    kPinTop = cmd::kPinTop,
 };
 
 bool shiftAndCtrlHeld() {

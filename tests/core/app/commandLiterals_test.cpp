@@ -73,7 +73,6 @@ std::string codeOnly(const std::string &text) {
 }
 
 TEST(CommandLiterals, NoCommandIdIsWrittenAsANumberInTheDesktop) {
-    GTEST_SKIP() << "the desktop still writes command ids as numbers until its sweep lands";
     const char *src = std::getenv("MORVANE_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     const fs::path root(src);
