@@ -2,7 +2,7 @@
 //   platform -> base -> blend -> materials -> tools, filters, view -> paper -> brush -> cmd
 //   -> fileio -> app -> gui
 // A file includes only its own library and libraries to its left; tools, filters and view sit
-// side by side and do not include each other. The Qt half of the platform (platform/qt) belongs
+// side by side and do not include each other. The Qt half of the platform (gui/platform) belongs
 // to the desktop library.
 // Inside a library of several folders the folders have an order of their own, written below as
 // a table: each folder and the folders it may include (and, through them, what those may). So
@@ -68,9 +68,9 @@ const FolderTable &paperFolders() {
 const FolderTable &desktopFolders() {
     static const FolderTable table = {
         // The Qt half of the platform: the Windows services' stand-ins, no window of ours.
-        {"platform/qt", {}},
+        {"gui/platform", {}},
         // Images with a painter and small Qt helpers every window uses.
-        {"gui/base", {"platform/qt"}},
+        {"gui/base", {"gui/platform"}},
         // The settings kept in the settings store and the ini file, the tools' options among
         // them, with the data folders they name: values only, below every window that reads
         // them.
@@ -175,8 +175,6 @@ std::string libraryOf(const std::string &path) {
         const auto second = rest.find('/');
         return second == std::string::npos ? std::string() : rest.substr(0, second);
     }
-    if (top == "platform")
-        return rest.rfind("qt/", 0) == 0 ? "gui" : "platform";
     return top;
 }
 
@@ -349,9 +347,9 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"core/tools/scanlineFill.cpp", "core/paper/blendPixelRoutines.h", false},
         {"core/cmd/layerMemorySize.cpp", "core/paper/layers/layerBase.h", true},
         {"core/fileio/paperFile.cpp", "gui/base/dibDC32.h", false},
-        {"core/base/appServices.cpp", "platform/qt/settings.h", false},
+        {"core/base/appServices.cpp", "gui/platform/settings.h", false},
         {"core/brush/x/y.cpp", "core/brush/penTip.h", false},
-        {"gui/base/dibDC32.cpp", "platform/qt/settings.h", true},
+        {"gui/base/dibDC32.cpp", "gui/platform/settings.h", true},
         {"gui/base/dibDC32.cpp", "core/fileio/paperFile.h", true},
         {"gui/view/zarelView.cpp", "gui/doc/zarelDoc.h", true},
         {"gui/app/mainFrame.cpp", "gui/base/dibDC32.h", true},
@@ -368,7 +366,7 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         {"gui/settings/toolOptions.h", "gui/tools/areaToolHost.h", false},
         {"gui/tools/areaToolHost.h", "gui/settings/toolOptionValues.h", true},
         {"gui/dialogs/options/optPageTablet.cpp", "gui/input/brushInput.h", false},
-        {"gui/dialogs/options/optPageTablet.cpp", "platform/qt/wintabTablet.h", true},
+        {"gui/dialogs/options/optPageTablet.cpp", "gui/platform/wintabTablet.h", true},
         // The framework knows no document, view or shell.
         {"gui/uiframe/dockBaseWnd.cpp", "gui/doc/zarelDoc.h", false},
         {"gui/uiframe/dockBaseWnd.cpp", "gui/view/zarelView.h", false},

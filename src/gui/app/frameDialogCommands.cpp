@@ -16,14 +16,14 @@
 #include "gui/dialogs/options/shortcutDlg.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/toolModeTable.h"
+#include "gui/platform/desktopOpen.h"
+#include "gui/platform/shellFileTypes.h"
+#include "gui/platform/wintabTablet.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/desktopOpen.h"
-#include "platform/qt/shellFileTypes.h"
-#include "platform/qt/wintabTablet.h"
 
 #include <set>
 

@@ -7,8 +7,8 @@
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/base/toolModes.h"
+#include "gui/platform/keyStrokes.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/keyStrokes.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

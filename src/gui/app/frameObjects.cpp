@@ -8,10 +8,10 @@
 #include "gui/doc/layerToneCommands.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/materials/toneListWnd.h"
+#include "gui/platform/x11KeyboardLayout.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/x11KeyboardLayout.h"
 
 namespace morvane {
 

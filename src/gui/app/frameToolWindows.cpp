@@ -8,6 +8,7 @@
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/toolWndCreators.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
@@ -19,7 +20,6 @@
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiCtrlWnd.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,9 +4,9 @@
 #include "gui/base/emptyPasteGuard.h"
 #include "gui/base/screenDisplayMode.h"
 #include "gui/dialogs/progDlg.h"
+#include "gui/platform/guardedApplication.h"
+#include "gui/platform/qtTranslations.h"
 #include "platform/fileSizeLimit.h"
-#include "platform/qt/guardedApplication.h"
-#include "platform/qt/qtTranslations.h"
 
 #include <string>
 #include <vector>

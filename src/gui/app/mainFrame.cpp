@@ -29,6 +29,7 @@
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/platform/keyStrokes.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
@@ -39,7 +40,6 @@
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/memoryStatus.h"
-#include "platform/qt/keyStrokes.h"
 
 #include <algorithm>
 

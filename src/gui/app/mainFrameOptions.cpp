@@ -1,6 +1,6 @@
 // The frame's tablet: the tablet the options and About show, and its reinitialisation.
 #include "gui/app/mainFrame_p.h"
-#include "platform/qt/wintabTablet.h"
+#include "gui/platform/wintabTablet.h"
 
 #include <QInputDevice>
 

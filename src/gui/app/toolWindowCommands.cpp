@@ -16,6 +16,7 @@
 #include "gui/base/menuBuilder.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/dialogs/twinVisDlg.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockLayout.h"
@@ -23,7 +24,6 @@
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QGuiApplication>
 #include <QMenu>

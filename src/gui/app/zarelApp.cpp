@@ -26,6 +26,7 @@
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/platform/shellFileTypes.h"
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/settings/dataFolders.h"
@@ -33,7 +34,6 @@
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 #include "platform/folderTree.h"
-#include "platform/qt/shellFileTypes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,7 +50,6 @@ namespace morvane {
 namespace {
 
 CZarelApp *gApp = nullptr;
-
 
 std::string format(const char *fmt, auto... values) {
     char buf[512];
@@ -453,8 +452,9 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
     QObject::connect(view, &CZarelView::closeRequested, frame, &QWidget::close,
                      Qt::QueuedConnection);
     // Posted: the trimming and tracker tools settle on the new view once it has been laid out.
-    QObject::connect(view, &CZarelView::viewInitialised, mainFrame_.get(),
-                     [frame = mainFrame_.get()] { frame->onViewReady(); }, Qt::QueuedConnection);
+    QObject::connect(
+        view, &CZarelView::viewInitialised, mainFrame_.get(),
+        [frame = mainFrame_.get()] { frame->onViewReady(); }, Qt::QueuedConnection);
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     // The main window names the active paper: a script's progress and end show there too,

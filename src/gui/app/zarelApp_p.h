@@ -4,12 +4,12 @@
 #include "gui/app/idleDriver_p.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/commandTarget.h"
+#include "gui/platform/desktopMessageSink.h"
+#include "gui/platform/settingsStore.h"
+#include "gui/platform/x11SyncProbe.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"
-#include "platform/qt/desktopMessageSink.h"
-#include "platform/qt/settingsStore.h"
-#include "platform/qt/x11SyncProbe.h"
 
 #include <QObject>
 #include <QPoint>

@@ -3,7 +3,7 @@
 #include "core/app/brushStroke.h"
 #include "core/base/box.h"
 #include "gui/input/brushInputClip_p.h"
-#include "platform/qt/tabletSample.h"
+#include "gui/platform/tabletSample.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/qt/tabletSample.h"
-#include "platform/qt/wintabTablet.h"
+#include "gui/platform/tabletSample.h"
+#include "gui/platform/wintabTablet.h"
 
 #include <QObject>
 

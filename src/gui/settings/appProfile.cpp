@@ -2,9 +2,9 @@
 
 #include "core/base/appServices.h"
 #include "core/base/pathUtil.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/profileIO_p.h"
 #include "platform/cpuLevel.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

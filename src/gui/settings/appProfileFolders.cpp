@@ -4,9 +4,9 @@
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/dataFolders.h"
 #include "platform/folderTree.h"
-#include "platform/qt/settingsStore.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "gui/settings/profileIO_p.h"
 
 #include "core/base/systemInfo.h"
-#include "platform/qt/settingsStore.h"
+#include "gui/platform/settingsStore.h"
 
 #include <algorithm>
 

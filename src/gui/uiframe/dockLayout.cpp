@@ -2,10 +2,10 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/floatPlace.h"
 #include "gui/uiframe/toolWndMngr.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

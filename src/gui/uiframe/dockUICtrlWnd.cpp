@@ -1,11 +1,11 @@
 #include "gui/uiframe/dockUICtrlWnd.h"
 
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockBaseWnd.h"
 #include "gui/uiframe/dockDropMark_p.h"
 #include "gui/uiframe/dragRgnTracker_p.h"
 #include "gui/uiframe/toolWndFrame.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QApplication>
 #include <QEvent>

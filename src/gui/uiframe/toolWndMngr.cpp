@@ -1,11 +1,11 @@
 #include "gui/uiframe/toolWndMngr.h"
 
 #include "core/base/appException.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/monitorFit.h"
 #include "gui/uiframe/toolWndFrame.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QWidget>
 

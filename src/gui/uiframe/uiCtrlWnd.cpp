@@ -1,13 +1,13 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 
 #include "core/base/messageSink.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockDragState_p.h"
 #include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPart_p.h"
 #include "gui/uiframe/uiToolBarPart.h"
-#include "platform/qt/settingsStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

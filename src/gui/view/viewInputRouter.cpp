@@ -5,8 +5,8 @@
 #include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
+#include "gui/platform/keyStrokes.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/keyStrokes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -4,8 +4,8 @@
 #include "gui/doc/layerFileCommands.h"
 #include "gui/doc/saveForWeb.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
-#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

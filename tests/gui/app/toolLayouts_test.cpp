@@ -11,9 +11,9 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/base/testHome.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
-#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 
 #include <QMenu>

@@ -3,9 +3,9 @@
 #include "core/materials/toneView.h"
 #include "gui/base/dibDC32.h"
 #include "gui/materials/toneListWnd.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
-#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

@@ -1,6 +1,7 @@
 // The colour windows over one set of colour slots: the slider windows' apply rules and ramps,
 // the hue ring's picks and Escape, the information window's fields and the palette window's
 // clicks, hints and save question.
+#include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
@@ -8,7 +9,6 @@
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
 #include "gui/uiframe/uiLabelPart.h"
-#include "platform/qt/settingsStore.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

@@ -2,11 +2,11 @@
 // windows, the stored layout and its reading back, and the built-in layout.
 #include "gui/app/toolWndCreators.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockDropMark_p.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/toolWndMngr.h"
-#include "platform/qt/settingsStore.h"
 #include "uiTestSupport.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // hiding them floating and docked, the Tab hide, the hide-some set and the stored states.
 #include "gui/app/toolWndCreators.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
-#include "platform/qt/settingsStore.h"
 #include "uiTestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "gui/base/guiTestApp.h"
+#include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/toolWndDocument.h"
 #include "gui/uiframe/uiLabelPart.h"
-#include "platform/qt/settingsStore.h"
 #include "uiTestSupport.h"
 
 #include <QDir>

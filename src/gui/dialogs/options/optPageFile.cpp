@@ -3,11 +3,11 @@
 #include "core/base/messageSink.h"
 #include "gui/base/folderDialog.h"
 #include "gui/dialogs/options/optPathCheck_p.h"
+#include "gui/platform/desktopOpen.h"
+#include "gui/platform/shellFileTypes.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"
-#include "platform/qt/desktopOpen.h"
-#include "platform/qt/shellFileTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

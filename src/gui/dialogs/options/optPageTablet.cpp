@@ -1,9 +1,9 @@
 #include "gui/dialogs/options/optPageTablet_p.h"
 
 #include "core/base/messageSink.h"
+#include "gui/platform/wintabTablet.h"
 #include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"
-#include "platform/qt/wintabTablet.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -8,9 +8,9 @@
 #include "core/fileio/blockFileCodes.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/dialogButtons.h"
+#include "gui/platform/keyStrokes.h"
 #include "platform/file.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/keyStrokes.h"
 #include "platform/replaceFile.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "gui/dialogs/options/optPageStd_p.h"
 #include "gui/dialogs/options/optPageTablet_p.h"
 #include "gui/dialogs/options/optionSheet.h"
+#include "gui/platform/wintabTablet.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/uiframe/numEdit.h"
-#include "platform/qt/wintabTablet.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 

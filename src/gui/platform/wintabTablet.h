@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/tabletSample.h"
+#include "gui/platform/tabletSample.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/settingsStore.h"
+#include "gui/platform/settingsStore.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/desktopMessageSink.h"
+#include "gui/platform/desktopMessageSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/qt/wintabTablet.h"
+#include "gui/platform/wintabTablet.h"
 
 #include <QInputDevice>
 #include <QPointingDevice>

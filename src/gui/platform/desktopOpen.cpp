@@ -1,4 +1,4 @@
-#include "platform/qt/desktopOpen.h"
+#include "gui/platform/desktopOpen.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"

@@ -1,6 +1,6 @@
+#include "gui/platform/keyStrokes.h"
+#include "gui/platform/x11KeyboardLayout.h"
 #include "platform/keyboardLayout.h"
-#include "platform/qt/keyStrokes.h"
-#include "platform/qt/x11KeyboardLayout.h"
 
 #include <QKeyEvent>
 #include <gtest/gtest.h>

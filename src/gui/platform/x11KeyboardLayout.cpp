@@ -1,4 +1,4 @@
-#include "platform/qt/x11KeyboardLayout.h"
+#include "gui/platform/x11KeyboardLayout.h"
 
 #include <QGuiApplication>
 #include <xcb/xcb.h>

@@ -1,7 +1,7 @@
 // The desktop's file types: the MIME packages and the program's desktop entry written under
 // the user's data folder, checked with the desktop's own tools where they are installed.
 #include "gui/base/guiTestApp.h"
-#include "platform/qt/shellFileTypes.h"
+#include "gui/platform/shellFileTypes.h"
 #include "support/tempDir.h"
 
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "platform/qt/qtTranslations.h"
+#include "gui/platform/qtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

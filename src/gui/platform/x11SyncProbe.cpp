@@ -1,4 +1,4 @@
-#include "platform/qt/x11SyncProbe.h"
+#include "gui/platform/x11SyncProbe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>

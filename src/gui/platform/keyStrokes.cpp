@@ -1,4 +1,4 @@
-#include "platform/qt/keyStrokes.h"
+#include "gui/platform/keyStrokes.h"
 
 #include "platform/keyboardLayout.h"
 

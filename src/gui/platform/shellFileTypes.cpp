@@ -1,4 +1,4 @@
-#include "platform/qt/shellFileTypes.h"
+#include "gui/platform/shellFileTypes.h"
 
 #include "core/base/appServices.h"
 #include "platform/file.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/guardedApplication.h"
+#include "gui/platform/guardedApplication.h"
 
 #include "core/base/appException.h"
 
