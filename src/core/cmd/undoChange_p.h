@@ -21,15 +21,30 @@ namespace morvane {
 
 // What a command changed, one type per shape of change: the rows, values and the objects it
 // took out of the paper (a removed or replaced layer, a mask, a plane, a texture). The undo
-// record takes the objects only when it accepts the whole change; a refused change keeps
-// them, so they are freed with the description and the paper is left as it is. Types the
-// record keeps as they are serve as its steps too.
+// record keeps the change itself: undo and redo exchange its objects with the paper's. It
+// takes the change only when it accepts the whole of it; a refused change keeps its objects,
+// so they are freed with the description and the paper is left as it is.
 namespace undoChange {
 
-// A mask the command replaced: its place in the mask list and the mask as it was.
+// A layer a change names. `owned` is the layer while the change holds it out of the paper;
+// `listed` is the one the list holds at the change's row (or, for a layer out of the list,
+// that layer itself), set when the record takes the change, so that undo and redo touch only
+// the layer they left there.
+struct HeldLayer {
+    std::unique_ptr<LayerBase> owned;
+    LayerBase *listed = nullptr;
+
+    HeldLayer() = default;
+    template <class Layer> HeldLayer(std::unique_ptr<Layer> layer) : owned(std::move(layer)) {}
+    explicit operator bool() const { return owned != nullptr; }
+};
+
+// A mask the command replaced: its place in the mask list and the mask as it was; `listed`
+// is the mask the list holds there once the record took the change.
 struct OldMask {
     std::int32_t index = -1;
     std::unique_ptr<Mask> mask;
+    Mask *listed = nullptr;
 };
 
 // Layer changes.
@@ -37,37 +52,40 @@ struct OldMask {
 // The layer at `index` is new.
 struct AddedLayer {
     std::int32_t index = 0;
+    HeldLayer layer; // the new layer while an undo holds it out
 };
 
 // A new layer at `index` beside a replaced mask (an offset copy with the selection).
 struct AddedLayerAndMask {
     std::int32_t index = 0;
     OldMask mask;
+    HeldLayer layer;
 };
 
 // The command took `layer` out of row `index`.
 struct RemovedLayer {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> layer;
+    HeldLayer layer;
 };
 
-// The command took the folder out of row `index` and lifted its `members` rows one level.
+// The command took the folder `layer` out of row `index` and lifted its `members` rows one
+// level.
 struct RemovedFolder {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> folder;
+    HeldLayer layer;
     std::int32_t members = 0;
 };
 
-// The layer at `index` replaced `old`.
+// The layer at `index` replaced `old`; undo and redo exchange the two.
 struct ReplacedLayer {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> old;
+    HeldLayer old;
 };
 
 // The layer at `index` replaced `old`, and the mask at `mask.index` replaced `mask.mask`.
 struct ReplacedLayerAndMask {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> old;
+    HeldLayer old;
     OldMask mask;
 };
 
@@ -97,17 +115,20 @@ struct ShiftedDepths {
     std::int32_t delta = 0;
 };
 
-// The command removed `extra` + 1 rows from `first` on (a folder with its members).
+// The command removed `extra` + 1 rows from `first` on (a folder with its members);
+// `removed` holds them while they are out. `cacheRow` is the row whose cached layer goes stale.
 struct RemovedRun {
     std::int32_t first = 0;
     std::int32_t extra = 0;
     std::unique_ptr<LayerPtrList> removed;
+    std::int32_t cacheRow = 0;
 };
 
 // The command put `extra` + 1 new rows at `first` (a duplicated folder).
 struct InsertedRun {
     std::int32_t first = 0;
     std::int32_t extra = 0;
+    std::unique_ptr<LayerPtrList> held; // the new rows while an undo holds them out
 };
 
 // The command replaced the rows from `index` on (a folder offset); `old` holds them as they
@@ -140,34 +161,37 @@ struct ExchangedStoredAndMask {
 };
 
 // The command merged the layer at `upperIndex` into the one at `index`: `old` is the lower
-// layer as it was, `upper` the upper layer the merge removed.
+// layer as it was, `upper` the upper layer the merge removed (held while the merge stands).
 struct MergedLayers {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> old;
+    HeldLayer old;
     std::int32_t upperIndex = 0;
-    std::unique_ptr<LayerBase> upper;
+    HeldLayer upper;
 };
 
 // The command replaced the layer at `index` and the one at `upperIndex`.
 struct ReplacedPair {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> old;
+    HeldLayer old;
     std::int32_t upperIndex = 0;
-    std::unique_ptr<LayerBase> upperOld;
+    HeldLayer upperOld;
 };
 
-// The command replaced the layer at `index` and put a new one after it.
+// The command replaced the layer at `index` and put a new one, `added`, after it.
 struct SplitLayer {
     std::int32_t index = 0;
-    std::unique_ptr<LayerBase> old;
+    HeldLayer old;
+    HeldLayer added;
 };
 
-// The command replaced `extra` + 1 rows from `first` on by one layer; `old` holds them in
-// list order.
+// The command replaced `extra` + 1 rows from `first` on by one layer. `old` is a queue:
+// while the command stands it holds the replaced layers in list order, after an undo the
+// single new layer. `cacheRow` is the row whose cached layer goes stale.
 struct CollapsedRun {
     std::int32_t first = 0;
     std::int32_t extra = 0;
     std::unique_ptr<LayerPtrList> old;
+    std::int32_t cacheRow = 0;
 };
 
 // The command set the colour of the single-colour layer at `index`.
@@ -175,33 +199,38 @@ struct Recoloured {
     std::int32_t index = 0;
     std::uint32_t colourBefore = 0;
     std::uint32_t colourAfter = 0;
+    LayerBase *listed = nullptr;
 };
 
-// The command gave the layer at `index` another texture; `old` is the one it had (none when
-// it had none).
+// The command gave the layer at `index` another texture; `old` is the other one (none when
+// there is none).
 struct Retextured {
     std::int32_t index = 0;
     std::unique_ptr<PatternParams> old;
+    LayerBase *listed = nullptr;
 };
 
 // The command replaced the extra planes (the watercolour border) of the layer at `index`.
 struct ReplacedExtraPlanes {
     std::int32_t index = 0;
     std::unique_ptr<BlkPlaneGA8> old;
+    LayerBase *listed = nullptr;
 };
 
 // The command replaced the alpha plane of the layer at `index`.
 struct ReplacedAlphaPlane {
     std::int32_t index = 0;
     std::unique_ptr<BlkImgChannel> old;
+    LayerBase *listed = nullptr;
 };
 
 // The command set the attributes of the layer at `index`, and its name when `oldName` is
-// given.
+// given; undo and redo exchange them with the layer's.
 struct ChangedAttributes {
     std::int32_t index = 0;
     LayerAttrs old;
     std::unique_ptr<std::string> oldName;
+    LayerBase *listed = nullptr;
 };
 
 // Paper changes.

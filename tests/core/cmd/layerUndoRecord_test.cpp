@@ -78,8 +78,9 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
             info.change = undoChange::ReplacedLayer{c.layer, std::move(layer)};
         EXPECT_EQ(history.push(info), 0) << int(c.op);
         const auto *removal = std::get_if<undoChange::RemovedLayer>(&info.change);
-        const bool kept = removal ? removal->layer != nullptr
-                                  : std::get<undoChange::ReplacedLayer>(info.change).old != nullptr;
+        const bool kept =
+            removal ? removal->layer.owned != nullptr
+                    : std::get<undoChange::ReplacedLayer>(info.change).old.owned != nullptr;
         EXPECT_EQ(kept, c.withLayer) << "the block keeps its layer";
     }
     UndoInfo otherShape(kUndoKindLayer, kLayerOpDelete);
