@@ -104,7 +104,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillComman
 
 std::int32_t fill(CmdMngr &manager, const CmdParam &command, const FillCommandBody &body) {
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindPixel, pixelOp(command.code));
+    UndoInfo info(pixelOp(command.code));
     info.takeBeforeState(paper);
     Box changed;
     FillUndoData undo;

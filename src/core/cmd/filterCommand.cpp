@@ -103,7 +103,7 @@ std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBo
     // Nothing on the paper changes until the filtered layer replaces the old one, so running
     // short of memory up to there is a plain refusal that keeps the undo history.
     const std::int32_t maskIndex = body.maskIndex;
-    UndoInfo info(kUndoKindLayer, filterOp(code));
+    UndoInfo info(filterOp(code));
     Box rect = body.rect;
     std::unique_ptr<LayerBase> filtered;
     const std::int32_t prepared = failOnMemoryFailure(CmdMngr::kNotReady, [&]() -> std::int32_t {

@@ -155,7 +155,7 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     if (op == 0)
         return CmdMngr::kBadCode;
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindPaper, op);
+    UndoInfo info(op);
     info.takeBeforeState(paper);
     AttrCommand run{manager, paper, info};
     // The step of the code, on the body the code takes.

@@ -79,7 +79,7 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     default:
         return CmdMngr::kBadCode;
     }
-    UndoInfo info(kUndoKindPaper, op);
+    UndoInfo info(op);
     info.takeBeforeState(paper);
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;

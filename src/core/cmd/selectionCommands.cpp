@@ -322,7 +322,7 @@ struct SelectionCommand {
 
 std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandBody &body) {
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindMask, maskOp(command.code));
+    UndoInfo info(maskOp(command.code));
     info.takeBeforeState(paper);
     SelectionCommand run(manager, command, body);
     const std::int32_t result = run.run();

@@ -19,6 +19,14 @@
 
 namespace morvane {
 
+// Kinds of undo records; every change type names the kind of record that keeps it.
+enum UndoKind : std::uint32_t {
+    kUndoKindPaper = 1,
+    kUndoKindLayer = 2,
+    kUndoKindMask = 3,
+    kUndoKindPixel = 4,
+};
+
 // What a command changed, one type per shape of change: the rows, values and the objects it
 // took out of the paper (a removed or replaced layer, a mask, a plane, a texture). The undo
 // record keeps the change itself: undo and redo exchange its objects with the paper's. It
@@ -51,12 +59,14 @@ struct OldMask {
 
 // The layer at `index` is new.
 struct AddedLayer {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer layer; // the new layer while an undo holds it out
 };
 
 // A new layer at `index` beside a replaced mask (an offset copy with the selection).
 struct AddedLayerAndMask {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     OldMask mask;
     HeldLayer layer;
@@ -64,6 +74,7 @@ struct AddedLayerAndMask {
 
 // The command took `layer` out of row `index`.
 struct RemovedLayer {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer layer;
 };
@@ -71,6 +82,7 @@ struct RemovedLayer {
 // The command took the folder `layer` out of row `index` and lifted its `members` rows one
 // level.
 struct RemovedFolder {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer layer;
     std::int32_t members = 0;
@@ -78,12 +90,14 @@ struct RemovedFolder {
 
 // The layer at `index` replaced `old`; undo and redo exchange the two.
 struct ReplacedLayer {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
 };
 
 // The layer at `index` replaced `old`, and the mask at `mask.index` replaced `mask.mask`.
 struct ReplacedLayerAndMask {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
     OldMask mask;
@@ -92,6 +106,7 @@ struct ReplacedLayerAndMask {
 // The command moved one layer from row `from` to row `to`; a move to another level also set
 // its folder depth.
 struct MovedLayer {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t from = 0;
     std::int32_t to = 0;
     bool setsDepth = false;
@@ -101,6 +116,7 @@ struct MovedLayer {
 
 // The command moved a folder row with the `members` rows that follow it.
 struct MovedFolder {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t from = 0;
     std::int32_t to = 0;
     std::int32_t members = 0;
@@ -110,6 +126,7 @@ struct MovedFolder {
 
 // The command changed the folder depth of `rows` rows from `first` on by `delta`.
 struct ShiftedDepths {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t first = 0;
     std::int32_t rows = 0;
     std::int32_t delta = 0;
@@ -118,6 +135,7 @@ struct ShiftedDepths {
 // The command removed `extra` + 1 rows from `first` on (a folder with its members);
 // `removed` holds them while they are out. `cacheRow` is the row whose cached layer goes stale.
 struct RemovedRun {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t first = 0;
     std::int32_t extra = 0;
     std::unique_ptr<LayerPtrList> removed;
@@ -126,6 +144,7 @@ struct RemovedRun {
 
 // The command put `extra` + 1 new rows at `first` (a duplicated folder).
 struct InsertedRun {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t first = 0;
     std::int32_t extra = 0;
     std::unique_ptr<LayerPtrList> held; // the new rows while an undo holds them out
@@ -134,12 +153,14 @@ struct InsertedRun {
 // The command replaced the rows from `index` on (a folder offset); `old` holds them as they
 // were.
 struct ExchangedRun {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<LayerPtrList> old;
 };
 
 // A folder offset with the selection: the `rows` rows after `index`, and a mask.
 struct ExchangedRunAndMask {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::int32_t rows = 0;
     std::unique_ptr<LayerPtrList> old;
@@ -149,12 +170,14 @@ struct ExchangedRunAndMask {
 // The command replaced layers of the folder at `index` anywhere in the list; each old layer
 // keeps its row as its index (a folder transform).
 struct ExchangedStored {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<LayerPtrList> old;
 };
 
 // Layers replaced anywhere in the list, and a mask.
 struct ExchangedStoredAndMask {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<LayerPtrList> old;
     OldMask mask;
@@ -163,6 +186,7 @@ struct ExchangedStoredAndMask {
 // The command merged the layer at `upperIndex` into the one at `index`: `old` is the lower
 // layer as it was, `upper` the upper layer the merge removed (held while the merge stands).
 struct MergedLayers {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
     std::int32_t upperIndex = 0;
@@ -171,6 +195,7 @@ struct MergedLayers {
 
 // The command replaced the layer at `index` and the one at `upperIndex`.
 struct ReplacedPair {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
     std::int32_t upperIndex = 0;
@@ -179,6 +204,7 @@ struct ReplacedPair {
 
 // The command replaced the layer at `index` and put a new one, `added`, after it.
 struct SplitLayer {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
     HeldLayer added;
@@ -188,6 +214,7 @@ struct SplitLayer {
 // while the command stands it holds the replaced layers in list order, after an undo the
 // single new layer. `cacheRow` is the row whose cached layer goes stale.
 struct CollapsedRun {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t first = 0;
     std::int32_t extra = 0;
     std::unique_ptr<LayerPtrList> old;
@@ -196,6 +223,7 @@ struct CollapsedRun {
 
 // The command set the colour of the single-colour layer at `index`.
 struct Recoloured {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::uint32_t colourBefore = 0;
     std::uint32_t colourAfter = 0;
@@ -205,6 +233,7 @@ struct Recoloured {
 // The command gave the layer at `index` another texture; `old` is the other one (none when
 // there is none).
 struct Retextured {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<PatternParams> old;
     LayerBase *listed = nullptr;
@@ -212,6 +241,7 @@ struct Retextured {
 
 // The command replaced the extra planes (the watercolour border) of the layer at `index`.
 struct ReplacedExtraPlanes {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<BlkPlaneGA8> old;
     LayerBase *listed = nullptr;
@@ -219,6 +249,7 @@ struct ReplacedExtraPlanes {
 
 // The command replaced the alpha plane of the layer at `index`.
 struct ReplacedAlphaPlane {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<BlkImgChannel> old;
     LayerBase *listed = nullptr;
@@ -227,6 +258,7 @@ struct ReplacedAlphaPlane {
 // The command set the attributes of the layer at `index`, and its name when `oldName` is
 // given; undo and redo exchange them with the layer's.
 struct ChangedAttributes {
+    static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     LayerAttrs old;
     std::unique_ptr<std::string> oldName;
@@ -237,22 +269,26 @@ struct ChangedAttributes {
 
 // The paper's dpi or colour before and after.
 struct PaperResolution {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::int32_t before = 0;
     std::int32_t after = 0;
 };
 struct PaperColour {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
 };
 
 // The paper colour `colourBefore` became the layer at `index`.
 struct BackgroundLayer {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::int32_t index = 0;
     std::uint32_t colourBefore = 0;
 };
 
 // The visible flags of every layer before and after.
 struct LayerVisibility {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
 };
@@ -260,6 +296,7 @@ struct LayerVisibility {
 // A new paper size: the layers and masks of the other size, where the old paper's origin
 // lies on the new one, and both sizes.
 struct PaperGeometry {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;
     Point offset{};
@@ -269,12 +306,14 @@ struct PaperGeometry {
 
 // Every layer cropped to the paper: the other versions, each keeping its row as its index.
 struct CroppedLayers {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::unique_ptr<LayerPtrList> layers;
 };
 
 // A single-colour layer at `index` became a mask, or a mask became one; `layer` is the layer
 // while it is out of the list (none for a mask turned into a layer).
 struct LayerAndMask {
+    static constexpr UndoKind kKind = kUndoKindPaper;
     std::int32_t index = 0;
     std::unique_ptr<LayerBase> layer;
     MaskSlotChange change;
@@ -284,23 +323,27 @@ struct LayerAndMask {
 
 // The command inverted the mask (inverting again takes it back).
 struct MaskInverted {
+    static constexpr UndoKind kKind = kUndoKindMask;
     std::int32_t mask = 0;
 };
 
 // The command moved a mask from row `from` to row `mask`.
 struct MaskMoved {
+    static constexpr UndoKind kKind = kUndoKindMask;
     std::int32_t mask = 0;
     std::int32_t from = 0;
 };
 
 // The command renamed the mask; `name` is the other name.
 struct MaskRenamed {
+    static constexpr UndoKind kKind = kUndoKindMask;
     std::int32_t mask = 0;
     std::string name;
 };
 
 // The command replaced, added or removed a mask of the list.
 struct MaskSlotChanged {
+    static constexpr UndoKind kKind = kUndoKindMask;
     std::int32_t mask = 0;
     MaskSlotChange change;
 };
@@ -309,16 +352,22 @@ struct MaskSlotChanged {
 
 // A stroke or a bleed on the layer at `layer`; its pixels come when it ends.
 struct StrokedPixels {
+    static constexpr UndoKind kKind = kUndoKindPixel;
     std::int32_t layer = 0;
 };
 
 // A fill on the layer at `layer`, with the pixels as they were.
 struct FilledPixels {
+    static constexpr UndoKind kKind = kUndoKindPixel;
     std::int32_t layer = 0;
     FillUndoData pixels;
 };
 
 } // namespace undoChange
+
+// The kind of record that keeps a change of this type; 0 for none.
+template <class Change> constexpr std::uint32_t kUndoKindOf = Change::kKind;
+template <> inline constexpr std::uint32_t kUndoKindOf<std::monostate> = 0;
 
 using UndoChange =
     std::variant<std::monostate, undoChange::AddedLayer, undoChange::AddedLayerAndMask,

@@ -70,7 +70,7 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
     // operation, a deletion without the deleted layer.
     for (const Case c : {Case{kLayerOpRefill, 0, false}, Case{kLayerOpRefill, 5, true},
                          Case{69, 0, true}, Case{0, 0, true}, Case{kLayerOpDelete, 0, false}}) {
-        UndoInfo info(kUndoKindLayer, c.op);
+        UndoInfo info(c.op);
         std::unique_ptr<LayerBase> layer = c.withLayer ? countedLayer() : nullptr;
         if (c.op == kLayerOpDelete)
             info.change = undoChange::RemovedLayer{c.layer, std::move(layer)};
@@ -83,18 +83,18 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
                     : std::get<undoChange::ReplacedLayer>(info.change).old.owned != nullptr;
         EXPECT_EQ(kept, c.withLayer) << "the block keeps its layer";
     }
-    UndoInfo otherShape(kUndoKindLayer, kLayerOpDelete);
-    otherShape.change = undoChange::LayerAndMask{0, countedLayer(), {}};
-    EXPECT_EQ(history.push(otherShape), 0) << "a layer record refuses a paper change";
-    EXPECT_NE(std::get<undoChange::LayerAndMask>(otherShape.change).layer, nullptr);
-    UndoInfo otherKind(kUndoKindLayer, kLayerOpNew);
-    otherKind.kind = 3;
-    EXPECT_EQ(history.push(otherKind,
-                           [](const UndoRecordSetup &s) -> std::unique_ptr<UndoRecord> {
-                               return std::make_unique<LayerUndoRecord>(s);
-                           }),
-              0)
-        << "a layer record refuses a mask block";
+    // Changes of other kinds handed to a layer record: a paper change and a mask change.
+    const UndoRecordMaker layerRecord =
+        [](const UndoRecordSetup &s) -> std::unique_ptr<UndoRecord> {
+        return std::make_unique<LayerUndoRecord>(s);
+    };
+    UndoInfo paperChange(kLayerOpDelete);
+    paperChange.change = undoChange::LayerAndMask{0, countedLayer(), {}};
+    EXPECT_EQ(history.push(paperChange, layerRecord), 0) << "a layer record refuses a paper change";
+    EXPECT_NE(std::get<undoChange::LayerAndMask>(paperChange.change).layer, nullptr);
+    UndoInfo maskChange(kLayerOpNew);
+    maskChange.change = undoChange::MaskInverted{0};
+    EXPECT_EQ(history.push(maskChange, layerRecord), 0) << "a layer record refuses a mask change";
     EXPECT_TRUE(history.undoList().empty());
 }
 
@@ -103,7 +103,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     ASSERT_EQ(paper.layers().insertAt(2, countedLayer()), 2);
     std::unique_ptr<LayerBase> removed;
     ASSERT_TRUE(paper.removeLayer(2, &removed));
-    UndoInfo info(kUndoKindLayer, kLayerOpDelete);
+    UndoInfo info(kLayerOpDelete);
     info.change.emplace<undoChange::RemovedLayer>(2, std::move(removed));
     ASSERT_GT(push(info), 0);
     UndoResult result;
@@ -113,7 +113,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     EXPECT_EQ(deletedLayers, 0) << "the layer is back in the paper";
 
     ASSERT_TRUE(paper.removeLayer(2, &removed));
-    UndoInfo again(kUndoKindLayer, kLayerOpDelete);
+    UndoInfo again(kLayerOpDelete);
     again.change = undoChange::RemovedLayer{2, std::move(removed)};
     ASSERT_GT(push(again), 0);
     history.clearList(UndoStack::kUndoList);
@@ -123,7 +123,7 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
 TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
     std::unique_ptr<LayerBase> old;
     ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &old));
-    UndoInfo info(kUndoKindLayer, kLayerOpRefill);
+    UndoInfo info(kLayerOpRefill);
     info.change.emplace<undoChange::ReplacedLayer>(1, std::move(old));
     info.rect = {0, 0, 32, 32};
     ASSERT_GT(push(info), 0);
@@ -141,7 +141,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
 }
 
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
-    UndoInfo info(kUndoKindLayer, kLayerOpNew);
+    UndoInfo info(kLayerOpNew);
     info.before.currentLayer = 7;
     info.change = undoChange::AddedLayer{1};
     ASSERT_GT(push(info), 0);
