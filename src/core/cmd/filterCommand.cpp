@@ -134,7 +134,7 @@ std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBo
     if (manager.layerCache().cachedLayer() == row)
         manager.layerCache().invalidate();
     manager.setChangedRect(rect);
-    info.change = undoChange::ReplacedLayer{row, std::move(old)};
+    info.changes = {undoChange::ReplacedLayer{row, std::move(old)}};
     info.rect = rect;
     return fileUndo(manager, info);
 }

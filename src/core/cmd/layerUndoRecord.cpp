@@ -29,16 +29,19 @@ bool LayerUndoRecord::ownsLayer() const {
             else
                 return false;
         },
-        change_);
+        changes_[0]);
 }
 
 bool LayerUndoRecord::capture(UndoInfo &info) {
-    // Each accept checks everything before the record takes the change: a refused change
-    // keeps its objects for the handler.
-    if (info.op == 0 || info.op > kLayerOpFilterLast || !paper_ || !captureStates(info) ||
-        !std::visit([this](auto &change) { return accept(change); }, info.change))
+    // Every change is checked before the record takes any: a refused list keeps its objects
+    // for the handler.
+    if (info.op == 0 || info.op > kLayerOpFilterLast || !paper_ || !captureStates(info))
         return false;
-    change_ = std::move(info.change);
+    for (UndoChange &change : info.changes) {
+        if (!std::visit([this](auto &c) { return accept(c); }, change))
+            return false;
+    }
+    changes_ = std::move(info.changes);
     op_ = info.op;
     // These redraw the whole paper.
     const bool whole = info.op == kLayerOpMergeAll ||
@@ -56,17 +59,8 @@ LayerBase *LayerUndoRecord::listedAt(std::int32_t index) const {
     return layers_->at(index);
 }
 
-bool LayerUndoRecord::acceptMask(OldMask &mask) {
-    mask.listed = masks_->at(mask.index);
-    return mask.mask && mask.listed;
-}
-
 bool LayerUndoRecord::accept(AddedLayer &c) {
     return rememberAt(c.layer, c.index);
-}
-
-bool LayerUndoRecord::accept(AddedLayerAndMask &c) {
-    return rememberAt(c.layer, c.index) && acceptMask(c.mask);
 }
 
 bool LayerUndoRecord::accept(RemovedLayer &c) {
@@ -85,10 +79,6 @@ bool LayerUndoRecord::accept(RemovedFolder &c) {
 
 bool LayerUndoRecord::accept(ReplacedLayer &c) {
     return rememberAt(c.old, c.index) && c.old;
-}
-
-bool LayerUndoRecord::accept(ReplacedLayerAndMask &c) {
-    return rememberAt(c.old, c.index) && c.old && acceptMask(c.mask);
 }
 
 bool LayerUndoRecord::accept(MovedLayer &c) {
@@ -120,16 +110,8 @@ bool LayerUndoRecord::accept(ExchangedRun &c) {
     return listedAt(c.index) && c.old;
 }
 
-bool LayerUndoRecord::accept(ExchangedRunAndMask &c) {
-    return listedAt(c.index) && c.old && acceptMask(c.mask);
-}
-
 bool LayerUndoRecord::accept(ExchangedStored &c) {
     return listedAt(c.index) && c.old;
-}
-
-bool LayerUndoRecord::accept(ExchangedStoredAndMask &c) {
-    return listedAt(c.index) && c.old && acceptMask(c.mask);
 }
 
 bool LayerUndoRecord::accept(MergedLayers &c) {
@@ -179,6 +161,11 @@ bool LayerUndoRecord::accept(ChangedAttributes &c) {
     return c.listed != nullptr;
 }
 
+bool LayerUndoRecord::accept(MaskSlotChanged &c) {
+    return c.change.kind() == MaskSlotChange::Kind::Exchanged && c.change.holdsMask() &&
+           masks_->at(c.mask) != nullptr;
+}
+
 bool LayerUndoRecord::unlink(HeldLayer &layer, std::int32_t index) {
     if (layer.owned || layers_->at(index) == nullptr || layers_->at(index) != layer.listed)
         return false;
@@ -202,20 +189,6 @@ bool LayerUndoRecord::swap(HeldLayer &layer, std::int32_t index) {
     return true;
 }
 
-bool LayerUndoRecord::swapMask(OldMask &mask, UndoResult &result) {
-    Mask *there = masks_->at(mask.index);
-    if (!mask.mask || there == nullptr || there != mask.listed)
-        return false;
-    Mask *incoming = mask.mask.get();
-    std::unique_ptr<Mask> old;
-    if (!masks_->replaceAt(mask.index, std::move(mask.mask), &old))
-        return false;
-    mask.mask = std::move(old);
-    mask.listed = incoming;
-    result.flags |= kUndoDrawMask;
-    return true;
-}
-
 bool LayerUndoRecord::toggle(HeldLayer &layer, std::int32_t index, bool in) {
     return in ? insert(layer, index) : unlink(layer, index);
 }
@@ -230,13 +203,6 @@ bool LayerUndoRecord::shiftDepths(std::int32_t first, std::int32_t count, std::i
 
 bool LayerUndoRecord::restore(AddedLayer &s, bool redo, UndoResult &) {
     if (!toggle(s.layer, s.index, redo))
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(AddedLayerAndMask &s, bool redo, UndoResult &result) {
-    if (!toggle(s.layer, s.index, redo) || !swapMask(s.mask, result))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
@@ -260,13 +226,6 @@ bool LayerUndoRecord::restore(RemovedFolder &s, bool redo, UndoResult &) {
 
 bool LayerUndoRecord::restore(ReplacedLayer &s, bool, UndoResult &) {
     if (!swap(s.old, s.index))
-        return false;
-    markCache(CacheRule::Same, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ReplacedLayerAndMask &s, bool, UndoResult &result) {
-    if (!swap(s.old, s.index) || !swapMask(s.mask, result))
         return false;
     markCache(CacheRule::Same, s.index);
     return true;
@@ -323,14 +282,7 @@ bool LayerUndoRecord::restore(InsertedRun &s, bool redo, UndoResult &) {
 }
 
 bool LayerUndoRecord::restore(ExchangedRun &s, bool, UndoResult &) {
-    if (layers_->swapLayerRun(s.index, *s.old) != s.old->count())
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ExchangedRunAndMask &s, bool, UndoResult &result) {
-    if (layers_->swapLayerRun(s.index + 1, *s.old) != s.rows || !swapMask(s.mask, result))
+    if (layers_->swapLayerRun(s.first, *s.old) != s.old->count())
         return false;
     markCache(CacheRule::From, s.index);
     return true;
@@ -338,13 +290,6 @@ bool LayerUndoRecord::restore(ExchangedRunAndMask &s, bool, UndoResult &result) 
 
 bool LayerUndoRecord::restore(ExchangedStored &s, bool, UndoResult &) {
     if (layers_->swapStoredLayers(*s.old) != s.old->count())
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ExchangedStoredAndMask &s, bool, UndoResult &result) {
-    if (layers_->swapStoredLayers(*s.old) != s.old->count() || !swapMask(s.mask, result))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
@@ -449,22 +394,26 @@ bool LayerUndoRecord::restore(ChangedAttributes &s, bool, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
-    const bool redo = direction == kRedo;
-    if (!std::visit([&](auto &s) { return restore(s, redo, result); }, change_))
+bool LayerUndoRecord::restore(MaskSlotChanged &s, bool redo, UndoResult &result) {
+    if (!s.change.apply(*masks_, redo))
         return false;
+    result.flags |= kUndoDrawMask;
+    return true;
+}
+
+bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+    // A record's changes touch different objects (a layer run and a mask): both directions
+    // take them in the order they were handed over.
+    const bool redo = direction == kRedo;
+    for (UndoChange &change : changes_) {
+        if (!std::visit([&](auto &c) { return restore(c, redo, result); }, change))
+            return false;
+    }
     flipState();
     finishLayerOp(result, direction, rect_);
     if (result.flags & kUndoDrawMask) {
-        const std::int32_t mask = std::visit(
-            [](const auto &s) {
-                if constexpr (requires { s.mask.index; })
-                    return s.mask.index;
-                else
-                    return std::int32_t{-1};
-            },
-            change_);
-        finishMaskOp(result, direction, mask, nullptr);
+        const auto *mask = std::get_if<MaskSlotChanged>(&changes_[1]);
+        finishMaskOp(result, direction, mask ? mask->mask : -1, nullptr);
     }
     return true;
 }

@@ -67,8 +67,9 @@ enum LayerUndoOp : std::uint8_t {
     kLayerOpFilterLast = 68,
 };
 
-// Takes back and repeats the layer commands and the filters. The record keeps the change its
-// command handed over, with the layers the paper lists at its rows.
+// Takes back and repeats the layer commands and the filters. The record keeps the changes its
+// command handed over, with the layers the paper lists at their rows: a layer change first,
+// then perhaps the mask the command replaced beside it.
 class LayerUndoRecord : public UndoRecord {
 public:
     explicit LayerUndoRecord(const UndoRecordSetup &setup);
@@ -84,26 +85,21 @@ protected:
 
 private:
     using HeldLayer = undoChange::HeldLayer;
-    using OldMask = undoChange::OldMask;
     // Checks one kind of change against the paper and notes the layers it lists at the
     // change's rows; false when the change or the paper lacks what it needs. Nothing is taken
     // from the change here.
     template <class Change> bool accept(Change &) { return false; }
     bool accept(undoChange::AddedLayer &c);
-    bool accept(undoChange::AddedLayerAndMask &c);
     bool accept(undoChange::RemovedLayer &c);
     bool accept(undoChange::RemovedFolder &c);
     bool accept(undoChange::ReplacedLayer &c);
-    bool accept(undoChange::ReplacedLayerAndMask &c);
     bool accept(undoChange::MovedLayer &c);
     bool accept(undoChange::MovedFolder &c);
     bool accept(undoChange::ShiftedDepths &c);
     bool accept(undoChange::RemovedRun &c);
     bool accept(undoChange::InsertedRun &c);
     bool accept(undoChange::ExchangedRun &c);
-    bool accept(undoChange::ExchangedRunAndMask &c);
     bool accept(undoChange::ExchangedStored &c);
-    bool accept(undoChange::ExchangedStoredAndMask &c);
     bool accept(undoChange::MergedLayers &c);
     bool accept(undoChange::ReplacedPair &c);
     bool accept(undoChange::SplitLayer &c);
@@ -113,37 +109,35 @@ private:
     bool accept(undoChange::ReplacedExtraPlanes &c);
     bool accept(undoChange::ReplacedAlphaPlane &c);
     bool accept(undoChange::ChangedAttributes &c);
+    // A mask replaced beside a layer change; an empty place of the list.
+    bool accept(undoChange::MaskSlotChanged &c);
+    bool accept(std::monostate &) { return true; }
 
     // The capture checks; each false when the change or the paper lacks what it needs.
     bool rememberAt(HeldLayer &layer, std::int32_t index);
     LayerBase *listedAt(std::int32_t index) const;
-    bool acceptMask(OldMask &mask);
 
     // The restoring steps; each false when the paper no longer matches the record.
     bool unlink(HeldLayer &layer, std::int32_t index);
     bool insert(HeldLayer &layer, std::int32_t index);
     bool swap(HeldLayer &layer, std::int32_t index);
-    bool swapMask(OldMask &mask, UndoResult &result);
     bool toggle(HeldLayer &layer, std::int32_t index, bool in);
     bool shiftDepths(std::int32_t first, std::int32_t count, std::int32_t delta);
 
-    // Undoes (redo false) or redoes one kind of change, marking the layer cache after it.
+    // Undoes (redo false) or redoes one kind of change, marking the layer cache after it. An
+    // empty place of the list has nothing to do.
     template <class Change> bool restore(Change &, bool, UndoResult &) { return false; }
     bool restore(undoChange::AddedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::AddedLayerAndMask &s, bool redo, UndoResult &result);
     bool restore(undoChange::RemovedLayer &s, bool redo, UndoResult &result);
     bool restore(undoChange::RemovedFolder &s, bool redo, UndoResult &result);
     bool restore(undoChange::ReplacedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ReplacedLayerAndMask &s, bool redo, UndoResult &result);
     bool restore(undoChange::MovedLayer &s, bool redo, UndoResult &result);
     bool restore(undoChange::MovedFolder &s, bool redo, UndoResult &result);
     bool restore(undoChange::ShiftedDepths &s, bool redo, UndoResult &result);
     bool restore(undoChange::RemovedRun &s, bool redo, UndoResult &result);
     bool restore(undoChange::InsertedRun &s, bool redo, UndoResult &result);
     bool restore(undoChange::ExchangedRun &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ExchangedRunAndMask &s, bool redo, UndoResult &result);
     bool restore(undoChange::ExchangedStored &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ExchangedStoredAndMask &s, bool redo, UndoResult &result);
     bool restore(undoChange::MergedLayers &s, bool redo, UndoResult &result);
     bool restore(undoChange::ReplacedPair &s, bool redo, UndoResult &result);
     bool restore(undoChange::SplitLayer &s, bool redo, UndoResult &result);
@@ -153,8 +147,10 @@ private:
     bool restore(undoChange::ReplacedExtraPlanes &s, bool redo, UndoResult &result);
     bool restore(undoChange::ReplacedAlphaPlane &s, bool redo, UndoResult &result);
     bool restore(undoChange::ChangedAttributes &s, bool redo, UndoResult &result);
+    bool restore(undoChange::MaskSlotChanged &s, bool redo, UndoResult &result);
+    bool restore(std::monostate &, bool, UndoResult &) { return true; }
 
-    UndoChange change_;
+    UndoChanges changes_;
     Box rect_{};
 };
 

@@ -96,8 +96,8 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.change = undoChange::PaperGeometry{std::move(layers), std::move(masks), offset, oldSize,
-                                            paper.size()};
+    info.changes = {undoChange::PaperGeometry{std::move(layers), std::move(masks), offset, oldSize,
+                                              paper.size()}};
     return fileUndo(manager, info);
 }
 

@@ -338,13 +338,13 @@ std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandB
     }
     info.rect = run.rect;
     if (run.renamed)
-        info.change = undoChange::MaskRenamed{run.changed, std::move(run.formerName)};
+        info.changes = {undoChange::MaskRenamed{run.changed, std::move(run.formerName)}};
     else if (run.moveFrom >= 0)
-        info.change = undoChange::MaskMoved{run.changed, run.moveFrom};
+        info.changes = {undoChange::MaskMoved{run.changed, run.moveFrom}};
     else if (info.op == MaskUndoRecord::kInvert)
-        info.change = undoChange::MaskInverted{run.changed};
+        info.changes = {undoChange::MaskInverted{run.changed}};
     else
-        info.change = undoChange::MaskSlotChanged{run.changed, std::move(run.change)};
+        info.changes = {undoChange::MaskSlotChanged{run.changed, std::move(run.change)}};
     return fileUndo(manager, info);
 }
 

@@ -167,7 +167,7 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
         return kFolderTarget;
     auto undo = std::make_unique<UndoInfo>(PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
-    undo->change = undoChange::StrokedPixels{layer};
+    undo->changes = {undoChange::StrokedPixels{layer}};
     const std::int32_t previous = paper.currentLayer();
     paper.setCurrentLayer(row, false);
     // The selection's rows were bound to the layer current before: they must cover the
@@ -274,7 +274,7 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     shortages_ = memoryShortages();
     auto undo = std::make_unique<UndoInfo>(PixelUndoRecord::kBleed);
     undo->takeBeforeState(manager_.paper());
-    undo->change = undoChange::StrokedPixels{layer};
+    undo->changes = {undoChange::StrokedPixels{layer}};
     Box changed;
     if (!engine().applyBleed(layer, strokeRect_, changed)) {
         manager_.layerCache().invalidate();

@@ -11,6 +11,7 @@
 #include "core/paper/masks/maskList.h"
 #include "core/paper/shapes/areaFill.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,14 +48,6 @@ struct HeldLayer {
     explicit operator bool() const { return owned != nullptr; }
 };
 
-// A mask the command replaced: its place in the mask list and the mask as it was; `listed`
-// is the mask the list holds there once the record took the change.
-struct OldMask {
-    std::int32_t index = -1;
-    std::unique_ptr<Mask> mask;
-    Mask *listed = nullptr;
-};
-
 // Layer changes.
 
 // The layer at `index` is new.
@@ -62,14 +55,6 @@ struct AddedLayer {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer layer; // the new layer while an undo holds it out
-};
-
-// A new layer at `index` beside a replaced mask (an offset copy with the selection).
-struct AddedLayerAndMask {
-    static constexpr UndoKind kKind = kUndoKindLayer;
-    std::int32_t index = 0;
-    OldMask mask;
-    HeldLayer layer;
 };
 
 // The command took `layer` out of row `index`.
@@ -93,14 +78,6 @@ struct ReplacedLayer {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
-};
-
-// The layer at `index` replaced `old`, and the mask at `mask.index` replaced `mask.mask`.
-struct ReplacedLayerAndMask {
-    static constexpr UndoKind kKind = kUndoKindLayer;
-    std::int32_t index = 0;
-    HeldLayer old;
-    OldMask mask;
 };
 
 // The command moved one layer from row `from` to row `to`; a move to another level also set
@@ -150,21 +127,13 @@ struct InsertedRun {
     std::unique_ptr<LayerPtrList> held; // the new rows while an undo holds them out
 };
 
-// The command replaced the rows from `index` on (a folder offset); `old` holds them as they
-// were.
+// The command replaced `old->count()` rows from `first` on (the contents of the folder at
+// `index`); `old` holds the other versions.
 struct ExchangedRun {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
+    std::int32_t first = 0;
     std::unique_ptr<LayerPtrList> old;
-};
-
-// A folder offset with the selection: the `rows` rows after `index`, and a mask.
-struct ExchangedRunAndMask {
-    static constexpr UndoKind kKind = kUndoKindLayer;
-    std::int32_t index = 0;
-    std::int32_t rows = 0;
-    std::unique_ptr<LayerPtrList> old;
-    OldMask mask;
 };
 
 // The command replaced layers of the folder at `index` anywhere in the list; each old layer
@@ -173,14 +142,6 @@ struct ExchangedStored {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     std::unique_ptr<LayerPtrList> old;
-};
-
-// Layers replaced anywhere in the list, and a mask.
-struct ExchangedStoredAndMask {
-    static constexpr UndoKind kKind = kUndoKindLayer;
-    std::int32_t index = 0;
-    std::unique_ptr<LayerPtrList> old;
-    OldMask mask;
 };
 
 // The command merged the layer at `upperIndex` into the one at `index`: `old` is the lower
@@ -365,17 +326,11 @@ struct FilledPixels {
 
 } // namespace undoChange
 
-// The kind of record that keeps a change of this type; 0 for none.
-template <class Change> constexpr std::uint32_t kUndoKindOf = Change::kKind;
-template <> inline constexpr std::uint32_t kUndoKindOf<std::monostate> = 0;
-
 using UndoChange =
-    std::variant<std::monostate, undoChange::AddedLayer, undoChange::AddedLayerAndMask,
-                 undoChange::RemovedLayer, undoChange::RemovedFolder, undoChange::ReplacedLayer,
-                 undoChange::ReplacedLayerAndMask, undoChange::MovedLayer, undoChange::MovedFolder,
-                 undoChange::ShiftedDepths, undoChange::RemovedRun, undoChange::InsertedRun,
-                 undoChange::ExchangedRun, undoChange::ExchangedRunAndMask,
-                 undoChange::ExchangedStored, undoChange::ExchangedStoredAndMask,
+    std::variant<std::monostate, undoChange::AddedLayer, undoChange::RemovedLayer,
+                 undoChange::RemovedFolder, undoChange::ReplacedLayer, undoChange::MovedLayer,
+                 undoChange::MovedFolder, undoChange::ShiftedDepths, undoChange::RemovedRun,
+                 undoChange::InsertedRun, undoChange::ExchangedRun, undoChange::ExchangedStored,
                  undoChange::MergedLayers, undoChange::ReplacedPair, undoChange::SplitLayer,
                  undoChange::CollapsedRun, undoChange::Recoloured, undoChange::Retextured,
                  undoChange::ReplacedExtraPlanes, undoChange::ReplacedAlphaPlane,
@@ -384,5 +339,14 @@ using UndoChange =
                  undoChange::PaperGeometry, undoChange::CroppedLayers, undoChange::LayerAndMask,
                  undoChange::MaskInverted, undoChange::MaskMoved, undoChange::MaskRenamed,
                  undoChange::MaskSlotChanged, undoChange::StrokedPixels, undoChange::FilledPixels>;
+
+// The changes of one command in the order it made them, so that a command that changes a
+// layer and the mask beside it hands over two changes; unused places hold no change. A fixed
+// list: handing changes over never allocates.
+using UndoChanges = std::array<UndoChange, 2>;
+
+// The kind of record that keeps a change of this type; 0 for none.
+template <class Change> constexpr std::uint32_t kUndoKindOf = Change::kKind;
+template <> inline constexpr std::uint32_t kUndoKindOf<std::monostate> = 0;
 
 } // namespace morvane

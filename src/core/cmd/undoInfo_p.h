@@ -50,23 +50,25 @@ struct UndoResult {
     std::uint8_t op = 0;
 };
 
-// What a command handler tells the undo history about one change: the operation within the
-// kind of record the change's type names, the paper's state before and after, the change
-// and the changed rectangle.
+// What a command handler tells the undo history about one command: the operation within the
+// kind of record its first change's type names, the paper's state before and after, the
+// changes and the changed rectangle.
 struct UndoInfo {
     std::uint8_t op = 0;
     UndoState before;
     UndoState after;
-    UndoChange change;
+    UndoChanges changes;
     Box rect{};
 
     UndoInfo() = default;
     explicit UndoInfo(std::uint8_t opValue) : op(opValue) {}
-    // The kind of record that keeps the change (UndoKind), 0 without a change.
+    // The kind of record that keeps the changes (UndoKind): the first change's; 0 without one.
     std::uint32_t kind() const {
         return std::visit([](const auto &c) { return kUndoKindOf<std::decay_t<decltype(c)>>; },
-                          change);
+                          changes[0]);
     }
+    // Whether the command handed over one change alone.
+    bool single() const { return std::holds_alternative<std::monostate>(changes[1]); }
     // The paper's state before the command.
     void takeBeforeState(Paper &paper);
     // Lets the paper rebuild its row table, then reads its state into the after-state.

@@ -54,7 +54,7 @@ protected:
     // Pushes a probe record of a pixel operation and binds it as the command path would.
     std::int32_t push(std::uint8_t op = 1) {
         UndoInfo info(op);
-        info.change = undoChange::StrokedPixels{0};
+        info.changes = {undoChange::StrokedPixels{0}};
         const std::int32_t serial = stack.push(info, &makeProbe);
         if (serial > 0)
             stack.peekUndo()->bound = true;
@@ -114,7 +114,7 @@ TEST_F(UndoStackTest, RefusalsLeaveTheListsAlone) {
     EXPECT_FALSE(stack.undo(result)) << "empty";
 
     UndoInfo info(1);
-    info.change = undoChange::StrokedPixels{0};
+    info.changes = {undoChange::StrokedPixels{0}};
     ASSERT_GT(stack.push(info, &makeProbe), 0);
     EXPECT_FALSE(stack.undo(result)) << "a record never bound refuses";
     stack.peekUndo()->bound = true;
