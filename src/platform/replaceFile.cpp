@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/fileException.h"
+#include "platform/folderTree.h"
 
 #include <algorithm>
 #include <atomic>
@@ -203,7 +204,13 @@ std::string makeTempBeside(const std::string &target, FileCause &cause, const st
     std::string made(pattern.size(), '\0');
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
-    const int fd = ::mkstemps(temp.data(), static_cast<int>(tail.size()));
+    int fd = ::mkstemps(temp.data(), static_cast<int>(tail.size()));
+    // The target's folder may have been removed since it was chosen (the program's own
+    // folders, by the user or another program): it is made again rather than the save lost.
+    if (fd < 0 && errno == ENOENT && !folder.empty() && createFolderTree(folder) == 1) {
+        std::copy(pattern.begin(), pattern.end(), temp.begin());
+        fd = ::mkstemps(temp.data(), static_cast<int>(tail.size()));
+    }
     if (fd < 0) {
         cause = fileCauseFromErrno(errno);
         return {};

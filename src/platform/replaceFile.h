@@ -21,7 +21,8 @@ enum class FileCause : std::int32_t;
 // fn runs. The new file is named ".<name>.~save-<pid>-XXXXXX" in the same folder, the name
 // cut to fit the 255-byte limit, so no other file beside path is touched; such files left by
 // a process that has ended (a save killed half-way) are removed by the next save of the same
-// name. On failure cause (when given) receives why.
+// name. Folders of the path that are missing are made first. On failure cause (when given)
+// receives why.
 bool replaceFile(const std::string &path, const std::function<bool(File &)> &fn,
                  FileCause *cause = nullptr);
 
@@ -49,8 +50,8 @@ struct ReplaceTarget {
 bool checkReplaceTarget(const std::string &path, ReplaceTarget &out, FileCause *cause = nullptr);
 
 // A new, empty file beside the target named ".<name>.~save-<pid>-XXXXXX<suffix>", the name
-// cut to fit the 255-byte limit, after removing such files of ended processes; its path,
-// empty on failure (cause says why). A writer that picks its format by the extension passes
+// cut to fit the 255-byte limit, after removing such files of ended processes; missing
+// folders of the target are made. Its path, empty on failure (cause says why). A writer that picks its format by the extension passes
 // the target's as the suffix.
 std::string makeTempBeside(const std::string &target, FileCause &cause,
                            const std::string &suffix = {});

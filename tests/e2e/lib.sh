@@ -517,24 +517,6 @@ e2e_field_shows() {
   [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
 }
 
-# Watches in the background for windows of the program whose title matches PATTERN and adds
-# each title it sees to FILE (one a line) until e2e_unwatch or the program's end; polls every
-# 50 ms.
-e2e_watch_titles() {
-  local pattern=$1 out=$2 pid=$E2E_PID
-  : >"$out"
-  (
-    while kill -0 "$pid" 2>/dev/null; do
-      for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$pid" \
-        --name "$pattern" 2>/dev/null); do
-        xdotool getwindowname "$id" 2>/dev/null >>"$out" || true
-      done
-      sleep 0.05
-    done
-  ) &
-  E2E_WATCH_PID=$!
-}
-
 # Watches in the background every top-level window that X maps or unmaps and writes each event
 # to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
 # returns once the watch has begun.
@@ -1015,6 +997,38 @@ e2e_menu_section() {
   SANE_CONFIG_DIR=$E2E_WORK/sane PATH=$E2E_WORK/bin:$PATH E2E_TOOL_WINDOWS=1 e2e_start "$picture"
   e2e_menu_table "$section"
   e2e_stop
+}
+
+# With the tool windows docked as they start (no stored layout), the layer and mask windows are
+# tabs of one docking base; each tab's menu mark is a white triangle at the right of its tab
+# bar. Sets E2E_BASE to the base (raised), E2E_MARK_X to the marks' column and E2E_MARKS to the
+# marks' rows, top first; fails when they are not found.
+e2e_docked_menu_marks() {
+  E2E_BASE=""
+  e2e_until e2e_docking_base || e2e_fail "no docking base with the layer and mask tabs"
+  xdotool windowraise "$E2E_BASE"
+  e2e_geometry "$E2E_BASE"
+  E2E_MARK_X=$((X + WIDTH - 11))
+  # The tops of the runs of white pixels down the marks' column: one per tab bar with a menu.
+  E2E_MARKS=()
+  while read -r dy; do E2E_MARKS+=("$((Y + dy + 1))"); done < <(
+    e2e_shot "$E2E_WORK/base.png"
+    "$E2E_CONVERT" "$E2E_WORK/base.png" -crop "1x${HEIGHT}+${E2E_MARK_X}+${Y}" -depth 8 txt:- |
+      awk -F'[,:]' '/#FFFFFF/ { y = $2; if (y != last + 1) { if (run >= 3) print start; start = y; run = 0 } run++; last = y }
+                    END { if (run >= 3) print start }')
+  [ "${#E2E_MARKS[@]}" -ge 2 ] ||
+    e2e_fail "the tab bars' menu marks were not found: ${E2E_MARKS[*]:-none}"
+}
+
+# True when a window titled as the mask tab is as high as a docking base of both tabs; sets
+# E2E_BASE to it.
+e2e_docking_base() {
+  local w
+  for w in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^選択範囲$' 2>/dev/null); do
+    e2e_geometry "$w"
+    [ "$HEIGHT" -gt 300 ] && E2E_BASE=$w
+  done
+  [ -n "$E2E_BASE" ]
 }
 
 # --- Error boxes and drawn marks ------------------------------------------------------------

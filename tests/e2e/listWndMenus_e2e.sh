@@ -59,37 +59,16 @@ e2e_alive "after the floating windows' menus"
 e2e_stop
 
 # Again with the tool windows docked as they start (no stored layout): the layer and mask
-# windows are tabs of one docking base; each tab's menu mark is a white triangle at the right
-# of its tab bar.
+# windows are tabs of one docking base, each with its menu mark.
 rm -f "$XDG_CONFIG_HOME/Vestrel/Morvane.ini"
 E2E_TOOL_WINDOWS=1 e2e_start "$image"
-base=""
-# True when a window titled as the mask tab is as high as a docking base of both tabs (base).
-docking_base() {
-  local w
-  for w in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^選択範囲$' 2>/dev/null); do
-    e2e_geometry "$w"
-    [ "$HEIGHT" -gt 300 ] && base=$w
-  done
-  [ -n "$base" ]
-}
-e2e_until docking_base || e2e_fail "no docking base with the layer and mask tabs"
-xdotool windowraise "$base"
-e2e_geometry "$base"
-mark_x=$((X + WIDTH - 11))
-# The tops of the runs of white pixels down the marks' column: one per tab bar with a menu.
-marks=()
-while read -r dy; do marks+=("$((Y + dy + 1))"); done < <(
-  e2e_shot "$E2E_WORK/base.png"
-  "$E2E_CONVERT" "$E2E_WORK/base.png" -crop "1x${HEIGHT}+${mark_x}+${Y}" -depth 8 txt:- |
-    awk -F'[,:]' '/#FFFFFF/ { y = $2; if (y != last + 1) { if (run >= 3) print start; start = y; run = 0 } run++; last = y }
-                  END { if (run >= 3) print start }')
-[ "${#marks[@]}" -ge 2 ] || e2e_fail "the tab bars' menu marks were not found: ${marks[*]:-none}"
-e2e_menu_changes "$base" "$mark_x" "${marks[0]}" 1 "layer tab > レイヤの複製" c
+e2e_docked_menu_marks
+e2e_menu_changes "$E2E_BASE" "$E2E_MARK_X" "${E2E_MARKS[0]}" 1 "layer tab > レイヤの複製" c
 # A selection for the mask tab's first item.
 e2e_focus "$E2E_WIN"
 e2e_key ctrl+a
-e2e_menu_changes "$base" "$mark_x" "${marks[1]}" 1 "mask tab > 選択範囲 => 新規マスク" Down Return
+e2e_menu_changes "$E2E_BASE" "$E2E_MARK_X" "${E2E_MARKS[1]}" 1 \
+  "mask tab > 選択範囲 => 新規マスク" Down Return
 
 e2e_alive "after the docked tabs' menus"
 e2e_pass

@@ -4,7 +4,10 @@
 #  - a double click on the grey area beside the paper (12.5 %), then a click on the paper;
 #  - at 6.25 % a click far beside the paper, then a stroke on the paper;
 #  - at 5 %, the paper panned to the window's right edge, a stroke from the paper to the
-#    window's left edge, 18000 paper pixels away: more than the stroke commands take.
+#    window's left edge, 18000 paper pixels away: more than the stroke commands take;
+#  - at 5 %, the layer move tool dragging the layer twice across the window, 36000 paper pixels
+#    to the right: farther than one layer reaches beside the paper, so the layer stops at that
+#    edge, and the second drag is a move made, not an error box.
 # Usage: lowZoomStrokes_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -74,6 +77,24 @@ case_stroke_past_the_limit() {
   e2e_stop
 }
 
+case_layer_dragged_far() {
+  start_zoomed_out 200x150 14 '([89]|10)x[6-8]'
+  # The selected-layer move (V twice: the group starts on the transform); no selection, so the
+  # press anywhere on the view takes the active layer along.
+  e2e_key v v
+  local y=$((py + ph / 2)) drag
+  for drag in 1 2; do
+    e2e_drag 60 "$y" 960 "$y" 20
+    e2e_no_warning_box "after layer drag $drag of 18000 paper pixels"
+  done
+  paper_shown '([89]|10)x[6-8]' && e2e_fail "the layer did not leave the paper"
+  # Both moves were made: two undo steps bring the layer back over the paper.
+  e2e_key ctrl+z ctrl+z
+  find_paper '([89]|10)x[6-8]'
+  e2e_no_warning_box "after undoing the moves"
+  e2e_stop
+}
+
 while read -r name; do
   echo "case $name"
   "case_$name"
@@ -81,5 +102,6 @@ done <<EOF2
 double_click_beside
 click_far_then_paint
 stroke_past_the_limit
+layer_dragged_far
 EOF2
 e2e_pass

@@ -9,8 +9,8 @@
 #  - Window > tool bar and status bar (ツールバーを表示(&B), ステータスバーを表示(&N)) hide
 #    and show the bars: the paper window grows and shrinks.
 #  - File > grid defaults (ファイル(&F) > グリッド・ガイド設定(&R)...) stores the dialog's values
-#    as the settings; File > re-initialise the tablet (タブレットの再初期化(&T)) says that no
-#    tablet is there.
+#    as the settings; File > re-initialise the tablet (タブレットの再初期化(&T)) finds no
+#    tablet and only sounds the warning: no box, and the menus answer at once.
 # Usage: paperViews_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -102,12 +102,15 @@ e2e_wait_dialog 'グリッド・ガイド設定'
 e2e_key alt+g Up Return
 e2e_wait_closed 'グリッド・ガイド設定'
 
-# No tablet on the virtual display: the box says so.
+# No tablet on the virtual display: a beep, no box; the File menu opens again straight after.
 e2e_focus "$E2E_WIN"
 e2e_key alt+f t t Return
-e2e_wait_dialog '警告メッセージ'
-e2e_key Return
-e2e_wait_closed '警告メッセージ'
+e2e_wait_popup 0 "the File menu stayed open"
+e2e_key alt+f
+e2e_wait_popup 1 "the File menu did not open after the tablet's re-initialisation"
+e2e_key Escape Escape
+e2e_wait_popup 0 "the File menu did not close"
+e2e_no_warning_box "after the tablet's re-initialisation"
 
 settings=$XDG_CONFIG_HOME/Vestrel/Morvane.ini
 e2e_focus "$E2E_WIN"

@@ -18,7 +18,9 @@ e2e_until e2e_title_has big.png || e2e_fail "the picture did not open"
 # Two copies of the layer (Layer > duplicate), so that every step has some work.
 e2e_key alt+l c alt+l c
 titles=$E2E_WORK/titles.txt
-e2e_watch_titles '^(用紙|PSD )' "$titles"
+# The X server's own record of the windows it maps: a progress window shown for a moment is
+# never missed, as a look every few milliseconds could miss it.
+e2e_watch_maps "$titles"
 
 # Saves as PATH from File > save as, pressing Escape while the saving runs.
 save_as() {
@@ -66,7 +68,8 @@ e2e_unwatch
 
 for title in '用紙の保存' 'PSD の保存' '用紙サイズの変更' '用紙解像度の変更' \
   '用紙の切り取り(トリミング)' 'PSD の読み込み' '用紙の読み込み'; do
-  grep -qxF "$title" "$titles" || e2e_fail "no progress window titled $title was seen: $(sort -u "$titles" | tr '\n' ' ')"
+  grep '^map ' "$titles" | cut -d' ' -f3- | grep -qxF "$title" ||
+    e2e_fail "no progress window titled $title was seen: $(grep '^map ' "$titles" | cut -d' ' -f3- | sort -u | tr '\n' ' ')"
 done
 e2e_alive "after the long operations"
 e2e_pass

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/fileException.h"
+#include "platform/fileSizeLimit.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +185,78 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(readFileBytes(path), "old");
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doc.bin"});
     }
+}
+
+// The program's own folders may be removed under it (by the user, or by another program): a
+// save makes its folders again. A path through a regular file still fails, and leaves the
+// file as it was.
+TEST(ReplaceFile, MakesTheMissingFoldersOfItsTarget) {
+    TempDir dir;
+    const std::string path = dir.file("gone/profile/radius.prl");
+    ASSERT_TRUE(writeText(path, "kept"));
+    EXPECT_EQ(readFileBytes(path), "kept");
+    EXPECT_EQ(entries(dir.file("gone/profile")), std::vector<std::string>{"radius.prl"});
+
+    const std::string plain = dir.file("plain");
+    ASSERT_TRUE(writeFileBytes(plain, "a file, not a folder"));
+    FileCause cause = FileCause::None;
+    EXPECT_FALSE(writeText(plain + "/sub/radius.prl", "lost", &cause));
+    EXPECT_NE(cause, FileCause::None);
+    EXPECT_EQ(readFileBytes(plain), "a file, not a folder");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"gone", "plain"}));
+}
+
+// Temporary files of the same target that a save of an ended process left go at the next
+// save; those of a live process (its save may still run) and those of other targets stay.
+TEST(ReplaceFile, TheNextSaveRemovesOnlyStaleTemporariesOfItsTarget) {
+    TempDir dir;
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string deadPid = std::to_string(ended);
+    const std::string livePid = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {".doc.bin.~save-" + deadPid + "-a1B2c3", false},
+        {".doc.bin.~save-" + livePid + "-a1B2c3", true},
+        {".other.bin.~save-" + deadPid + "-a1B2c3", true},
+        {".doc.bin.~save-" + deadPid + "-a1B2c3.extra", true},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(writeFileBytes(dir.file(c.name), "half a save"));
+    ASSERT_TRUE(writeText(dir.file("doc.bin"), "saved"));
+    const std::vector<std::string> left = entries(dir.path());
+    for (const auto &c : cases)
+        EXPECT_EQ(std::count(left.begin(), left.end(), c.name), c.stays ? 1 : 0) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("doc.bin")), "saved");
+}
+
+// A write past the file-size limit fails the save like a full disk: the process runs on, the
+// old file stays and no temporary file is left.
+TEST(ReplaceFile, AWritePastTheFileSizeLimitFailsTheSaveAndLeavesNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.file("doc.bin");
+    ASSERT_TRUE(writeFileBytes(path, "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        failWritesPastFileSizeLimit();
+        FileCause cause = FileCause::None;
+        const bool saved = writeText(path, std::string(100000, 'n'), &cause);
+        ::_exit(saved ? 1 : cause == FileCause::DiskFull ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded, 2: another cause";
+    EXPECT_EQ(readFileBytes(path), "old");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"doc.bin"});
 }
 
 TEST(ReplaceFile, NamesUpToTheLimitSaveAndNeighboursStayUntouched) {

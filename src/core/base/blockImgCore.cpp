@@ -32,6 +32,16 @@ bool isBlockImageRect(const Box &r) {
            right <= kBlockImageCoordLimit && bottom <= kBlockImageCoordLimit;
 }
 
+bool movedCanvasRect(const Box &r, Point offset, Size paperSize, Box &canvas) {
+    const std::int64_t left = std::int64_t{r.x} + offset.x, top = std::int64_t{r.y} + offset.y;
+    if (left < -kBlockImageCoordLimit || top < -kBlockImageCoordLimit ||
+        left + r.w > kBlockImageCoordLimit || top + r.h > kBlockImageCoordLimit)
+        return false;
+    const Box moved{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), r.w, r.h};
+    canvas = unionOfBoxes(moved, Box::fromSize(paperSize));
+    return isBlockImageRect(canvas);
+}
+
 BlockBase::BlockBase(std::int32_t blockSize, std::int32_t bytesPerPixel)
     : blockSize(blockSize), blockMask(blockSize - 1), blockShift(shiftOf(blockSize)),
       blockBytes(blockSize * blockSize * bytesPerPixel), bytesPerPixel(bytesPerPixel) {}

@@ -106,6 +106,9 @@ public:
 
 // Whether a rectangle may be the rectangle of a block image (see kBlockImageMaxSide).
 bool isBlockImageRect(const Box &r);
+// The rectangle that a canvas r keeps over a paper of paperSize once its pixels move by offset:
+// the moved rectangle united with the paper. False when that cannot be a block image's.
+bool movedCanvasRect(const Box &r, Point offset, Size paperSize, Box &canvas);
 
 // The tiled image: square blocks, each uniform or allocated. The concrete classes decide what
 // an allocated block's pixel image is (BlkImgChannel: one byte per pixel).

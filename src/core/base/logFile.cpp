@@ -1,8 +1,11 @@
 #include "core/base/logFile_p.h"
 
 #include "core/base/messageSink.h"
+#include "core/base/pathUtil.h"
 #include "platform/file.h"
+#include "platform/folderTree.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace morvane {
@@ -17,12 +20,28 @@ std::string logTimeText(long long secondsSinceEpoch) {
     return std::string(buffer, n);
 }
 
+namespace {
+
+// Opens the log at path with flags. When that fails because the log's folder is gone (removed
+// while the program runs), the folder is made again and the file opened with extra flags too:
+// a removed file alone stays removed, a removed folder does not silence the log.
+bool openLog(File &file, const std::string &path, std::uint32_t flags, std::uint32_t extra) {
+    if (file.open(path, flags))
+        return true;
+    const std::string folder = getFolder(path);
+    return !folder.empty() && classifyPath(folder) == kPathUnknown &&
+           createFolderTree(folder) == 1 && file.open(path, flags | extra);
+}
+
+} // namespace
+
 bool LogFile::start(std::string_view path) {
     enabled_ = false;
     path_ = std::string(path);
     File file;
-    if (!file.open(path_,
-                   File::ModeCreate | File::ModeReadWrite | File::ShareExclusive | File::TypeText))
+    if (!openLog(file, path_,
+                 File::ModeCreate | File::ModeReadWrite | File::ShareExclusive | File::TypeText,
+                 0))
         return false;
     enabled_ = true;
     threadSink().trace("logfile: " + path_ + "\n");
@@ -42,7 +61,8 @@ bool LogFile::write(std::string_view text) const {
     if (!enabled_)
         return false;
     File file;
-    if (!file.open(path_, File::ModeReadWrite | File::ShareExclusive | File::TypeText))
+    if (!openLog(file, path_, File::ModeReadWrite | File::ShareExclusive | File::TypeText,
+                 File::ModeCreate | File::ModeNoTruncate))
         return false;
     try {
         file.seekToEnd();

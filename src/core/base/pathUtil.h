@@ -34,15 +34,6 @@ std::string makeFilePathExt(std::string_view folder, std::string_view name, std:
 // the result tells whether that is not empty. Otherwise false and title is left as it was.
 bool makeTitleFromPath(std::string_view path, std::string &title);
 
-// Creates every missing folder of the path. 1 when the whole tree exists afterwards; 0 when a
-// folder could not be created or looked into; -1 when the path cannot name a folder here (an
-// empty path, a Windows network or drive path, or a path through an existing file). Folders
-// made before a failure stay. The process's current directory is never changed.
-int createFolderTree(std::string_view path);
-// createFolderTree of a path relative to a base folder, which must exist (0 otherwise). An
-// absolute path ignores the base.
-int createFolderTreeIn(std::string_view base, std::string_view path);
-
 // What a path names; the codes are stored and compared as numbers by the callers.
 enum PathKind : int {
     kPathFile = 0,        // an existing local file

@@ -244,6 +244,7 @@ public:
     bool stepRect(Box &out) const override;
     bool strokeRect(Box &out) const override;
     bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;
+    std::int32_t pointsDrawn() const override;
     bool changedRect(Box &out) const override;
     std::uint32_t *updateFlags() override { return &updateFlags_; }
     std::int32_t currentMask() const override { return paper_->currentMask(); }

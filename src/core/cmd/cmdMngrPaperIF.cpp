@@ -85,6 +85,10 @@ bool CmdMngr::penSizeRange(std::int32_t &low, std::int32_t &high) const {
     return high >= low;
 }
 
+std::int32_t CmdMngr::pointsDrawn() const {
+    return strokes_->lastDabCount();
+}
+
 bool CmdMngr::changedRect(Box &out) const {
     out = changed_;
     return changed_.w >= 1 && changed_.h >= 1;

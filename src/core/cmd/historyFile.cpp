@@ -4,6 +4,7 @@
 #include "core/base/otherLinksNotice.h"
 #include "core/base/pathUtil.h"
 #include "platform/fileException.h"
+#include "platform/folderTree.h"
 #include "platform/replaceFile.h"
 
 #include <sys/stat.h>

@@ -193,6 +193,8 @@ public:
     // The smallest and largest half extent, in whole pixels, of the dabs the last stroke
     // placed (0 before any); false when the largest is below the smallest.
     virtual bool penSizeRange(std::int32_t &low, std::int32_t &high) const = 0;
+    // The dabs the last stroke step drew (0 for a step that drew none).
+    virtual std::int32_t pointsDrawn() const = 0;
     // The last command's changed rectangle; false when it is empty.
     virtual bool changedRect(Box &out) const = 0;
     // The last command's update flags (bit 0: the picture is unchanged).

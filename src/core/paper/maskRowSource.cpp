@@ -190,8 +190,12 @@ const std::uint8_t *MaskRowSource::cachedRow(Point point, Compute compute) {
         return row->pixel(point.x);
     std::int32_t length = 0;
     const std::uint8_t *bytes = compute(*this, point.y, length);
-    if (!bytes || length <= 0 || !cache_.insertRow(Point{area_.x, point.y}, bytes, length))
+    if (!bytes || length <= 0 || point.x >= area_.x + length)
         return nullptr;
+    // Short of memory for the cache the row just computed serves (until the next one is),
+    // so that drawing never loses a row to the cache.
+    if (!cache_.insertRow(Point{area_.x, point.y}, bytes, length))
+        return bytes + (point.x - area_.x);
     CachedRow *row = cache_.findRow(point.y);
     if (!row || point.x >= row->x + row->length)
         return nullptr;

@@ -1,6 +1,7 @@
 // The paper's layer stack: paper-wide operations (new canvases for all layers and masks, splits
 // by a mask) and moving and removing rows.
 #include "core/base/appException.h"
+#include "core/base/blockImgCore.h"
 #include "core/base/paperLimits.h"
 #include "core/base/progressSink.h"
 #include "core/paper/layers/layerCanvas.h"
@@ -54,10 +55,34 @@ bool replaceAllCanvases(Paper &paper, Size size, std::unique_ptr<LayerPtrList> *
     return true;
 }
 
+// Whether every layer and mask can keep its pixels over a paper of size once they move by
+// offset. Asked before any pixel moves, so that a change bound to fail costs no time however
+// large the layers are.
+bool canvasesFit(const Paper &paper, Size size, Point offset) {
+    Box canvas;
+    const LayerList &layers = paper.layers();
+    for (std::int32_t i = 0; i < layers.count(); ++i) {
+        const LayerBase &layer = *layers.at(i);
+        if (!layer.isFolder() && !movedCanvasRect(layer.rect(), offset, size, canvas))
+            return false;
+    }
+    const MaskList &masks = paper.masks();
+    for (std::int32_t i = 0; i < masks.count(); ++i) {
+        const Mask &mask = *masks.at(i);
+        if (mask.hasImage() && !movedCanvasRect(mask.rect(), offset, size, canvas))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Paper::resizeCanvas(Size size, Point offset, std::unique_ptr<LayerPtrList> *oldLayers,
                          std::unique_ptr<OwnedMaskList> *oldMasks, ProgressSink *progress) {
+    if (!canvasesFit(*this, {std::max(size.w, PaperLimits::kMinSide),
+                             std::max(size.h, PaperLimits::kMinSide)},
+                     offset))
+        return false;
     return replaceAllCanvases(
         *this, size, oldLayers, oldMasks, progress,
         [&](LayerList &layers, Size s) { return resizeLayers(layers, s, offset, progress); },

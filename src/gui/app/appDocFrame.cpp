@@ -27,6 +27,17 @@ CZarelView *AppDocFrame::activeView() const {
     return frame_.activeView();
 }
 
+bool AppDocFrame::activeFrameMaximised() const {
+    const CChildFrame *child = frame_.activeChildFrame();
+    return child != nullptr && child->isMaximized();
+}
+
+bool AppDocFrame::visiblePaperRect(CZarelView *view, Box &inOut) {
+    if (view == nullptr)
+        return true;
+    return intersectBox(inOut, view->renderer.visiblePaperRect());
+}
+
 FrameSnapshot AppDocFrame::frameSnapshot() const {
     FrameSnapshot s;
     MaterialObject &tones = frame_.objects().paperTones();
@@ -104,10 +115,10 @@ PenRecordSource AppDocFrame::currentPen() const {
 }
 
 void AppDocFrame::refreshToolWindow(int index, int argument) {
-    (void)argument;
+    // After a stroke the window waits for the idle pass, so the stroke's end is not held up.
     if (ToolWndMngr *mngr = frame_.objects().toolWndMngr())
         if (UICtrlWnd *w = mngr->window(index))
-            w->refresh(false);
+            w->refresh(argument != 0);
 }
 
 void AppDocFrame::refreshMaskWindowNow() {
@@ -122,6 +133,10 @@ bool AppDocFrame::fontInputOpen() const {
 
 int AppDocFrame::toolMode() const {
     return frame_.modeMngr().currentMode();
+}
+
+std::int32_t AppDocFrame::toolOpacity() const {
+    return frame_.brushWindows().toolOpacity();
 }
 
 int AppDocFrame::toolSubMode() const {

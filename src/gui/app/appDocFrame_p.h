@@ -14,6 +14,8 @@ public:
     explicit AppDocFrame(CMainFrame &frame) : frame_(frame) {}
 
     CZarelView *activeView() const override;
+    bool activeFrameMaximised() const override;
+    bool visiblePaperRect(CZarelView *view, Box &inOut) override;
     // The frame's paper tone and pattern while they are switched on.
     FrameSnapshot frameSnapshot() const override;
     // While the matiere tone is on, a stroke records the tone's random offsets so that its
@@ -25,6 +27,7 @@ public:
     // tool, so that commands wait until it is committed).
     int toolMode() const override;
     int toolSubMode() const override;
+    std::int32_t toolOpacity() const override;
     // The current tool of the active view hears the notice (code 4 after undo and redo).
     void notifyTool(int code, int value) override;
     // The preview window's picture part, which the paper's reduced preview fills.
@@ -39,8 +42,7 @@ public:
     void focusMainFrame() override;
     bool saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
                         const std::string &title) override;
-    // No options dialog yet: the document's last options are kept, and the status line says
-    // so.
+    // The JPEG options dialog; false when cancelled, and the options stay as they were.
     bool jpegOptionsDialog(JpegOptions &options) override;
     PenShapeCacheHolder *penShapeCache() const override;
     // What strokes paint with: the brush of the tablet pen's active end and the two colours

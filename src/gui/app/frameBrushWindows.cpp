@@ -388,6 +388,11 @@ void FrameBrushWindows::showBox(const Box &box) {
         options_->setTrackerRect(box);
 }
 
+std::int32_t FrameBrushWindows::toolOpacity() const {
+    return profile_.toolOptions.getToolOpacity(frame_.modeMngr().modeOptPage(),
+                                               &frame_.brushEnds().current());
+}
+
 void FrameBrushWindows::showPageRows() {
     if (options_)
         options_->showMovePageRows(frame_.modeMngr().modeOptPage());

@@ -57,6 +57,9 @@ public:
     PenWnd *penTip() const { return penTip_; }
     PenToneWnd *penTone() const;
     FrameBrushCommands &commands() { return commands_; }
+    // The opacity in percent that the current tool's option page sets (the brush's density
+    // for the brush pages).
+    std::int32_t toolOpacity() const;
     // The tool change reached the frame: the tool box marks the tool, the options window
     // shows its page.
     void toolChanged(ToolPair tool);

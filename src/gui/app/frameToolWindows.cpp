@@ -11,6 +11,10 @@
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
+#include "gui/toolwnd/layerWnd.h"
+#include "gui/toolwnd/maskWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiBitmaps.h"
@@ -32,6 +36,7 @@ FrameToolWindows::FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtPr
       bases_(&frame, &host_) {}
 
 FrameToolWindows::~FrameToolWindows() {
+    frame_.setModalIdleWork(nullptr);
     QObject::disconnect(backgroundClears_);
     if (DockUICtrlWnd::baseList() == &bases_)
         DockUICtrlWnd::setBaseList(nullptr);
@@ -48,6 +53,7 @@ bool FrameToolWindows::createToolWindows() {
     setSizeLocked(profile_.lockResize);
     frame_.setToolWindowKeys(this);
     frame_.setSizeLockCopies(this);
+    frame_.setModalIdleWork(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
 }
@@ -150,6 +156,29 @@ bool FrameToolWindows::dockDragActive() const {
 
 void FrameToolWindows::setSizeLocked(bool locked) {
     bases_.dragState().setSizeLocked(locked);
+}
+
+bool FrameToolWindows::updateListWindows() {
+    // Both windows' tool bars follow their commands' states, so neither is left a pass behind.
+    bool updated = false;
+    for (const int index : {LayerWnd::kIndex, MaskWnd::kIndex})
+        if (UICtrlWnd *w = mngr_.window(index))
+            updated = w->idleUpdateCmdUI() || updated;
+    return updated;
+}
+
+void FrameToolWindows::blitPreview() {
+    if (auto *preview = dynamic_cast<PrevWnd *>(mngr_.window(PrevWnd::kIndex)))
+        preview->blitPreview();
+}
+
+bool FrameToolWindows::refreshPendingWindow() {
+    for (const int index : {PrevWnd::kIndex, LayerWnd::kIndex, MaskWnd::kIndex, PenWnd::kIndex})
+        if (UICtrlWnd *w = mngr_.window(index); w && w->refreshPending()) {
+            w->refresh(false);
+            return true;
+        }
+    return false;
 }
 
 } // namespace morvane

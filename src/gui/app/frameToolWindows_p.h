@@ -11,7 +11,10 @@ namespace morvane {
 
 // The frame's objects with the tool windows: the 22 windows of the manager, the docking bases
 // they gather in, and the frame services the windows call.
-class FrameToolWindows : public FrameObjects, private ToolWindowKeys, private SizeLockCopies {
+class FrameToolWindows : public FrameObjects,
+                         private ToolWindowKeys,
+                         private SizeLockCopies,
+                         private ModalIdleWork {
 public:
     FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
     ~FrameToolWindows() override;
@@ -42,6 +45,10 @@ private:
     bool dockDragActive() const override;
     // SizeLockCopies
     void setSizeLocked(bool locked) override;
+    // ModalIdleWork
+    bool updateListWindows() override;
+    void blitPreview() override;
+    bool refreshPendingWindow() override;
 
     CMainFrame &frame_;
     AppProfile &profile_;

@@ -14,6 +14,9 @@ std::uint32_t tickCount();
 
 // The application's idle ticks, read and moved on by its idle passes and by the frame's while
 // a modal dialog runs.
+// The least time between two command-update passes of one kind, in milliseconds.
+inline constexpr std::uint32_t kCmdUiThrottleMs = 150;
+
 struct IdleClock {
     // The last command update of the list windows.
     std::uint32_t lastIdleUpdate = 0;

@@ -4,6 +4,7 @@
 #include "gui/base/emptyPasteGuard.h"
 #include "gui/base/screenDisplayMode.h"
 #include "gui/dialogs/progDlg.h"
+#include "platform/fileSizeLimit.h"
 #include "platform/qt/guardedApplication.h"
 #include "platform/qt/qtTranslations.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char **argv) {
     using namespace morvane;
+    failWritesPastFileSizeLimit();
     // The application once it is made; paths handed over before its main window exists fail.
     CZarelApp *running = nullptr;
     GuardedApplication qapp(argc, argv);

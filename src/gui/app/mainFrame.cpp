@@ -1,4 +1,5 @@
 #include "gui/app/mainFrame_p.h"
+#include "gui/app/menuPrompts_p.h"
 
 #include "core/app/brushGhost.h"
 #include "core/base/appException.h"

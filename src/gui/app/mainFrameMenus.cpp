@@ -31,8 +31,7 @@ void CMainFrame::createMenus() {
     toolWindowCommands_->connectToolLayoutMenus(frameMenus_);
     connectWindowListMenus(documentMenus_);
     connectWindowListMenus(frameMenus_);
-    installMenuPrompts(*this, documentMenus_);
-    installMenuPrompts(*this, frameMenus_);
+    menuPrompts_ = std::make_unique<MenuPromptWatcher>(*this);
     showMenusForActiveView();
     connect(mdiClient_, &QMdiArea::subWindowActivated, this, [this] { showMenusForActiveView(); });
 }

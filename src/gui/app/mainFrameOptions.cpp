@@ -34,9 +34,9 @@ void CMainFrame::onTabletReinit(int) {
         tablet_->install();
         tablet.open();
     }
+    // No pen to talk to: the warning sound, as for any command that finds nothing to do.
     if (!tablet_ || !tablet_->tablet().contextOpen || !tabletDeviceKnown())
-        messageBox(
-            "タブレットが見つかりません。\nタブレットを接続してから再初期化してください。\n");
+        beep();
 }
 
 void CMainFrame::tabletReinitRule(int, CommandState &state) {

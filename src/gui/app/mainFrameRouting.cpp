@@ -1,8 +1,10 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
+#include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
+#include "gui/app/menuPrompts_p.h"
 #include "gui/app/statusBarEx_p.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
@@ -65,6 +67,9 @@ int CMainFrame::onViewReady() {
         view->redrawNow(true, false, false);
         ++visited;
     }
+    // The options page shows the tool's rows for the view it now works on.
+    if (visited > 0)
+        brushWindows_->showPageRows();
     return visited;
 }
 
@@ -110,10 +115,7 @@ int CMainFrame::menuPromptId(int id) {
 }
 
 void CMainFrame::setMessageString(int id) {
-    const auto it = prompts_.find(menuPromptId(id));
-    const QString text = it != prompts_.end()
-                             ? it->second
-                             : (id == kIdlePrompt ? QStringLiteral("レディ") : QString());
+    const QString text = menuPromptLine(menuPromptId(id));
     StatusPane &line = statusBar_->pane(kStatusPaneCount - 1);
     if (line.baseText != text) {
         line.baseText = text;
@@ -128,11 +130,17 @@ int CMainFrame::showMenuPrompt(int id, bool popup) {
 }
 
 bool CMainFrame::onModalIdle(IdleClock &clock) {
-    const std::uint32_t now = tickCount();
-    if (now - clock.lastIdleUpdate >= 150) {
-        clock.lastIdleUpdate = now;
-        if (modalIdle_ != nullptr && modalIdle_->updateListWindows())
-            return true;
+    return idlePass(clock, 1);
+}
+
+bool CMainFrame::idlePass(IdleClock &clock, int count) {
+    if (count == 1) {
+        const std::uint32_t now = tickCount();
+        if (now - clock.lastIdleUpdate >= kCmdUiThrottleMs) {
+            clock.lastIdleUpdate = now;
+            if (modalIdle_ != nullptr && modalIdle_->updateListWindows())
+                return true;
+        }
     }
     const CZarelView *active = activeView();
     CZarelDoc *doc = active != nullptr ? active->document() : nullptr;

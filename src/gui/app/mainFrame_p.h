@@ -56,6 +56,7 @@ class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
 class FrameKeyRouter;
+class MenuPromptWatcher;
 struct DisplayMode;
 struct Rect32;
 
@@ -235,12 +236,14 @@ public:
     // The same mapping for a prompt id shown directly.
     void setMessageString(int id);
     static int menuPromptId(int id);
-    // The text of a prompt id (empty for none).
-    void setPromptText(int id, const QString &text) { prompts_[id] = text; }
     // One idle pass while a modal dialog runs, so that a playing script, the views' smooth
     // drawing, the paper's preview and the tool windows go on behind it. True when it did
     // something (a script step included, so that playback keeps going).
     bool onModalIdle(IdleClock &clock);
+    // One idle pass of the given count (the application's pass; count 1 includes the list
+    // windows' throttled command update): one unit of work, the first kind that has some ends
+    // it. True when it did something.
+    bool idlePass(IdleClock &clock, int count);
     // The wheel when it steps the pen size; true when taken.
     bool onFrameWheel(int delta);
 
@@ -381,7 +384,8 @@ private:
     std::function<bool(CZarelDoc &)> reopen_;
     SizeLockCounter sizeLock_;
     SizeLockCopies *sizeLockCopies_ = nullptr;
-    std::map<int, QString> prompts_;
+    // Every menu's highlighted item to the status line; made with the menus.
+    std::unique_ptr<MenuPromptWatcher> menuPrompts_;
     AppProfile &profile_;
     ExtProfile &ext_;
     CMDIClient *mdiClient_;

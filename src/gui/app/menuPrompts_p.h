@@ -1,29 +1,35 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <span>
-#include <vector>
-
+class QEvent;
 class QMenu;
 
 namespace morvane {
 
 class CMainFrame;
 
-// A menu command's string: its status-line prompt, then "\n" and the tool bar's tip.
-struct MenuPrompt {
-    int id;
-    const char *text;
-    // The status-line part.
-    QString line() const;
+// A command's status-line prompt: its catalogue string up to "\n" (the tool bar's tip follows
+// it); empty for a command without one.
+QString menuPromptLine(int id);
+
+// Every menu of the program, the frame's menu bars, the tool and material windows' menu bars,
+// the docked-tab menus and the pop-ups alike, shows the prompt of the item highlighted by keys
+// or pointer in the frame's status line, and the idle prompt once it closes. The watcher hooks
+// each menu as it is first shown, so menus built at any time by any window are covered.
+class MenuPromptWatcher : public QObject {
+public:
+    explicit MenuPromptWatcher(CMainFrame &frame);
+    ~MenuPromptWatcher() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void hook(QMenu &menu);
+
+    CMainFrame &frame_;
 };
-
-std::span<const MenuPrompt> menuPrompts();
-
-// The frame learns every prompt, and each item of the menus and their sub-menus shows its
-// prompt in the status line while it is highlighted; the idle prompt comes back as a menu
-// closes.
-void installMenuPrompts(CMainFrame &frame, const std::vector<QMenu *> &menus);
 
 } // namespace morvane

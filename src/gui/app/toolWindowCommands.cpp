@@ -394,11 +394,6 @@ void ToolWindowCommands::toolLayoutListRule(int id, CommandState &state) {
 }
 
 void ToolWindowCommands::connectToolLayoutMenus(const std::vector<QMenu *> &menus) {
-    // One prompt for each list: every name's item shows its list's.
-    frame_.setPromptText(kLoadLayoutFirst,
-                         QStringLiteral("保存されているツール配置を読み込みます"));
-    frame_.setPromptText(kDeleteLayoutFirst,
-                         QStringLiteral("保存されているツール配置を削除します"));
     for (QMenu *top : menus)
         for (QMenu *menu : top->findChildren<QMenu *>())
             for (const int first : {kLoadLayoutFirst, kDeleteLayoutFirst}) {

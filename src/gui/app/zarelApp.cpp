@@ -32,6 +32,7 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
+#include "platform/folderTree.h"
 #include "platform/qt/shellFileTypes.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,6 @@ namespace {
 
 CZarelApp *gApp = nullptr;
 
-constexpr int kCmdUiThrottleMs = 150;
 
 std::string format(const char *fmt, auto... values) {
     char buf[512];
@@ -385,6 +385,7 @@ int CZarelApp::ExitInstance() {
     idle_.reset();
     preTranslate_.reset();
     reportTotalTime();
+    profile.restoreProfileFolder();
     extProfile.save();
     storeFileDialogFolders(profile);
     // The registry settings are written here, while the desktop still runs, so a program
@@ -451,6 +452,9 @@ CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
                      });
     QObject::connect(view, &CZarelView::closeRequested, frame, &QWidget::close,
                      Qt::QueuedConnection);
+    // Posted: the trimming and tracker tools settle on the new view once it has been laid out.
+    QObject::connect(view, &CZarelView::viewInitialised, mainFrame_.get(),
+                     [frame = mainFrame_.get()] { frame->onViewReady(); }, Qt::QueuedConnection);
     QObject::connect(frame, &CChildFrame::frameClosed, mainFrame_.get(),
                      &CMainFrame::clearStatusPanes);
     // The main window names the active paper: a script's progress and end show there too,
@@ -513,7 +517,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
     const std::uint32_t now = tickCount();
-    if (now - idleClock.lastCmdUiUpdate <= static_cast<std::uint32_t>(kCmdUiThrottleMs))
+    if (now - idleClock.lastCmdUiUpdate <= kCmdUiThrottleMs)
         return false;
     idleClock.lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {
@@ -524,25 +528,11 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     return false;
 }
 
-// One unit of each kind of work per pass: a script command, the views' smooth drawing, a slice
-// of the paper's preview.
+// One unit of each kind of work per pass (the frame's pass, which a modal dialog's idle time
+// runs too): the list windows' tool-bar states, a script command, the views' smooth drawing, a
+// slice of the paper's preview, one tool window's pending refresh.
 bool CZarelApp::idleWork(int count) {
-    if (count == 1) {
-        const std::uint32_t now = tickCount();
-        if (now - idleClock.lastIdleUpdate >= static_cast<std::uint32_t>(kCmdUiThrottleMs))
-            idleClock.lastIdleUpdate = now;
-    }
-    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
-    CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
-    idleClock.lastScriptStep = 0;
-    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
-    if (played)
-        idleClock.lastScriptStep = tickCount();
-    if (idleViews(count))
-        return true;
-    if (doc != nullptr && doc->paper() != nullptr && doc->paper()->previewIdleStep())
-        return true;
-    return (mainFrame_ && mainFrame_->showMemoryStatus()) || played;
+    return mainFrame_ && mainFrame_->idlePass(idleClock, count);
 }
 
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {
@@ -594,16 +584,6 @@ void CZarelApp::OnOpenScanner(int) {
         doc.scannedImage = nullptr;
         return made;
     });
-}
-
-bool CZarelApp::idleViews(int) {
-    const CZarelView *active = mainFrame_ ? mainFrame_->activeView() : nullptr;
-    if (!active || !active->document())
-        return false;
-    bool more = false;
-    for (CZarelView *view : active->document()->views())
-        more = view->paintPendingSmooth() || more;
-    return more;
 }
 
 } // namespace morvane

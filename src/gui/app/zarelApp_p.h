@@ -98,7 +98,6 @@ public:
     bool OnIdle(int count);
     bool idleUpdateCmdUI(int count);
     bool idleWork(int count);
-    bool idleViews(int count);
 
     // With the setting paperAutoFocus, a mouse move over a canvas or the empty client area
     // while another window has the keyboard focus gives the focus to the main window; true

@@ -63,6 +63,11 @@ private:
 
 void prepareFileDialog(QFileDialog &dlg) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    // Qt's own dialog deletes and renames entries from its list (the Delete key, F2, its
+    // context menu). A dialog that only picks something to read has no business changing the
+    // disk: one key in the wrong place would remove a folder of pictures or the program's own.
+    if (dlg.acceptMode() == QFileDialog::AcceptOpen)
+        dlg.setOption(QFileDialog::ReadOnly);
     static FileNameIconProvider names;
     dlg.setIconProvider(&names);
     auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));

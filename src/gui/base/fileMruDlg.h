@@ -23,9 +23,10 @@ public:
 };
 
 // Sets up a file dialog of Qt's own as the program's dialogs are, once its accept mode is set:
-// never the desktop's, entries told by name and kind (FileNameIconProvider), and an Open
-// button that takes a typed name of an existing file as Return does, also one the name filter
-// does not list.
+// never the desktop's, entries told by name and kind (FileNameIconProvider), an Open button
+// that takes a typed name of an existing file as Return does, also one the name filter does
+// not list, and, for an open dialog (also the folder picker), no deleting, renaming or new
+// folders from its list.
 void prepareFileDialog(QFileDialog &dlg);
 
 // Puts the favourite-folder button into a file dialog of Qt's own: its menu registers the

@@ -56,6 +56,8 @@ public:
     // --- tools --------------------------------------------------------------------------------
     virtual int toolMode() const { return 0; }
     virtual int toolSubMode() const { return 0; }
+    // The current tool's opacity in percent, as its option page sets it.
+    virtual std::int32_t toolOpacity() const { return 100; }
     // The text input window is open and is not sending its own text.
     virtual bool fontInputOpen() const { return false; }
     // The tools' notify handler of the active view (code 4 after undo 1 / redo 0).
@@ -72,6 +74,7 @@ public:
         (void)view;
         return false;
     }
+    // The active paper window fills the client area (then painting updates it alone).
     virtual bool activeFrameMaximised() const { return false; }
     // Closes the child frame of the view (the frame asks its questions).
     virtual void closeFrameOf(CZarelView *view) { (void)view; }
@@ -79,8 +82,9 @@ public:
     virtual void closeMainWindow() {}
     // The program will end with a failed status (a played script failed).
     virtual void setFailedExit() {}
-    // The paper rectangle that the view shows; the whole paper when unknown.
-    virtual bool visiblePaperRect(const CZarelView *view, Box &inOut) const {
+    // The part of inOut (a paper rectangle) that the view shows; inOut unchanged without a
+    // view. False when nothing of it shows.
+    virtual bool visiblePaperRect(CZarelView *view, Box &inOut) {
         (void)view;
         (void)inOut;
         return true;

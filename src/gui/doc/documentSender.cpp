@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace morvane {
 
 PaperIF &DocumentSender::manager() {
@@ -160,8 +162,8 @@ QWidget *DocumentSender::dialogParent() {
 }
 
 std::uint32_t DocumentSender::effectDensity() {
-    // The tools publish no density of their own yet: full strength.
-    return 1000;
+    // Percent to thousandths; a negative setting is no density.
+    return static_cast<std::uint32_t>(std::max(CZarelDoc::frame().toolOpacity(), 0)) * 10;
 }
 
 namespace {

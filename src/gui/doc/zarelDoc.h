@@ -75,11 +75,8 @@ public:
     virtual bool penSizeRange(PaperIF &paper, std::int32_t &low, std::int32_t &high) {
         return paper.penSizeRange(low, high);
     }
-    // Points the last stroke step drew.
-    virtual std::int32_t pointsDrawn(PaperIF &paper) {
-        (void)paper;
-        return 1;
-    }
+    // Points (dabs) the last stroke step drew: the redraw comes sooner the more were drawn.
+    virtual std::int32_t pointsDrawn(PaperIF &paper) { return paper.pointsDrawn(); }
     // The layer object the stroke draws into; none when unknown or without a paper.
     virtual const LayerBase *strokeTarget(Paper *paper);
 };

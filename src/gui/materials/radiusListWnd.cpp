@@ -126,6 +126,11 @@ void RadiusListWnd::relayoutList() {
 void RadiusListWnd::redrawList() {
     list_->redraw();
 }
+void RadiusListWnd::onBaseShow(bool shown) {
+    if (shown)
+        redrawList();
+}
+
 void RadiusListWnd::ensureVisible(std::int32_t index) {
     list_->ensureVisible(index);
 }

@@ -102,6 +102,9 @@ protected:
     const MenuTable &tabMenuTable() const override;
     bool ownCommand(int id) override;
     bool ownState(int id, CommandState &state) override;
+    // The icons are drawn from the pen tip of the moment: a base shown again redraws them, as
+    // the tip may have changed while it was hidden.
+    void onBaseShow(bool shown) override;
 
 private:
     struct CacheKey {

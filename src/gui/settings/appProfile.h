@@ -56,6 +56,10 @@ public:
     bool resolveProfileFolder();
     bool resolveUserFolder(bool profileFolderOk);
     void installProfileFiles();
+    // Makes the profile folder again when it went while the program ran (removed by the user
+    // or another program) and puts the ini file's template back into it as a start does, so
+    // the settings written at the end are kept. False when the folder cannot be made.
+    bool restoreProfileFolder();
     bool installDefaultMaterials();
     void checkBackupFolder();
     bool resolveMaterialFile(std::string &filePath);

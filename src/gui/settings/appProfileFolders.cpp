@@ -5,6 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
 #include "gui/settings/dataFolders.h"
+#include "platform/folderTree.h"
 #include "platform/qt/settingsStore.h"
 
 #include <filesystem>
@@ -71,6 +72,13 @@ void AppProfile::installProfileFiles() {
     for (const char *name : kProfileFiles)
         copyIfMissing(joinPath(programFolder, name), prfPath);
     prfFlags |= kProfileFilesInstalled;
+}
+
+bool AppProfile::restoreProfileFolder() {
+    if (prfPath.empty() || !makeFolder(prfPath))
+        return false;
+    copyIfMissing(joinPath(programFolder, "extend64.ini"), prfPath);
+    return true;
 }
 
 bool AppProfile::installDefaultMaterials() {

@@ -3,6 +3,7 @@
 // committed as one command.
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
+#include "core/paper/layers/layerOffsetLimit.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/layerSenders.h"
@@ -40,6 +41,14 @@ bool movesSelection(std::int32_t sub) {
 
 std::int32_t zoomFactor(CZarelView &view) {
     return std::max(view.renderer.scale >> 16, 1);
+}
+
+// A layer goes no farther than one layer can reach beside the paper: a long drag at a low
+// zoom stops at that edge instead of sending a move the engine must refuse.
+Point fitToLayer(CZarelView &view, std::int32_t sub, Point offset) {
+    if (!movesLayer(sub))
+        return offset;
+    return fitLayerOffset(LayerToolState::of(view).layerBounds, view.renderer.paperSize, offset);
 }
 
 Point snapDown(Point p, std::int32_t m) {
@@ -228,6 +237,7 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
     if (doc == nullptr || p == nullptr)
         return false;
     const std::int32_t layer = p->activeLayer(), mask = p->currentMask();
+    offset = fitToLayer(view, sub, offset);
     const bool split = s.split;
     const bool keepSource = split && view.document()->editTarget.copyOption == 0;
     const bool second = split && view.document()->editTarget.shiftOption != 0;
@@ -264,6 +274,7 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
 
 void applyOffset(CZarelView &view, std::int32_t sub, Point offset) {
     LayerToolState &s = LayerToolState::of(view);
+    offset = fitToLayer(view, sub, offset);
     if (movesLayer(sub) && !s.refused)
         previewLayerAt(view, offset);
     s.offset = offset;

@@ -200,7 +200,7 @@ void NavigatorHandler::drag(const Point &point) {
             view->setFreeScale(scale);
         }
     }
-    wnd_.redrawPreview();
+    wnd_.blitPreview();
 }
 
 void NavigatorHandler::endDrag() {
@@ -334,7 +334,7 @@ bool ViewSliderHandler::apply(std::int32_t value, bool anchored) {
         changed =
             anchored ? view->setViewAngle(radians, nullptr, &centre_) : view->setViewAngle(radians);
     }
-    wnd_.redrawPreview();
+    wnd_.blitPreview();
     return changed;
 }
 
@@ -522,7 +522,7 @@ bool PrevWnd::updateSmoothButton() {
     return true;
 }
 
-void PrevWnd::redrawPreview() {
+void PrevWnd::blitPreview() {
     if (UIPart *p = parts.part(kPreviewPart))
         p->update();
 }

@@ -155,8 +155,9 @@ public:
     QMenu *zoomMenu() const { return zoomMenu_; }
     QMenu *rotationMenu() const { return rotationMenu_; }
     const std::string &buttonText(int part) const;
-    // Redraws the preview part at once.
-    void redrawPreview();
+    // Redraws the preview part at once from the paper's reduced preview (the idle pass calls it
+    // after each slice that rebuilt the preview).
+    void blitPreview();
 
 private:
     Settings settings_;

@@ -33,7 +33,9 @@ TEST(AppServices, AnUnwritableLogFolderStillInstallsTheSink) {
     AppMessageSink sink;
     ThreadSinkScope restore(outer);
     TempDir dir;
-    EXPECT_FALSE(startAppServices(dir.file("missing"), sink));
+    // A folder that cannot be made: its path runs through a regular file.
+    ASSERT_TRUE(writeFileBytes(dir.file("plain"), "a file"));
+    EXPECT_FALSE(startAppServices(dir.file("plain/folder"), sink));
     EXPECT_EQ(&threadSink(), &sink);
     EXPECT_FALSE(writeLog("lost\n"));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace morvane {
@@ -62,10 +63,11 @@ TEST_F(LogFileTest, StartEmptiesTheFileAndWritesTheHeaderWithTheLocalTime) {
 }
 
 TEST_F(LogFileTest, ALogThatCannotBeOpenedLosesLinesButNeverStopsTheProgram) {
-    LogFile missingFolder;
-    EXPECT_FALSE(missingFolder.start(dir.file("no/such/folder/log.txt")));
-    EXPECT_FALSE(missingFolder.enabled());
-    EXPECT_FALSE(missingFolder.write("lost\n"));
+    ASSERT_TRUE(writeFileBytes(dir.file("plain"), "a file, not a folder"));
+    LogFile throughAFile;
+    EXPECT_FALSE(throughAFile.start(dir.file("plain/log.txt")));
+    EXPECT_FALSE(throughAFile.enabled());
+    EXPECT_FALSE(throughAFile.write("lost\n"));
 
     LogFile log;
     ASSERT_TRUE(log.start(path));
@@ -99,6 +101,19 @@ TEST(LogTimeText, FormatsLocalTime) {
     else
         unsetenv("TZ");
     tzset();
+}
+
+// The log's folder may be removed while the program runs (or be missing at the start): it is
+// made again, and the lines from then on are kept.
+TEST_F(LogFileTest, AMissingFolderIsMadeAgain) {
+    const std::string folder = dir.file("user/profile");
+    const std::string inFolder = folder + "/logfile64.txt";
+    LogFile log;
+    ASSERT_TRUE(log.start(inFolder));
+    ASSERT_GT(std::filesystem::remove_all(dir.file("user")), 0u);
+    EXPECT_TRUE(log.write("after the folder went\n"));
+    EXPECT_TRUE(log.write("and the next\n"));
+    EXPECT_EQ(readFileBytes(inFolder), "after the folder went\nand the next\n");
 }
 
 } // namespace

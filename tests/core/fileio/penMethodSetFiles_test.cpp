@@ -285,7 +285,7 @@ TEST_F(PenMethodSetFilesTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
     EXPECT_EQ(sink.texts(Kind::Warning).back(),
               "データがありません(3)\nブラシ集の保存に失敗しました！\n");
     set.buildDefaults();
-    EXPECT_FALSE(files().writeSetFile(dir.file("no/such/folder.pbs")));
+    EXPECT_FALSE(files().writeSetFile(path + "/through-a-file.pbs"));
     EXPECT_TRUE(files().changed);
     EXPECT_EQ(readFileBytes(path), before);
 }

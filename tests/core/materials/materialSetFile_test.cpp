@@ -152,7 +152,7 @@ TEST(MaterialSetHolderTest, HolderLoadsAndSavesBesideTheOldFile) {
     MaterialItemList empty;
     ToneMaterial none(&empty, "x");
     EXPECT_EQ(none.saveSetFile(path), 3);
-    EXPECT_EQ(tones.saveSetFile(dir.file("no/such/set.tns")), 10);
+    EXPECT_EQ(tones.saveSetFile(path + "/through-a-file.tns"), 10);
     EXPECT_EQ(back.loadSetFile(path, count), 0);
     EXPECT_EQ(count, 3);
 }

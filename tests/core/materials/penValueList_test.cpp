@@ -139,11 +139,12 @@ TEST(PenValueListTest, LoadAndSaveReportAndRememberThePath) {
     EXPECT_EQ(other.load(good, true), 1);
     EXPECT_EQ(other.path, good);
 
-    // A save into a folder that does not exist fails, keeps the flag and the old file.
+    // A save that cannot be written (its folder would be a file) fails, keeps the flag and
+    // the old file.
     list.changed = true;
     std::uint32_t n = 0;
-    EXPECT_EQ(list.writeFile(dir.file("no/such.prl"), n), 10);
-    EXPECT_EQ(list.save(dir.file("no/such.prl")), 0);
+    EXPECT_EQ(list.writeFile(good + "/such.prl", n), 10);
+    EXPECT_EQ(list.save(good + "/such.prl"), 0);
     EXPECT_TRUE(list.changed);
     EXPECT_EQ(list.path, good);
 }

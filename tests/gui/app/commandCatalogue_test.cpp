@@ -1,8 +1,7 @@
 // The catalogue words every command as the desktop's tables do: each menu item's command has a
 // row, the row's menu text is the main menu's (the menu bar's, else the first tool or material
-// window menu that shows it), and every prompt of the prompt table is its row's.
+// window menu that shows it).
 #include "core/app/commandCatalogue.h"
-#include "gui/app/menuPrompts_p.h"
 #include "gui/app/menuTables_p.h"
 #include "gui/materials/materialListMenus.h"
 #include "gui/materials/materialMenus.h"
@@ -106,27 +105,6 @@ TEST(CommandCatalogueMenus, EveryItemHasARowWithTheMainMenusText) {
             EXPECT_EQ(row->keys ? row->keys : "", shown.front().keys) << id;
         }
     }
-}
-
-TEST(CommandCatalogueMenus, EveryPromptIsItsRows) {
-    std::set<int> inTable;
-    for (const MenuPrompt &p : menuPrompts()) {
-        const CommandInfo *row = findCommand(p.id);
-        ASSERT_NE(row, nullptr) << p.id;
-        EXPECT_EQ(row->id, p.id);
-        ASSERT_NE(row->prompt, nullptr) << p.id;
-        EXPECT_STREQ(row->prompt, p.text) << p.id;
-        inTable.insert(p.id);
-    }
-    // The rows' other prompts are the saved layouts' (one per list) and the idle line's, which
-    // the frame sets apart from the table.
-    std::set<int> others;
-    for (const CommandInfo &row : commandCatalogue())
-        if (row.prompt != nullptr && inTable.count(row.id) == 0)
-            others.insert(row.id);
-    EXPECT_EQ(others,
-              (std::set<int>{cmd::kLoadToolLayout, cmd::kDeleteToolLayout, cmd::kIdlePrompt}));
-    EXPECT_STREQ(findCommand(cmd::kIdlePrompt)->prompt, "レディ");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -160,17 +161,45 @@ TEST_F(FrameRouting, MenuPromptsOfAListShareTheFirstItemsText) {
     for (const Case &c : cases)
         EXPECT_EQ(CMainFrame::menuPromptId(c.id), c.mapped) << c.id;
 
-    frame->setPromptText(39456, "最近使ったブラシセットを開きます");
     EXPECT_TRUE(frame->setHintPaneText(5, "hint"));
-    frame->showMenuPrompt(39460, false);
+    frame->showMenuPrompt(39530, false);
     EXPECT_EQ(frame->statusBarEx()->pane(CMainFrame::kStatusPaneCount - 1).baseText,
-              "最近使ったブラシセットを開きます");
+              "最近使用したパレットを開きます (+Shift で追加読み込み)");
     // The hint shown before is gone, so the same hint is written again.
     EXPECT_TRUE(frame->setHintPaneText(5, "hint"));
     for (const auto &[id, popup] : {std::pair{100, false}, std::pair{39460, true}}) {
         frame->showMenuPrompt(id, popup);
         EXPECT_EQ(frame->statusBarEx()->pane(CMainFrame::kStatusPaneCount - 1).baseText, "レディ");
     }
+}
+
+// A menu no frame table built (a tool window's, a row's pop-up) reports its highlighted item
+// to the status line once shown, and its closing brings the idle prompt back.
+TEST_F(FrameRouting, AnyMenuShowsItsItemsPromptWhileHighlighted) {
+    const auto line = [&] {
+        return frame->statusBarEx()->pane(CMainFrame::kStatusPaneCount - 1).baseText;
+    };
+    QMenu menu;
+    QAction *save = menu.addAction(QStringLiteral("レイヤの保存"));
+    save->setData(33248);
+    QAction *load = menu.addAction(QStringLiteral("レイヤの読み込み"));
+    load->setData(33249);
+    QMenu *sub = menu.addMenu(QStringLiteral("単色レイヤ"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(menu.isVisible());
+    const struct {
+        QAction *item;
+        const char *shown;
+    } cases[] = {{save, "現在選択されているレイヤを透明度付きで保存します"},
+                 {load, "画像を新規レイヤとして読み込みます"},
+                 {sub->menuAction(), "レディ"}};
+    for (const auto &c : cases) {
+        menu.setActiveAction(c.item);
+        EXPECT_EQ(line(), QString::fromUtf8(c.shown));
+    }
+    menu.setActiveAction(save);
+    menu.hide();
+    EXPECT_EQ(line(), QStringLiteral("レディ"));
 }
 
 TEST_F(FrameRouting, TheWheelStepsThePenOnlyWhenSetTo) {

@@ -287,15 +287,15 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
                         if (commandIdOf(*a) == first)
                             list = m;
         ASSERT_NE(list, nullptr) << first;
-        emit list->aboutToShow();
+        list->popup(QPoint(0, 0));
         QAction *second = nullptr;
         for (QAction *a : list->actions())
             if (commandIdOf(*a) == first + 1)
                 second = a;
         ASSERT_NE(second, nullptr) << first;
-        emit list->hovered(second);
+        list->setActiveAction(second);
         EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), prompt);
-        emit list->aboutToHide();
+        list->hide();
         EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), QStringLiteral("レディ"));
     }
     stop();

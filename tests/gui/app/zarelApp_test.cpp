@@ -114,9 +114,10 @@ TEST_F(ZarelAppTest, AFirstStartMakesTheFoldersOpensTheFileAndSavesTheSettingsAt
         EXPECT_EQ(frame->mdiClient()->subWindowList().size(), 1);
 
         // The idle passes finish the view's smooth drawing and then stop.
-        for (int i = 0; i < 100 && app.OnIdle(i); ++i) {
-        }
-        EXPECT_FALSE(app.idleViews(2));
+        int passes = 0;
+        while (passes < 100 && app.OnIdle(passes))
+            ++passes;
+        EXPECT_LT(passes, 100);
 
         frame->close();
         EXPECT_EQ(app.ExitInstance(), 0) << "a run that did what it was asked";

@@ -31,6 +31,7 @@ TEST_F(FolderDialog, StartsInThePathAndReturnsTheChosenFolder) {
         startDir = dlg->directory().absolutePath();
         title = dlg->windowTitle();
         EXPECT_EQ(dlg->fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(dlg->testOption(QFileDialog::ReadOnly)) << "no folder deleted from it";
         dlg->selectFile(QString::fromStdString((dir_ / "backup").string()));
         static_cast<QDialog *>(dlg)->accept(); // what the Open or Save button does
     });

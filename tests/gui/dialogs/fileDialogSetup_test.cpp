@@ -1,6 +1,6 @@
 // Every file dialog of the program is set up alike: entries told by name, never read; an Open
 // button that takes a typed file the name filter hides; a preview that reads only the regular
-// files of a picture type.
+// files of a picture type; an open dialog that changes nothing on the disk.
 #include "gui/base/fileMruDlg.h"
 #include "gui/base/fileNameIconProvider.h"
 #include "gui/base/guiTestApp.h"
@@ -15,7 +15,11 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <filesystem>
@@ -86,6 +90,56 @@ TEST(FileDialogSetup, TheOpenButtonTakesATypedFileTheFilterHides) {
                 QApplication::processEvents();
             }
             EXPECT_TRUE(open->isEnabled()) << typed;
+        }
+    }
+}
+
+// An open dialog only picks what to read: its Delete key and F2 neither remove nor rename an
+// entry. Qt's question before a delete is answered yes, so a dialog that deletes would.
+TEST(FileDialogSetup, OpenDialogsNeitherDeleteNorRenameEntries) {
+    guiTestApp();
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file("paper.mvp"), "x"));
+    std::filesystem::create_directory(dir.file("folder"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(10);
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::unique_ptr<QFileDialog> dlg = makeDialog(kind);
+        ASSERT_NO_FATAL_FAILURE(showListed(*dlg, dir.path()));
+        auto *model = dlg->findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        std::vector<QShortcut *> deleteKeys;
+        for (QShortcut *key : dlg->findChildren<QShortcut *>())
+            if (key->key() == QKeySequence(QKeySequence::Delete))
+                deleteKeys.push_back(key);
+        ASSERT_FALSE(deleteKeys.empty()) << kind;
+        for (const char *name : {"paper.mvp", "folder"}) {
+            SCOPED_TRACE(std::to_string(kind) + " " + name);
+            const QModelIndex entry = model->index(QString::fromStdString(dir.file(name)));
+            ASSERT_TRUE(entry.isValid());
+            // The entry chosen in both of the dialog's views, as a click on it does.
+            for (auto *view : dlg->findChildren<QAbstractItemView *>()) {
+                if (view->model() != model)
+                    continue;
+                view->setCurrentIndex(entry);
+                view->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+            }
+            for (QShortcut *key : deleteKeys)
+                emit key->activated();
+            for (auto *view : dlg->findChildren<QAbstractItemView *>()) {
+                if (view->model() != model)
+                    continue;
+                QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                QApplication::sendEvent(view, &f2);
+                EXPECT_TRUE(view->viewport()->findChildren<QLineEdit *>().isEmpty())
+                    << "no name editor opened";
+            }
+            EXPECT_TRUE(std::filesystem::exists(dir.file(name)));
         }
     }
 }

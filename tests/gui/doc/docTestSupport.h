@@ -118,7 +118,7 @@ public:
     }
     void applyGrid(CZarelView *, const GridSettings &, bool) override { ++gridsApplied; }
     void setSelectionShown(CZarelView *, bool shown) override { selectionShown = shown; }
-    bool visiblePaperRect(const CZarelView *, Box &inOut) const override {
+    bool visiblePaperRect(CZarelView *, Box &inOut) override {
         if (!visible.isEmpty())
             inOut = visible;
         return true;

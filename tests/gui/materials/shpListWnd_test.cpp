@@ -108,7 +108,7 @@ TEST_F(ShpListWndTest, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
     const std::string path = dir.file("keep.pns");
     ASSERT_TRUE(writeFileBytes(path, "old"));
     wnd->deleteShape(0);
-    EXPECT_FALSE(wnd->writeSet(dir.file("no/such/folder.pns")));
+    EXPECT_FALSE(wnd->writeSet(path + "/through-a-file.pns"));
     EXPECT_TRUE(wnd->isChanged());
     EXPECT_NE(sink.joined(RecordingMessageSink::Kind::Warning).find("ペン先集の保存に失敗しました"),
               std::string::npos);

@@ -281,6 +281,26 @@ TEST_F(AppProfileTest, AFirstStartInstallsTheDefaultFilesOnce) {
     EXPECT_EQ(mine, joinPath(home.path(), "x/my.plt"));
 }
 
+// The profile folder removed while the program runs is made again at the end, with the ini
+// file's template, so the settings written then are kept; an ini file that is there stays.
+TEST_F(AppProfileTest, AProfileFolderRemovedWhileRunningIsMadeAgain) {
+    writeFileBytes(program.file("extend64.ini"), "[config]\n");
+    auto p = loaded();
+    const std::string ini = joinPath(p->prfPath, "extend64.ini");
+    ASSERT_TRUE(fs::exists(ini));
+    ASSERT_GT(fs::remove_all(p->prfPath), 0u);
+    EXPECT_TRUE(p->restoreProfileFolder());
+    EXPECT_EQ(readFileBytes(ini), "[config]\n");
+    writeFileBytes(ini, "[config]\nsaved=1\n");
+    EXPECT_TRUE(p->restoreProfileFolder());
+    EXPECT_EQ(readFileBytes(ini), "[config]\nsaved=1\n");
+
+    const std::string plain = joinPath(home.path(), "plain");
+    writeFileBytes(plain, "a file");
+    p->prfPath = joinPath(plain, "profile");
+    EXPECT_FALSE(p->restoreProfileFolder());
+}
+
 TEST_F(AppProfileTest, ThePenToneListGetsATonesSetOfItsOwn) {
     AppProfile p(&store, &access);
     p.programFolder = program.path();

@@ -1,6 +1,7 @@
 // The tools of mode 6 on a real canvas view: layer and selection moves by drag and by keys, the
 // split of a selected part, the transform frame, the rect tracker's crop and extension and the
 // gradient, each compared with the command the document receives and the paper it leaves.
+#include "core/base/blockImgCore.h"
 #include "core/base/byteFields.h"
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
@@ -214,6 +215,21 @@ TEST_F(LayerToolsTest, ADragOnAZoomedViewMovesByPaperPixels) {
     drag(QPoint(a.x, a.y), QPoint(b.x, b.y));
     ASSERT_EQ(sender->sent.size(), 1u);
     EXPECT_EQ(offsetOf(last()), (Point{20, 10}));
+}
+
+// At 5 % a drag across the screen (or past it) asks for a move farther than one layer can
+// reach beside the paper: the layer goes as far as it can, and the move is made, not refused.
+TEST_F(LayerToolsTest, ADragFarPastThePaperMovesTheLayerAsFarAsALayerReaches) {
+    ASSERT_TRUE(view->setZoomLevel(0));
+    tool(6, 2);
+    const Point a = view->renderer.paperToWindowInt({30, 30}, true, true);
+    drag(QPoint(a.x, a.y), QPoint(a.x + 3000, a.y));
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().code, 4);
+    const Point offset = offsetOf(last());
+    EXPECT_EQ(offset.x, kBlockImageMaxSide - 60) << "the block's right edge at the limit";
+    const VisibleBounds moved = doc.cmdMngr().visibleBounds(active());
+    EXPECT_EQ(moved.rect, (Box{20 + offset.x, 20, 40, 30})) << "the move was made";
 }
 
 TEST_F(LayerToolsTest, ClicksWithoutMovementAndHiddenLayersSendNothing) {

@@ -1,5 +1,6 @@
 #include "core/paper/layers/layerBase.h"
 
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/blockAdapters.h"
 #include "core/base/blockWalk.h"
@@ -209,19 +210,21 @@ bool LayerBase::updateThumbnail(const Box &rect) {
     if (!thumbnail_.isValid()) {
         return false;
     }
-    DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
-    if (hasPreview()) {
-        Box part = rect;
-        if (preview_->update(part) && preview_->drawTo(rect, target, thumbPlacement_, true)) {
-            return true;
+    return failOnMemoryFailure(false, [&] {
+        DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
+        if (hasPreview()) {
+            Box part = rect;
+            if (preview_->update(part) && preview_->drawTo(rect, target, thumbPlacement_, true)) {
+                return true;
+            }
         }
-    }
-    if (!hasImage()) {
-        return false;
-    }
-    BlkPlaneBMPIF source(image_.get());
-    PointSampler32 scaler(&source, &target);
-    return clipScaleBoxes(scaler, &source, rect, rect_, &target, thumbPlacement_);
+        if (!hasImage()) {
+            return false;
+        }
+        BlkPlaneBMPIF source(image_.get());
+        PointSampler32 scaler(&source, &target);
+        return clipScaleBoxes(scaler, &source, rect, rect_, &target, thumbPlacement_);
+    });
 }
 
 bool LayerBase::renderTo(Dib32 &image, Size maxSize) {

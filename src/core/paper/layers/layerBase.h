@@ -87,7 +87,8 @@ public:
     // A cleared 32 x 32 thumbnail with the paper of the new size placed in it.
     bool resizeThumbnail(Size paperSize);
     // Redraws the part of the thumbnail that shows a paper rectangle: from the preview, or
-    // without one by point sampling of the image.
+    // without one by point sampling of the image. Short of memory it is false and the part
+    // stays as it was: a command that changed the pixels before it has still succeeded.
     bool updateThumbnail(const Box &rect);
     // Draws the layer scaled into image, re-created at the largest size of the layer's
     // shape within maxSize.

@@ -83,12 +83,12 @@ std::unique_ptr<LayerPtrList> resizeLayers(LayerList &list, Size newSize, Point 
     return remadeLayers(
         list, "%s をサイズ変更しています", progress, [&](std::int32_t i, const LayerBase &old) {
             const Box r = old.rect();
-            const std::int64_t left = std::int64_t{r.x} + offset.x,
-                               top = std::int64_t{r.y} + offset.y;
-            if (left < INT32_MIN || top < INT32_MIN || left + r.w > INT32_MAX ||
-                top + r.h > INT32_MAX)
+            Box canvas;
+            if (!old.isFolder() && !movedCanvasRect(r, offset, newSize, canvas))
                 return std::unique_ptr<LayerBase>();
-            const Point to{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)};
+            // A folder holds no pixels to move (its canvas is the paper's).
+            const Point to =
+                old.isFolder() ? r.position() : Point{r.x + offset.x, r.y + offset.y};
             return remadeLayer(list, i, old, newSize, Box::set(to, r.size()),
                                [&](LayerBase &layer, const Box &canvas) {
                                    std::uint32_t neutral = 0;

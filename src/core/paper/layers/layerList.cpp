@@ -1,6 +1,9 @@
 #include "core/paper/layers/layerList.h"
 
+#include "platform/memoryShortage.h"
+
 #include <cstdio>
+#include <new>
 
 namespace morvane {
 
@@ -17,12 +20,23 @@ std::int32_t LayerList::addTail(std::unique_ptr<LayerBase> layer) {
 }
 
 std::int32_t LayerList::insertAt(std::int32_t index, std::unique_ptr<LayerBase> layer) {
-    if (layer == nullptr || index < 0 || index > count()) {
+    if (layer == nullptr || index < 0 || index > count() || !reserveRows(count() + 1)) {
         return -1;
     }
     layer->setOwner(this);
     layers_.insert(layers_.begin() + index, std::move(layer));
     return index;
+}
+
+bool LayerList::reserveRows(std::int32_t n) noexcept {
+    try {
+        layers_.reserve(static_cast<std::size_t>(n));
+        rows_.reserve(static_cast<std::size_t>(n));
+        return true;
+    } catch (const std::bad_alloc &) {
+        noteMemoryShortage();
+        return false;
+    }
 }
 
 std::int32_t LayerList::insertAfter(std::int32_t index, std::unique_ptr<LayerBase> layer) {

@@ -275,6 +275,9 @@ public:
 
 private:
     std::int32_t clampedRow(std::int32_t index) const;
+    // Makes room for n layers and their rows, so that an insert and the row table built after
+    // it cannot fail half-way; false when the memory cannot be had (nothing changed).
+    bool reserveRows(std::int32_t n) noexcept;
     // The parent folder at depth - 1 of a row, walking down; -1 when none or not a folder.
     std::int32_t parentAtDepth(std::int32_t index) const;
 

@@ -104,7 +104,7 @@ bool LayerList::insertLayers(std::int32_t index, std::int32_t n, LayerPtrList &l
 }
 
 bool LayerList::removeLayers(std::int32_t index, std::int32_t n, LayerPtrList &list) {
-    if (index < 0 || n < 0 || n > count() - index) {
+    if (index < 0 || n < 0 || n > count() - index || !list.reserveMore(n)) {
         return false;
     }
     for (std::int32_t k = 0; k < n; ++k) {
@@ -152,7 +152,10 @@ std::int32_t LayerList::swapLayerRun(std::int32_t index, LayerPtrList &list) {
 
 bool LayerList::replaceRun(std::int32_t index, std::unique_ptr<LayerBase> layer, std::int32_t n,
                            LayerPtrList &list) {
-    if (layer == nullptr || index < 0 || n < 0 || n > count() - 1 - index) {
+    // The room for every row handed over is made first: once the first row moves, nothing
+    // may fail, or rows would leave the stack without reaching the list.
+    if (layer == nullptr || index < 0 || n < 0 || n > count() - 1 - index ||
+        !list.reserveMore(n + 1)) {
         return false;
     }
     swapAt(index, layer);

@@ -151,7 +151,8 @@ std::int32_t LayerList::mergeClipGroup(std::int32_t base, Box &outRect, LayerPtr
     if (merged == nullptr)
         return 0;
     LayerPtrList local;
-    replaceRun(base, std::move(merged), k, out != nullptr ? *out : local);
+    if (!replaceRun(base, std::move(merged), k, out != nullptr ? *out : local))
+        return 0;
     return k;
 }
 
@@ -203,7 +204,8 @@ std::int32_t LayerList::mergeAll(std::int32_t flags, LayerPtrList *out, XDib32 &
         if (merged == nullptr)
             return 0;
         LayerPtrList local;
-        replaceRun(0, std::move(merged), n - 1, out != nullptr ? *out : local);
+        if (!replaceRun(0, std::move(merged), n - 1, out != nullptr ? *out : local))
+            return 0;
         return n;
     });
 }

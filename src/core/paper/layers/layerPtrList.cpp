@@ -1,6 +1,9 @@
 #include "core/paper/layers/layerPtrList.h"
 
+#include "platform/memoryShortage.h"
+
 #include <algorithm>
+#include <new>
 
 namespace morvane {
 
@@ -10,6 +13,16 @@ std::int32_t LayerPtrList::insertAt(std::int32_t n, std::unique_ptr<LayerBase> l
     }
     items_.insert(items_.begin() + n, std::move(layer));
     return n;
+}
+
+bool LayerPtrList::reserveMore(std::int32_t n) noexcept {
+    try {
+        items_.reserve(items_.size() + static_cast<std::size_t>(std::max(n, 0)));
+        return true;
+    } catch (const std::bad_alloc &) {
+        noteMemoryShortage();
+        return false;
+    }
 }
 
 std::unique_ptr<LayerBase> LayerPtrList::takeHead() {

@@ -17,6 +17,9 @@ public:
     LayerBase *at(std::int32_t i) const { return items_[static_cast<std::size_t>(i)].get(); }
 
     void append(std::unique_ptr<LayerBase> layer) { items_.push_back(std::move(layer)); }
+    // Makes room for n more entries, so that the next n appends cannot fail; false when the
+    // memory cannot be had (the list as it was).
+    bool reserveMore(std::int32_t n) noexcept;
     // Inserts before position n (n = count appends); the position, or -1 for n outside
     // 0..count (the layer is then deleted).
     std::int32_t insertAt(std::int32_t n, std::unique_ptr<LayerBase> layer);

@@ -2,6 +2,7 @@
 #include "core/paper/masks/maskTransform_p.h"
 
 #include "core/base/appException.h"
+#include "core/base/blockImgCore.h"
 #include "core/base/exScaleImageHQ.h"
 #include "core/base/planeArray.h"
 #include "core/base/progressSink.h"
@@ -79,13 +80,10 @@ std::unique_ptr<OwnedMaskList> MaskList::resizeAll(Size newSize, Point offset,
     return remadeMasks(*this, newSize, "%s をサイズ変更しています", progress,
                        [&](Mask &mask, const Mask &old, Box &rect) {
                            const Box r = old.rect();
-                           const Box moved{static_cast<std::int32_t>(std::int64_t{r.x} + offset.x),
-                                           static_cast<std::int32_t>(std::int64_t{r.y} + offset.y),
-                                           r.w, r.h};
-                           rect = unionOfBoxes(moved, Box::fromSize(newSize));
-                           if (!isBlockImageRect(rect) || !mask.createImage(newSize, rect))
+                           if (!movedCanvasRect(r, offset, newSize, rect) ||
+                               !mask.createImage(newSize, rect))
                                return false;
-                           Point to = moved.position();
+                           Point to{r.x + offset.x, r.y + offset.y};
                            Box from = r;
                            return mask.image()->copyRectFrom(*old.image(), to, from);
                        });

@@ -103,7 +103,10 @@ std::int32_t rasterizeSelectionMask(std::int32_t code, BMPIF &workMask, const Re
         std::memset(row, 0, std::size_t(maskBox.w));
         workMask.commitRow(maskBox.x, y, maskBox.w);
     }
-    if (rasterizer->run(&workMask) == 0)
+    const std::int32_t rows = rasterizer->run(&workMask);
+    if (rasterizer->rowsFailed)
+        return -1;
+    if (rows == 0)
         return 0;
     bounds = rasterizer->box();
     return 1;

@@ -131,8 +131,14 @@ bool ShapeRasterizer::buildCoverage() {
 }
 
 std::int32_t ShapeRasterizer::renderRow() {
-    if (!target->beginRows(1) || !(rowFactor > 0.0f))
+    if (!(rowFactor > 0.0f))
         return 0;
+    // A row that cannot be had leaves the shape incomplete: the caller must fail, not draw
+    // the rest.
+    if (!target->beginRows(1)) {
+        rowsFailed = true;
+        return 0;
+    }
     if (row < clipTop || row >= clipBottom)
         return 0;
     if (!std::isfinite(spanLeft) || !std::isfinite(spanRight))
