@@ -149,7 +149,7 @@ inline void timeStrokePoints(benchmark::State &state, CZarelDoc &doc,
                              const std::function<StrokePoint(std::size_t)> &pointAt,
                              std::size_t strokeLength) {
     // The stroke setting the views send: filter kind 2 and the zoom in percent.
-    constexpr std::array<std::uint32_t, 5> kSetting{2, 5, 0, 0, 100};
+    constexpr StrokeFilterParams kSetting{2, 5, 0, 0, 100};
     const std::int32_t layer = doc.paper()->currentLayer();
     Latencies latencies;
     std::size_t i = 0;

@@ -33,7 +33,7 @@ public:
     void eraseViewOverlay() override {}
     void sizeLockRefused(std::uintptr_t) override {}
     void setDockable(int, bool) override {}
-    CZarelDoc *activeDocument() override { return nullptr; }
+    ToolWndDocument *activeDocument() override { return nullptr; }
 };
 
 } // namespace morvane

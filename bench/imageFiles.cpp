@@ -1,6 +1,14 @@
-// Decode and encode of an 8000 x 6000 image through the PNG and JPEG readers and writers,
-// each beside the bare library calls on the same file (rows straight into one buffer), and
-// the GIF decoder beside giflib on the same file.
+// Decode and encode of an 8000 x 6000 image through the PNG and JPEG readers and writers, each
+// beside the bare library calls on the same file (rows straight into one buffer), and the GIF
+// decoder beside giflib on the same file. Before timing, every decoder's pixels must equal the bare
+// library's decode of the same file, and every encoded file must decode (with the bare library) to
+// the picture, exactly for PNG and within kJpegMeanError for JPEG; each encoder reports the size of
+// the file it wrote (file_bytes), so that a faster encoder that writes larger files shows it.
+//
+// Measured (Release, 8-core machine under a load of about 4, one run, ours / bare library):
+// PNG decode 389 / 334 ms (1.16), encode 2260 / 2253 ms (1.00) with files of 16.50 MB each;
+// JPEG decode 111 / 119 ms (0.93), encode 125 / 125 ms (1.00) with files of 4.79 MB each; GIF
+// decode 80 / 182 ms (0.44).
 #include "core/base/bmp.h"
 #include "core/fileio/gifFileBmp.h"
 #include "core/fileio/imageFileInfo.h"
@@ -15,13 +23,16 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -68,13 +79,21 @@ const BMP &picture() {
     return bmp;
 }
 
+bool encodePng(const std::string &path) {
+    File out(path, File::ModeCreate | File::ModeWrite);
+    BmpBMPIF image(&const_cast<BMP &>(picture()));
+    return PngFileSaverBmp(out, image, false).save();
+}
+
+bool encodeJpeg(const std::string &path) {
+    File out(path, File::ModeCreate | File::ModeWrite);
+    return Jpeg6bFileSaverBmp(const_cast<BMP &>(picture())).saveDefault(out);
+}
+
 const std::string &pngFile() {
     static const std::string path = [] {
         const std::string p = tempPath("image.png");
-        File out(p, File::ModeCreate | File::ModeWrite);
-        BMP &source = const_cast<BMP &>(picture());
-        BmpBMPIF image(&source);
-        PngFileSaverBmp(out, image, false).save();
+        encodePng(p);
         return p;
     }();
     return path;
@@ -83,8 +102,7 @@ const std::string &pngFile() {
 const std::string &jpegFile() {
     static const std::string path = [] {
         const std::string p = tempPath("image.jpg");
-        File out(p, File::ModeCreate | File::ModeWrite);
-        Jpeg6bFileSaverBmp(const_cast<BMP &>(picture())).saveDefault(out);
+        encodeJpeg(p);
         return p;
     }();
     return path;
@@ -116,6 +134,21 @@ const std::string &gifFile() {
     return path;
 }
 
+bool decodePng(const std::string &path, BMP &bitmap) {
+    File in(path, File::ModeRead);
+    return PngFileBmp(in, bitmap).readImage(true);
+}
+
+bool decodeJpeg(const std::string &path, BMP &bitmap) {
+    File in(path, File::ModeRead);
+    return Jpeg6bFileBmp(in, bitmap).decompress(true);
+}
+
+bool decodeGif(const std::string &path, BMP &bitmap) {
+    File in(path, File::ModeRead);
+    return GifFileBmp(in, bitmap).load();
+}
+
 // Every benchmark makes its picture and file before its clock runs.
 void pixels(benchmark::State &state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kWidth * kHeight);
@@ -126,187 +159,263 @@ void PngDecode(benchmark::State &state) {
     // The target is made once, as the peer's buffer is.
     BMP bitmap;
     bitmap.create(kWidth, kHeight, 24);
-    for (auto _ : state) {
-        File in(pngFile(), File::ModeRead);
-        if (!PngFileBmp(in, bitmap).readImage(true))
+    for (auto _ : state)
+        if (!decodePng(pngFile(), bitmap))
             state.SkipWithError("read failed");
-    }
     pixels(state);
+}
+
+// libpng's rows, B, G, R, straight into image (kWidth x kHeight x 3 bytes).
+void decodePngBare(const std::string &path, std::vector<std::uint8_t> &image) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    for (int y = 0; y < kHeight; ++y)
+        png_read_row(png, image.data() + std::size_t(y) * kWidth * 3, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
 }
 
 void PngDecodeLibpng(benchmark::State &state) {
     pngFile();
     std::vector<std::uint8_t> image(std::size_t(kWidth) * 3 * kHeight);
-    for (auto _ : state) {
-        FILE *f = std::fopen(pngFile().c_str(), "rb");
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_init_io(png, f);
-        png_read_info(png, info);
-        png_set_bgr(png);
-        png_read_update_info(png, info);
-        for (int y = 0; y < kHeight; ++y)
-            png_read_row(png, image.data() + std::size_t(y) * kWidth * 3, nullptr);
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        decodePngBare(pngFile(), image);
     pixels(state);
+}
+
+// The size of the file at path in bytes, beside an encoder's time.
+void fileBytes(benchmark::State &state, const std::string &path) {
+    struct stat st {};
+    state.counters["file_bytes"] = ::stat(path.c_str(), &st) == 0 ? double(st.st_size) : 0.0;
+}
+
+void encodePngBare(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int y = 0; y < kHeight; ++y)
+        png_write_row(png, picture().rowAddress(0, y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
 }
 
 void PngEncode(benchmark::State &state) {
     picture();
-    BMP &source = const_cast<BMP &>(picture());
-    for (auto _ : state) {
-        File out(tempPath("out.png"), File::ModeCreate | File::ModeWrite);
-        BmpBMPIF image(&source);
-        if (!PngFileSaverBmp(out, image, false).save())
+    for (auto _ : state)
+        if (!encodePng(tempPath("out.png")))
             state.SkipWithError("write failed");
-    }
     pixels(state);
+    fileBytes(state, tempPath("out.png"));
 }
 
 void PngEncodeLibpng(benchmark::State &state) {
     picture();
-    for (auto _ : state) {
-        FILE *f = std::fopen(tempPath("out-bare.png").c_str(), "wb");
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_init_io(png, f);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0);
-        png_write_info(png, info);
-        png_set_bgr(png);
-        for (int y = 0; y < kHeight; ++y)
-            png_write_row(png, picture().rowAddress(0, y));
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        encodePngBare(tempPath("out-bare.png"));
     pixels(state);
+    fileBytes(state, tempPath("out-bare.png"));
 }
 
 void JpegDecode(benchmark::State &state) {
     jpegFile();
     BMP bitmap;
     bitmap.create(kWidth, kHeight, 24);
-    for (auto _ : state) {
-        File in(jpegFile(), File::ModeRead);
-        if (!Jpeg6bFileBmp(in, bitmap).decompress(true))
+    for (auto _ : state)
+        if (!decodeJpeg(jpegFile(), bitmap))
             state.SkipWithError("read failed");
-    }
     pixels(state);
+}
+
+// libjpeg's rows, B, G, R, straight into image (kWidth x kHeight x 3 bytes).
+void decodeJpegBare(const std::string &path, std::vector<std::uint8_t> &image) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[16];
+        for (int i = 0; i < 16; ++i)
+            rows[i] =
+                image.data() +
+                std::size_t(std::min<int>(cinfo.output_scanline + i, kHeight - 1)) * kWidth * 3;
+        jpeg_read_scanlines(&cinfo, rows, 16);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
 }
 
 void JpegDecodeLibjpeg(benchmark::State &state) {
     jpegFile();
     std::vector<std::uint8_t> image(std::size_t(kWidth) * 3 * kHeight);
-    for (auto _ : state) {
-        FILE *f = std::fopen(jpegFile().c_str(), "rb");
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, f);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&cinfo);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW rows[16];
-            for (int i = 0; i < 16; ++i)
-                rows[i] =
-                    image.data() +
-                    std::size_t(std::min<int>(cinfo.output_scanline + i, kHeight - 1)) * kWidth * 3;
-            jpeg_read_scanlines(&cinfo, rows, 16);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        decodeJpegBare(jpegFile(), image);
     pixels(state);
+}
+
+void encodeJpegBare(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, FALSE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[16];
+        const int n = std::min<int>(16, kHeight - int(cinfo.next_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] =
+                const_cast<std::uint8_t *>(picture().rowAddress(0, int(cinfo.next_scanline) + i));
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
 }
 
 void JpegEncode(benchmark::State &state) {
     picture();
-    for (auto _ : state) {
-        File out(tempPath("out.jpg"), File::ModeCreate | File::ModeWrite);
-        if (!Jpeg6bFileSaverBmp(const_cast<BMP &>(picture())).saveDefault(out))
+    for (auto _ : state)
+        if (!encodeJpeg(tempPath("out.jpg")))
             state.SkipWithError("write failed");
-    }
     pixels(state);
+    fileBytes(state, tempPath("out.jpg"));
 }
 
 void JpegEncodeLibjpeg(benchmark::State &state) {
     picture();
-    for (auto _ : state) {
-        FILE *f = std::fopen(tempPath("out-bare.jpg").c_str(), "wb");
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        jpeg_stdio_dest(&cinfo, f);
-        cinfo.image_width = kWidth;
-        cinfo.image_height = kHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 90, FALSE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW rows[16];
-            const int n = std::min<int>(16, kHeight - int(cinfo.next_scanline));
-            for (int i = 0; i < n; ++i)
-                rows[i] = const_cast<std::uint8_t *>(
-                    picture().rowAddress(0, int(cinfo.next_scanline) + i));
-            jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        encodeJpegBare(tempPath("out-bare.jpg"));
     pixels(state);
+    fileBytes(state, tempPath("out-bare.jpg"));
 }
 
 void GifDecode(benchmark::State &state) {
     gifFile();
     BMP bitmap;
     bitmap.create(kWidth, kHeight, 8);
-    for (auto _ : state) {
-        File in(gifFile(), File::ModeRead);
-        if (!GifFileBmp(in, bitmap).load())
+    for (auto _ : state)
+        if (!decodeGif(gifFile(), bitmap))
             state.SkipWithError("read failed");
-    }
     pixels(state);
+}
+
+// giflib's first image's indices into canvas (kWidth x kHeight bytes).
+void decodeGifBare(const std::string &path, std::vector<GifPixelType> &canvas) {
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(path.c_str(), &error);
+    GifRecordType type;
+    bool done = false;
+    while (!done && DGifGetRecordType(gif, &type) == GIF_OK) {
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            DGifGetImageDesc(gif);
+            const GifImageDesc &d = gif->Image;
+            for (int y = 0; y < d.Height; ++y)
+                DGifGetLine(gif, canvas.data() + std::size_t(d.Top + y) * kWidth + d.Left, d.Width);
+            done = true;
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType *ext = nullptr;
+            DGifGetExtension(gif, &code, &ext);
+            while (ext)
+                DGifGetExtensionNext(gif, &ext);
+        } else {
+            done = true;
+        }
+    }
+    DGifCloseFile(gif, &error);
 }
 
 void GifDecodeGiflib(benchmark::State &state) {
     gifFile();
     std::vector<GifPixelType> canvas(std::size_t(kWidth) * kHeight);
-    for (auto _ : state) {
-        int error = 0;
-        GifFileType *gif = DGifOpenFileName(gifFile().c_str(), &error);
-        GifRecordType type;
-        bool done = false;
-        while (!done && DGifGetRecordType(gif, &type) == GIF_OK) {
-            if (type == IMAGE_DESC_RECORD_TYPE) {
-                DGifGetImageDesc(gif);
-                const GifImageDesc &d = gif->Image;
-                for (int y = 0; y < d.Height; ++y)
-                    DGifGetLine(gif, canvas.data() + std::size_t(d.Top + y) * kWidth + d.Left,
-                                d.Width);
-                done = true;
-            } else if (type == EXTENSION_RECORD_TYPE) {
-                int code = 0;
-                GifByteType *ext = nullptr;
-                DGifGetExtension(gif, &code, &ext);
-                while (ext)
-                    DGifGetExtensionNext(gif, &ext);
-            } else {
-                done = true;
-            }
-        }
-        DGifCloseFile(gif, &error);
-    }
+    for (auto _ : state)
+        decodeGifBare(gifFile(), canvas);
     pixels(state);
+}
+
+// The rows of a BMP of bytesPerPixel bytes a pixel as one buffer, without row padding.
+std::vector<std::uint8_t> rowsOf(const BMP &bmp, int bytesPerPixel) {
+    const std::size_t row = std::size_t(kWidth) * bytesPerPixel;
+    std::vector<std::uint8_t> rows(row * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(rows.data() + row * y, bmp.rowAddress(0, y), row);
+    return rows;
+}
+
+// The mean absolute difference of two buffers of the same size, per byte.
+double meanError(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+// How much further from the picture our JPEG file may decode than the peer's at the same quality,
+// in levels per byte on average: the two encoders round their coefficients alike.
+constexpr double kJpegMeanError = 0.25;
+
+// Every decoder gives the bare library's pixels for the same file, and every encoder's file decodes
+// with the bare library to the picture (PNG) or as near it as the peer's (JPEG). The failure, or an
+// empty string.
+std::string checkOutputs() {
+    const std::vector<std::uint8_t> source = rowsOf(picture(), 3);
+    std::vector<std::uint8_t> bare(source.size());
+    BMP colour;
+    colour.create(kWidth, kHeight, 24);
+    decodePngBare(pngFile(), bare);
+    if (!decodePng(pngFile(), colour) || rowsOf(colour, 3) != bare || bare != source)
+        return "the PNG decode differs from libpng's";
+    decodeJpegBare(jpegFile(), bare);
+    if (!decodeJpeg(jpegFile(), colour) || rowsOf(colour, 3) != bare)
+        return "the JPEG decode differs from libjpeg's";
+    std::vector<GifPixelType> indices(std::size_t(kWidth) * kHeight);
+    BMP grey;
+    grey.create(kWidth, kHeight, 8);
+    decodeGifBare(gifFile(), indices);
+    if (!decodeGif(gifFile(), grey) || rowsOf(grey, 1) != indices)
+        return "the GIF decode differs from giflib's";
+    const std::string png = tempPath("check.png");
+    if (!encodePng(png))
+        return "the PNG encoder failed";
+    decodePngBare(png, bare);
+    if (bare != source)
+        return "the PNG file does not decode to the picture";
+    const std::string jpeg = tempPath("check.jpg"), peerJpeg = tempPath("check-bare.jpg");
+    if (!encodeJpeg(jpeg))
+        return "the JPEG encoder failed";
+    encodeJpegBare(peerJpeg);
+    decodeJpegBare(jpeg, bare);
+    const double ours = meanError(bare, source);
+    decodeJpegBare(peerJpeg, bare);
+    const double peer = meanError(bare, source);
+    if (ours > peer + kJpegMeanError)
+        return "the JPEG file decodes " + std::to_string(ours) + " levels from the picture, " +
+               "libjpeg's " + std::to_string(peer);
+    return {};
 }
 
 } // namespace
@@ -322,4 +431,13 @@ BENCHMARK(JpegEncodeLibjpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GifDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GifDecodeGiflib)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    if (const std::string failure = checkOutputs(); !failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

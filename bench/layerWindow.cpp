@@ -45,7 +45,7 @@ QApplication &app() {
 class Frame : public QuietToolFrame {
 public:
     QWidget *frameWindow() override { return &window; }
-    CZarelDoc *activeDocument() override { return &doc; }
+    ToolWndDocument *activeDocument() override { return &doc; }
 
     QWidget window;
     CZarelDoc doc;

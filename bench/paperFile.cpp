@@ -18,8 +18,10 @@
 // 5000 of each painted, about 2 GB of pixels); the counters give the file size and what one more
 // empty layer adds to it. The files are removed at the end.
 //
-// Ours compresses the next window of planes on a thread of its own while it writes the one
-// before; the peer compresses a window, then writes it. On one thread neither overlaps.
+// Both sides write a window of planes on a thread of their own while the next is compressed;
+// on one thread neither overlaps. The save figures below were taken while the peer still
+// packed a window, then wrote it. With the peer overlapping too, under a load of 12 to 9, one
+// run: mixed on 8 threads 1.34 / 2.44 s (0.55, 6.0 cores against 5.7).
 //
 // Measured (Release, 8-core machine under a load of 4 to 7, one run, ours / peer):
 //   sizes: file 0.968 (mixed), 0.952 (8000 x 8000); runs painted 0.947, photo 0.976, flat
@@ -64,12 +66,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -308,32 +312,52 @@ std::vector<Bytes> gatherChunks(const std::vector<RunRef> &runs) {
 
 // The save's peer: every run gathered from the blocks and packed by zlib level 6, a window of
 // runs at a time side by side on the worker threads, then written to the file in order with
-// its raw and packed sizes. Returns the file's size.
+// its raw and packed sizes; with more than one thread a window is written on a thread of its
+// own while the next is packed, as ours does. Returns the file's size.
 std::uint64_t zlibSave(const std::vector<RunRef> &runs, const std::string &path) {
     constexpr std::size_t kWindow = 256;
+    struct Window {
+        std::vector<Bytes> packed = std::vector<Bytes>(kWindow);
+        std::vector<std::uint32_t> raw = std::vector<std::uint32_t>(kWindow);
+        std::size_t count = 0;
+    };
     File file(path, File::ModeCreate | File::ModeWrite);
-    std::vector<Bytes> packed(kWindow);
-    std::vector<std::uint32_t> raw(kWindow);
+    Window windows[2];
     std::uint64_t total = 0;
-    for (std::size_t first = 0; first < runs.size(); first += kWindow) {
-        const std::size_t n = std::min(kWindow, runs.size() - first);
-        parallelFor(n, 1, [&](std::size_t i) {
+    const auto write = [&](const Window &w) {
+        for (std::size_t i = 0; i < w.count; ++i) {
+            const std::uint32_t sizes[2] = {w.raw[i],
+                                            static_cast<std::uint32_t>(w.packed[i].size())};
+            file.write(sizes, sizeof sizes);
+            file.write(w.packed[i].data(), w.packed[i].size());
+            total += sizeof sizes + w.packed[i].size();
+        }
+    };
+    const bool overlap = WorkerPool::instance().threadCount() > 1;
+    std::thread writer;
+    for (std::size_t first = 0, k = 0; first < runs.size(); first += kWindow, ++k) {
+        Window &w = windows[k % 2];
+        w.count = std::min(kWindow, runs.size() - first);
+        parallelFor(w.count, 1, [&](std::size_t i) {
             thread_local Bytes bytes;
             gather(runs[first + i], bytes);
             uLongf size = compressBound(bytes.size());
-            packed[i].resize(size);
-            if (compress2(packed[i].data(), &size, bytes.data(), bytes.size(), 6) != Z_OK)
+            w.packed[i].resize(size);
+            if (compress2(w.packed[i].data(), &size, bytes.data(), bytes.size(), 6) != Z_OK)
                 std::abort();
-            packed[i].resize(size);
-            raw[i] = static_cast<std::uint32_t>(bytes.size());
+            w.packed[i].resize(size);
+            w.raw[i] = static_cast<std::uint32_t>(bytes.size());
         });
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t sizes[2] = {raw[i], static_cast<std::uint32_t>(packed[i].size())};
-            file.write(sizes, sizeof sizes);
-            file.write(packed[i].data(), packed[i].size());
-            total += sizeof sizes + packed[i].size();
-        }
+        // The window before is written once the writer is back; this one goes next.
+        if (writer.joinable())
+            writer.join();
+        if (overlap)
+            writer = std::thread(write, std::cref(w));
+        else
+            write(w);
     }
+    if (writer.joinable())
+        writer.join();
     file.close();
     return total;
 }

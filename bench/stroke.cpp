@@ -7,6 +7,19 @@
 // (per_dab), since the two spacings differ slightly. Before timing, one stroke of each side
 // must ink the same pixels and lay the same alpha within kTolerances. Aim: per dab no slower
 // than libmypaint at each radius.
+//
+// The first-stroke rows (below) time one stroke of radius 20 on a fresh paper, begin to
+// write-back, beside libmypaint's first stroke on a fresh surface. Measured (Release, 8-core
+// machine, one run each, ours / libmypaint):
+//   the layer copied whole into the cache before the first dab, load 10 to 7: 4000 x 3000
+//   12.5 / 12.2 ms (1.02), 12000 x 12000 593 / 12.6 ms (47);
+//   the cache filled tile by tile as the dabs reach it, its memory still faulted in whole,
+//   load 7 to 5: 7.6 / 11.5 ms (0.66), 216 / 11.4 ms (19);
+//   and its pages made only as they are first written, load 4 to 11: 8.4 / 12.5 ms (0.67),
+//   39.6 / 13.4 ms (2.96). What is left at 12000 x 12000 is the first write of a fresh page
+//   on every row the stroke crosses (a row of the flat copy is 12000 bytes a plane), which the
+//   peer's surface, cleared before its clock, no longer pays. The 4000 x 3000 planes come
+//   from memory malloc held from the run before, as they would in a running program.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
@@ -23,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,14 +73,14 @@ void perDab(benchmark::State &state, std::int64_t dabs) {
 
 // Our side: a paper, its layer cache and the stroke engine with the airbrush at `radius`.
 struct OurStroke {
-    explicit OurStroke(double radius) {
+    explicit OurStroke(double radius, Size size = {kWidth, kHeight}) {
         // The row routines the program installs at start-up for this processor.
         initBlendEngine(detectCpuLevel());
         for (const PathPoint &p : wavePath())
             points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
                               static_cast<std::int32_t>(p.y * 65536.0),
                               static_cast<std::int32_t>(p.pressure * 65536.0)});
-        ready = paper.setup({kWidth, kHeight}, 72);
+        ready = paper.setup(size, 72);
         PenMethodObj &m = context.penMethod();
         m.loadBuiltin(1); // the airbrush: drawn directly into the layer cache
         m.valid = 1;
@@ -135,7 +149,9 @@ int countedDrawDab(MyPaintSurface *self, float x, float y, float radius, float r
 // The peer's side: libmypaint's brush at `radius` over a fixed tiled surface of our size, its
 // dabs counted on their way to the surface.
 struct PeerStroke {
-    explicit PeerStroke(double radius) : path(wavePath()) {
+    explicit PeerStroke(double radius, int width = kWidth, int height = kHeight)
+        : path(wavePath()), fixed(mypaint_fixed_tiled_surface_new(width, height)),
+          surface(mypaint_fixed_tiled_surface_interface(fixed)) {
         mypaint_brush_from_defaults(brush);
         mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC,
                                      static_cast<float>(std::log(radius)));
@@ -147,8 +163,8 @@ struct PeerStroke {
         // The surface's tiles start as all ones bits, no pixel value: clear to transparent, as
         // our layer starts.
         auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
-        for (std::int32_t ty = 0; ty < kHeight; ty += MYPAINT_TILE_SIZE)
-            for (std::int32_t tx = 0; tx < kWidth; tx += MYPAINT_TILE_SIZE) {
+        for (std::int32_t ty = 0; ty < height; ty += MYPAINT_TILE_SIZE)
+            for (std::int32_t tx = 0; tx < width; tx += MYPAINT_TILE_SIZE) {
                 MyPaintTileRequest request;
                 mypaint_tile_request_init(&request, 0, tx / MYPAINT_TILE_SIZE,
                                           ty / MYPAINT_TILE_SIZE, FALSE);
@@ -193,9 +209,9 @@ struct PeerStroke {
     }
 
     std::vector<PathPoint> path;
-    MyPaintFixedTiledSurface *fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
     MyPaintBrush *brush = mypaint_brush_new();
-    MyPaintSurface *surface = mypaint_fixed_tiled_surface_interface(fixed);
+    MyPaintFixedTiledSurface *fixed;
+    MyPaintSurface *surface;
 };
 
 void BM_LibmypaintStroke(benchmark::State &state) {
@@ -207,6 +223,62 @@ void BM_LibmypaintStroke(benchmark::State &state) {
     perDab(state, dabs);
 }
 BENCHMARK(BM_LibmypaintStroke)->Arg(2)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The first stroke on a fresh paper (arguments: width, height), radius 20, the same path as
+// above in the paper's top-left 4000 x 3000: what a user waits for on the first pen-down. The
+// paper, the command manager's layer cache and the stroke engine are made before the clock
+// starts; the clock covers begin to write-back, as above. The peer draws the same path on a
+// fresh surface of the paper's size, made and cleared before the clock starts. A desktop pen
+// takes this path on the first pen-down on a layer, and again after a pen-down on another
+// layer (the cache holds one layer) or after a command that drops the cache (a filter, a
+// layer attribute, a paper change); every other pen-down finds the layer loaded. Either way
+// it now loads only the tiles the stroke reaches.
+void BM_MorvaneFirstStroke(benchmark::State &state) {
+    const Size size{static_cast<std::int32_t>(state.range(0)),
+                    static_cast<std::int32_t>(state.range(1))};
+    std::int64_t dabs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ours = std::make_unique<OurStroke>(20.0, size);
+        if (!ours->ready) {
+            state.SkipWithError("paper");
+            return;
+        }
+        state.ResumeTiming();
+        dabs = ours->draw();
+        state.PauseTiming();
+        ours.reset();
+        state.ResumeTiming();
+        if (dabs < 0) {
+            state.SkipWithError("stroke");
+            return;
+        }
+    }
+    perDab(state, dabs);
+}
+BENCHMARK(BM_MorvaneFirstStroke)
+    ->Args({4000, 3000})
+    ->Args({12000, 12000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LibmypaintFirstStroke(benchmark::State &state) {
+    const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    std::int64_t dabs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto peer = std::make_unique<PeerStroke>(20.0, width, height);
+        state.ResumeTiming();
+        dabs = peer->draw();
+        state.PauseTiming();
+        peer.reset();
+        state.ResumeTiming();
+    }
+    perDab(state, dabs);
+}
+BENCHMARK(BM_LibmypaintFirstStroke)
+    ->Args({4000, 3000})
+    ->Args({12000, 12000})
+    ->Unit(benchmark::kMillisecond);
 
 // How one stroke of each side compares, over every third pixel of every third row: the
 // share of the pixels either side inked (alpha 32 or more) that both inked, and the alpha

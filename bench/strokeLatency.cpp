@@ -26,7 +26,6 @@
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
-#include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/zarelView.h"
@@ -117,7 +116,8 @@ public:
     }
 
 private:
-    DocStrokeSender doc_, twin_;
+    CZarelDoc &doc_;
+    CZarelDoc &twin_;
     std::vector<std::pair<std::int32_t, StrokePoint>> moves_;
 };
 

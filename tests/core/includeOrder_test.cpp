@@ -83,10 +83,11 @@ const FolderTable &desktopFolders() {
         // The tool-window framework: parts, docking, the manager; it knows no tool window.
         {"gui/uiframe", {"gui/base"}},
         // The document: commands, senders, refresh. It reaches its views and its frame
-        // through interfaces it declares.
-        {"gui/doc", {"gui/clipboard"}},
+        // through interfaces it declares, and is what the tool windows show through the
+        // framework's document interface.
+        {"gui/doc", {"gui/clipboard", "gui/uiframe"}},
         // Dialogs take and give values; the document's dialog interfaces are theirs to fill.
-        {"gui/dialogs", {"gui/doc", "gui/uiframe"}},
+        {"gui/dialogs", {"gui/doc"}},
         // The mode manager and the tool table: which tool is current, nothing of a view.
         {"gui/modes", {"gui/base"}},
         // The canvas view: shows the document, hands input to the current mode's handlers,

@@ -2,7 +2,7 @@
 
 namespace morvane {
 
-BrushStroke::BrushStroke(StrokeCommandTarget &target) : target_(target) {
+BrushStroke::BrushStroke(StrokeCommandTarget *target) : target_(target) {
     smoother_.setConstraint(&passThrough_);
     smoother_.begin();
 }
@@ -14,21 +14,21 @@ StrokePoint BrushStroke::constrained(const StrokePoint &point) {
 }
 
 bool BrushStroke::sendBegin(std::int32_t layer, const StrokePoint &point) {
-    target_.prepareStrokeRedraw(scale_);
+    target_->prepareStrokeRedraw(scale_);
     StrokeFilterParams params = settings_;
     params.extra = static_cast<std::int32_t>((std::int64_t{scale_} * 100) >> 16);
-    return target_.cmdStrokeBegin(layer, point, params);
+    return target_->cmdStrokeBegin(layer, point, params);
 }
 
 bool BrushStroke::sendMove(std::int32_t layer, const StrokePoint &point) {
-    if (!target_.cmdStrokeMove(layer, point))
+    if (!target_->cmdStrokeMove(layer, point))
         return false;
     ++strokeMoves_;
     return true;
 }
 
 bool BrushStroke::beginStroke(std::int32_t layer, const StrokePoint &point) {
-    if (strokeActive_)
+    if (strokeActive_ || target_ == nullptr)
         return false;
     if (!openStroke(layer, point))
         return false;
@@ -87,7 +87,7 @@ bool BrushStroke::flushHeldPoints(std::int32_t layer, bool final) {
     }
     if (final) {
         strokeActive_ = false;
-        return target_.cmdStrokeEnd(layer, held[count - 1]);
+        return target_->cmdStrokeEnd(layer, held[count - 1]);
     }
     return sendMove(layer, held[count - 1]);
 }
@@ -95,12 +95,12 @@ bool BrushStroke::flushHeldPoints(std::int32_t layer, bool final) {
 bool BrushStroke::endStroke(std::int32_t layer, const StrokePoint &point) {
     if (!filteredStroke_) {
         strokeActive_ = false;
-        return target_.cmdStrokeEnd(layer, point);
+        return target_->cmdStrokeEnd(layer, point);
     }
     filteredStroke_ = false;
     if (smoother_.isEngaged()) {
         strokeActive_ = false;
-        return target_.cmdStrokeEnd(layer, constrained(point));
+        return target_->cmdStrokeEnd(layer, constrained(point));
     }
     if (!smoother_.addPoint(point, true)) {
         strokeActive_ = false;

@@ -15,14 +15,19 @@ class BrushStroke {
 public:
     static constexpr std::int32_t kSmootherCapacity = 100;
 
-    explicit BrushStroke(StrokeCommandTarget &target);
+    explicit BrushStroke(StrokeCommandTarget *target = nullptr);
+
+    // Where the strokes go from the next begin on; without one every begin is refused. Kept
+    // for the whole of an open stroke.
+    void setTarget(StrokeCommandTarget *target) { target_ = target; }
 
     // The stroke setting sent with each begin (its fifth value is replaced by the zoom) and
     // the view's 16.16 display scale.
     void setStrokeSettings(const StrokeFilterParams &settings) { settings_ = settings; }
     void setScale(std::int32_t scale) { scale_ = scale; }
 
-    // Starts a stroke on the layer; false while one is open or when the document refuses.
+    // Starts a stroke on the layer; false while one is open, without a target or when the
+    // document refuses.
     bool beginStroke(std::int32_t layer, const StrokePoint &point);
     // A further point; false when the document refuses or the snap buffer is full.
     bool moveStroke(std::int32_t layer, const StrokePoint &point);
@@ -51,7 +56,7 @@ private:
     bool sendMove(std::int32_t layer, const StrokePoint &point);
     StrokePoint constrained(const StrokePoint &point);
 
-    StrokeCommandTarget &target_;
+    StrokeCommandTarget *target_;
     StrokeFilterParams settings_;
     std::int32_t scale_ = 65536;
     bool strokeActive_ = false;

@@ -18,6 +18,8 @@ struct StrokeFilterParams {
     bool validate();
     // The same rules for the given kind, keeping type as it is.
     void clampFor(std::int32_t kind);
+
+    bool operator==(const StrokeFilterParams &) const = default;
 };
 
 } // namespace morvane

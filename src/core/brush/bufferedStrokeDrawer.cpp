@@ -100,6 +100,8 @@ bool BufferedStrokeDrawer::bind(std::int32_t n) {
     buffer_.setPlaneSource(cache().slot(0), &engine, &context_.span());
     colours_ = engine.colors;
     stamp_.setPlaneSource(&cache().flatCache(), &engine, &context_.span());
+    // Pen buffers the landing reads from the cache come in through the same tiles.
+    stamp_.setAreaLoader(&direct_);
     return stamp_.setStampImage(p.kind == kPenKindBleed ? 1 : 0);
 }
 
@@ -312,6 +314,9 @@ bool BufferedStrokeDrawer::land(Box r, bool markCoverage) {
     LayerBase *layer = direct_.layer();
     // The coverage so far is blended once onto the layer's own pixels, never onto what an
     // earlier commit already blended.
+    // The tiles the buffer lands on come into the cache first, whole.
+    if (!direct_.loadArea(r))
+        return false;
     if (layer && direct_.layerIndex() == c.cachedLayer() && layer->type() >= kLayerTypeNormal &&
         layer->type() <= kLayerTypeFolder && layer->image()) {
         Box copied = r;

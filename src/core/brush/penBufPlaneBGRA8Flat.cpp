@@ -11,7 +11,7 @@ bool PenBufPlaneBGRA8Flat::acceptsSource() const {
 bool PenBufPlaneBGRA8Flat::loadFromSource() {
     const auto &from = static_cast<const PlaneArrayN &>(*source_);
     Box inside = rect;
-    if (!intersectBox(inside, from.box()))
+    if (!intersectBox(inside, from.box()) || (loader_ && !loader_->loadArea(inside)))
         return false;
     // Where the buffer reaches beyond the source it reads as transparent black, never as what
     // an earlier dab left there.

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "core/brush/penBufPlaneBGRA8_p.h"
+#include "core/brush/planeAreaLoader_p.h"
 
 namespace morvane {
 
-// A pen buffer loaded from a flat four-plane image (plane kind 3).
+// A pen buffer loaded from a flat four-plane image (plane kind 3), through the image's loader
+// when it fills on demand.
 class PenBufPlaneBGRA8Flat : public PenBufPlaneBGRA8 {
 public:
-    PenBufPlaneBGRA8Flat(std::int32_t type, PlaneArray *source) : PenBufPlaneBGRA8(type, source) {}
+    PenBufPlaneBGRA8Flat(std::int32_t type, PlaneArray *source, PlaneAreaLoader *loader = nullptr)
+        : PenBufPlaneBGRA8(type, source), loader_(loader) {}
     const char *className() const override { return "PenBufPlaneBGRA8Flat"; }
     bool acceptsSource() const override;
     bool loadFromSource() override;
+    void setLoader(PlaneAreaLoader *loader) { loader_ = loader; }
+
+private:
+    PlaneAreaLoader *loader_;
 };
 
 } // namespace morvane

@@ -75,6 +75,8 @@ const std::uint8_t *PenPlaneTarget::pixel() {
 
 bool PenPlaneTarget::prepareRows() {
     forgetRow();
+    if (areaLoader_ && !areaLoader_->loadArea(Box::fromRect(dabRect)))
+        return false;
     const std::int32_t width = targetRect.w;
     const std::int32_t padded = (width + 31) & ~31;
     // Ten rows of the padded width: ((width + 31) >> 5) x 320 bytes.
@@ -214,7 +216,7 @@ std::string PenPlaneTarget::penBufTypeName(std::int32_t type) const {
 std::unique_ptr<PenBufCore> PenPlaneTarget::createPenBuf(std::int32_t type) {
     switch (type) {
     case kPenBufFlat:
-        return std::make_unique<PenBufPlaneBGRA8Flat>(type, planeSource_);
+        return std::make_unique<PenBufPlaneBGRA8Flat>(type, planeSource_, areaLoader_);
     case kPenBufBlk:
         return std::make_unique<PenBufPlaneBGRA8Blk>(type, layerPlanes_);
     case kPenBufBlkThru:
@@ -232,6 +234,8 @@ bool PenPlaneTarget::bindPenBuf(PenBufCore &buffer) {
     switch (buffer.type) {
     case kPenBufFlat:
         planar->setSource(planeSource_);
+        if (auto *flat = dynamic_cast<PenBufPlaneBGRA8Flat *>(planar))
+            flat->setLoader(areaLoader_);
         break;
     case kPenBufBlk:
     case kPenBufBlkThru:

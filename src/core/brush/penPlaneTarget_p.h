@@ -2,6 +2,7 @@
 
 #include "core/base/alignedArray.h"
 #include "core/brush/penTarget.h"
+#include "core/brush/planeAreaLoader_p.h"
 
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     // engine and takes the stroke's coverage filter.
     void setPlaneSource(PlaneArrayN *source, PenEngineLink *engine, PenCoverageFilter *filter);
     PlaneArrayN *planeSource() const { return planeSource_; }
+    // A source filled on demand: every dab's rectangle, and every area a flat pen buffer
+    // reads, is loaded through it first. None by default.
+    void setAreaLoader(PlaneAreaLoader *loader) { areaLoader_ = loader; }
     std::int32_t planeCount() const { return planeCount_; }
     std::int32_t pixelStep() const { return pixelStep_; }
     // The current layer's block planes, the source of pen buffers of types 1 and 2.
@@ -94,6 +98,7 @@ protected:
                               std::uint32_t &color) const;
 
     PlaneArrayN *planeSource_ = nullptr;
+    PlaneAreaLoader *areaLoader_ = nullptr;
     std::int32_t planeCount_ = 0;
     std::int32_t pixelStep_ = 1;
     std::int32_t cursorX_ = 0;

@@ -170,10 +170,15 @@ DirectStrokeDrawer::DirectStrokeDrawer(StrokeContext &context, std::int32_t kind
 bool DirectStrokeDrawer::bind(std::int32_t n) {
     StrokeDrawer::bind(n);
     LayerCacheCtx &cache = context_.layerCache();
-    if (!cache.cacheLayer(n, layer_))
+    if (!cache.bindLayer(n, layer_))
         return false;
     target_.setPlaneSource(&cache.flatCache(), &context_.engine(), &context_.span());
+    target_.setAreaLoader(this);
     return true;
+}
+
+bool DirectStrokeDrawer::loadArea(const Box &area) {
+    return layer_ && context_.layerCache().loadArea(*layer_, area);
 }
 
 bool DirectStrokeDrawer::commit(std::int32_t, std::int32_t &, bool final) {

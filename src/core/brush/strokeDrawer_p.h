@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/brush/planeAreaLoader_p.h"
 #include "core/brush/strokePenTarget.h"
 
 #include <cstdint>
@@ -59,7 +60,9 @@ protected:
 // Draws every dab straight into the layer cache's flat copy of the layer through the stroke's
 // main target; the stroke context writes the stroke's rectangle back into the layer. When the
 // cache holds a copy of the layer's border plane, every dab also erases the border under it.
-class DirectStrokeDrawer : public StrokeDrawer, public StrokeTargetOwner {
+// The copy is bound without being filled: each dab, and each area a pen buffer reads, brings
+// in the tiles it meets.
+class DirectStrokeDrawer : public StrokeDrawer, public StrokeTargetOwner, public PlaneAreaLoader {
 public:
     explicit DirectStrokeDrawer(StrokeContext &context, std::int32_t kind = 6);
 
@@ -70,6 +73,8 @@ public:
 
     void afterDab(StrokePenTarget &target) override;
     PlaneArrayN *stampImage(std::int32_t) override { return nullptr; }
+    // The cache's tiles of the bound layer that meet area.
+    bool loadArea(const Box &area) override;
 
 protected:
     StrokePenTarget target_;

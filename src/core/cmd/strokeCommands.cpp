@@ -13,20 +13,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace morvane {
 
 namespace {
-
-// The point of a command checkShape passed.
-StrokePoint readPoint(const CmdParam &command) {
-    return *StrokePointExtra::decode({command.extra, StrokePointExtra::kSize});
-}
-
-// The body of a command checkShape passed.
-StrokeBeginBody readBody(const CmdParam &command) {
-    return *StrokeBeginBody::decode(command.bodyBytes());
-}
 
 bool isStrokeGroup(std::uint8_t group) {
     return group >= kGroupStrokeBegin && group <= kGroupBleed;
@@ -81,7 +72,8 @@ StrokeContext &StrokeCommands::engine() {
     return *engine_;
 }
 
-std::int32_t StrokeCommands::checkShape(const CmdParam &command) {
+std::int32_t StrokeCommands::readPacket(const CmdParam &command, StrokeBeginBody &body,
+                                        StrokePoint &point) {
     std::size_t size = 0;
     switch (command.code) {
     case 0:
@@ -96,12 +88,18 @@ std::int32_t StrokeCommands::checkShape(const CmdParam &command) {
     if (command.bodyBytes().size() != size || !command.extra ||
         command.extraLength != static_cast<std::int32_t>(StrokePointExtra::kSize))
         return CmdMngr::kBadParameter;
+    const std::optional<StrokeBeginBody> decodedBody = StrokeBeginBody::decode(command.bodyBytes());
+    const std::optional<StrokePoint> decodedPoint =
+        StrokePointExtra::decode({command.extra, StrokePointExtra::kSize});
+    if (!decodedBody || !decodedPoint)
+        return CmdMngr::kBadParameter;
     // A point far off any paper (a damaged recording) is refused before the engine works
     // with it: within this range every difference of two coordinates fits 32 bits.
-    const StrokePoint p = readPoint(command);
-    for (const std::int64_t v : {p.x, p.y, p.pressure})
+    for (const std::int64_t v : {decodedPoint->x, decodedPoint->y, decodedPoint->pressure})
         if (v < -kPointLimit || v > kPointLimit)
             return CmdMngr::kBadParameter;
+    body = *decodedBody;
+    point = *decodedPoint;
     return 0;
 }
 
@@ -154,11 +152,12 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     shortages_ = memoryShortages();
     stepRect_ = {};
     strokeRect_ = {};
-    const std::int32_t shape = checkShape(command);
+    StrokeBeginBody body;
+    StrokePoint first;
+    const std::int32_t shape = readPacket(command, body, first);
     if (shape < 0)
         return shape;
     Paper &paper = manager_.paper();
-    const StrokeBeginBody body = readBody(command);
     const std::uint16_t layer = body.layer;
     // A row past the end draws on the last row, so the folder test looks at that row.
     const std::int32_t count = paper.layers().count();
@@ -174,7 +173,6 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     // stroke's layer, or the dabs past the old layer's edge would escape the selection.
     paper.maskRows().rebind(false);
     resetBuffer();
-    const StrokePoint first = readPoint(command);
     total_ = 1;
     StrokeInterpSettings settings = body.setting;
     if (settings.type != StrokeBeginBody::kKeepSetting)
@@ -205,19 +203,19 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
 }
 
 std::int32_t StrokeCommands::point(CmdParam &command, bool final) {
-    const std::int32_t shape = checkShape(command);
+    StrokeBeginBody body;
+    StrokePoint p;
+    const std::int32_t shape = readPacket(command, body, p);
     if (shape < 0)
         return shape;
     // Points belong to the open stroke of the command just before them, on its layer; any
     // other point would draw what the recording cannot replay.
-    if (!open_ || !isStrokeGroup(headerGroup(manager_.lastCommandHeader())) ||
-        readBody(command).layer != layer_)
+    if (!open_ || !isStrokeGroup(headerGroup(manager_.lastCommandHeader())) || body.layer != layer_)
         return CmdMngr::kNotReady;
     if (buffered_ == kChunkPoints && !flushChunk()) {
         abandon();
         return CmdMngr::kWriteFailed;
     }
-    const StrokePoint p = readPoint(command);
     buffer_[buffered_++] = p;
     ++total_;
     StrokeContext &context = engine();
@@ -262,11 +260,14 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     std::int32_t remembered = -1;
     if (!bleedPossible(remembered) || remembered != manager_.paper().currentLayer())
         return CmdMngr::kNotReady;
-    if (command.bodyBytes().size() != StrokeBeginBody::kSize || !command.extra ||
+    const std::optional<StrokeBeginBody> body = command.bodyBytes().size() == StrokeBeginBody::kSize
+                                                    ? StrokeBeginBody::decode(command.bodyBytes())
+                                                    : std::nullopt;
+    if (!body || !command.extra ||
         command.extraLength != static_cast<std::int32_t>(StrokePointExtra::kSize))
         return CmdMngr::kBadParameter;
     // The bleed works on the stroke just made, on its layer.
-    const std::uint16_t layer = readBody(command).layer;
+    const std::uint16_t layer = body->layer;
     if (layer != layer_)
         return CmdMngr::kNotReady;
     resetBuffer();

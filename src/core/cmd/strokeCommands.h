@@ -15,6 +15,7 @@ class CmdMngr;
 class PixelUndoRecord;
 class StrokeContext;
 struct CmdParam;
+struct StrokeBeginBody;
 
 // The stroke commands of one command manager: stroke begin (group 32), one point per live
 // command (33), stroke end (34) and the watercolour bleed after a stroke (35). They drive the
@@ -59,8 +60,10 @@ public:
     std::uint32_t strokePoints() const { return total_; }
 
 private:
-    // -8 for a code other than 0 and 1, -7 for a body or extra of the wrong size.
-    static std::int32_t checkShape(const CmdParam &command);
+    // A begin, point or end command's body and point, read once. 0, or -8 for a code other
+    // than 0 and 1, -7 for a body or extra of the wrong size or a point beyond the limit.
+    static std::int32_t readPacket(const CmdParam &command, StrokeBeginBody &body,
+                                   StrokePoint &point);
     // Writes the buffered points as the packets carry them: x, y and pressure, i32 each.
     void packBuffered(std::uint8_t *bytes) const;
     // Writes the full buffer as one chunk and empties it; false when the write failed.

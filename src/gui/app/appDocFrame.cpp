@@ -162,7 +162,7 @@ void AppDocFrame::clearStatusHint() {
     frame_.setHintPaneText(-1, {});
 }
 
-std::array<std::uint32_t, 5> AppDocFrame::strokeSetting() const {
+StrokeFilterParams AppDocFrame::strokeSetting() const {
     return frame_.brushWindows().commands().strokeSetting();
 }
 

@@ -35,7 +35,7 @@ public:
     // The status line's tool hint goes; a menu prompt shown there stays.
     void clearStatusHint() override;
     // The current entry of the stroke interpolation settings as the profile keeps it.
-    std::array<std::uint32_t, 5> strokeSetting() const override;
+    StrokeFilterParams strokeSetting() const override;
     void closeFrameOf(CZarelView *view) override;
     void closeMainWindow() override;
     void setFailedExit() override;

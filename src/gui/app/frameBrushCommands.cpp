@@ -57,13 +57,9 @@ bool FrameBrushCommands::savePreset(std::int32_t n) {
     return true;
 }
 
-std::array<std::uint32_t, 5> FrameBrushCommands::strokeSetting() const {
+StrokeFilterParams FrameBrushCommands::strokeSetting() const {
     const ToolOptions &tools = profile_.toolOptions;
-    const StrokeFilterParams &entry =
-        tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
-    return {static_cast<std::uint32_t>(entry.type), static_cast<std::uint32_t>(entry.sub),
-            static_cast<std::uint32_t>(entry.opt0), static_cast<std::uint32_t>(entry.opt1),
-            static_cast<std::uint32_t>(entry.extra)};
+    return tools.filters[static_cast<std::size_t>(std::clamp(tools.strokeType, 0, 5))];
 }
 
 bool FrameBrushCommands::loadPreset(std::int32_t n) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/strokeFilterParams.h"
 #include "gui/base/commandTarget.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -71,7 +71,7 @@ public:
     bool loadPreset(std::int32_t n);
     // The current entry of the stroke interpolation settings as stored (its first value is
     // its own type).
-    std::array<std::uint32_t, 5> strokeSetting() const;
+    StrokeFilterParams strokeSetting() const;
 
 private:
     bool switchMaterial(MaterialObject *material, bool pattern);

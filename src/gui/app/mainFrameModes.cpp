@@ -182,7 +182,7 @@ bool CMainFrame::isActiveView(const CZarelView &view) {
 }
 
 void CMainFrame::pickColourAt(CZarelView &view, Point point) {
-    pickColor(view, 0, point);
+    pickColor(view, ViewMouse{Qt::NoButton, {}, {}, point});
 }
 
 bool CMainFrame::hasSelection(const CZarelDoc *doc) {

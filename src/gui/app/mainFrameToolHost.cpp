@@ -2,6 +2,7 @@
 
 #include "gui/app/childFrame_p.h"
 #include "gui/app/mainFrame_p.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
@@ -44,7 +45,7 @@ void MainFrameToolHost::setDockable(int windowIndex, bool dockable) {
         mngr_->setDockable(windowIndex, dockable);
 }
 
-CZarelDoc *MainFrameToolHost::activeDocument() {
+ToolWndDocument *MainFrameToolHost::activeDocument() {
     CChildFrame *child = frame_.activeChildFrame();
     return child && !child->closing ? child->document() : nullptr;
 }

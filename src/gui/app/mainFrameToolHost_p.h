@@ -30,7 +30,7 @@ public:
     void setDockable(int windowIndex, bool dockable) override;
     // The manager that keeps the windows' docking flags.
     void setManager(ToolWndMngr *mngr) { mngr_ = mngr; }
-    CZarelDoc *activeDocument() override;
+    ToolWndDocument *activeDocument() override;
 
 private:
     bool runCommand(int id) override;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/base/strokeFilterParams.h"
 #include "core/cmd/cmdContext.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -123,7 +123,7 @@ public:
     // while it is not filled. It outlives every document.
     virtual PenShapeCacheHolder *penShapeCache() const { return nullptr; }
     // The current entry of the stroke settings as stored.
-    virtual std::array<std::uint32_t, 5> strokeSetting() const { return {}; }
+    virtual StrokeFilterParams strokeSetting() const { return {}; }
 
     // --- dialogs ------------------------------------------------------------------------------
     // The save dialog with recent folders: path in (proposal) and out, filter index in and

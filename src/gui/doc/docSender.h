@@ -2,6 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/cmd/cmdParam.h"
+#include "gui/doc/editFlags.h"
 
 #include <cstdint>
 #include <string>

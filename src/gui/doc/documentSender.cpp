@@ -48,8 +48,7 @@ std::int32_t DocumentSender::checkEditable(std::uint32_t flags) {
 
 bool DocumentSender::baseTest() {
     std::int32_t code = 0;
-    return doc_.checkEditable(CZarelDoc::kEditFolderOk, &code) ||
-           code == CZarelDoc::kRefusedNoLayer;
+    return doc_.checkEditable(EditFlag::kFolderOk, &code) || code == CZarelDoc::kRefusedNoLayer;
 }
 
 bool DocumentSender::selectionEnabled() {
@@ -202,8 +201,7 @@ void DocumentSender::editLayerProperties(std::int32_t layer) {
     if (!ok || !doc_.paperIF().isValid() || !doc_.paperIF().layerInfo(layer, current) ||
         edited.equals(current))
         return;
-    constexpr std::uint32_t kFolderOk = 0x40;
-    if (checkEditable(kFolderOk) != 0) {
+    if (checkEditable(EditFlag::kFolderOk) != 0) {
         beep();
         return;
     }
@@ -219,8 +217,7 @@ void DocumentSender::editMaskProperties(std::int32_t mask) {
     doc_.propertyDialogOpen = false;
     if (!renamed || mask <= 0)
         return;
-    constexpr std::uint32_t kFolderOk = 0x40;
-    if (checkEditable(kFolderOk) != 0) {
+    if (checkEditable(EditFlag::kFolderOk) != 0) {
         beep();
         return;
     }

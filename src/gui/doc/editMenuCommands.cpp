@@ -11,7 +11,6 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kLayerOnly = 0;
-constexpr std::uint32_t kFolderOk = 0x40;
 constexpr std::int32_t kMinDpi = 36;
 constexpr std::int32_t kMaxDpi = 1200;
 
@@ -64,7 +63,7 @@ void EditMenuCommands::clipboardRule(int id, CommandState &state) {
         state.enabled = editable(kLayerOnly) && m.hasSelection(nullptr);
         break;
     case kPaste:
-        state.enabled = editable(kFolderOk) && clipboardHasImage();
+        state.enabled = editable(EditFlag::kFolderOk) && clipboardHasImage();
         break;
     default:
         state.enabled = false;
@@ -97,7 +96,7 @@ void EditMenuCommands::onClipboard(int id) {
 }
 
 void EditMenuCommands::paperRule(int id, CommandState &state) {
-    state.enabled = editable(kFolderOk);
+    state.enabled = editable(EditFlag::kFolderOk);
     if (!state.enabled)
         return;
     PaperIF &m = doc_.manager();

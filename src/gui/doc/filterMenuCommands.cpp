@@ -14,9 +14,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kEditLayer = 0x1;
-constexpr std::uint32_t kNoSingleColour = 0x2000;
-
 // The filter code of each one-shot command.
 struct SimpleEntry {
     int id;
@@ -72,7 +69,8 @@ bool FilterMenuCommands::commandState(int id, CommandState &state) {
 
 void FilterMenuCommands::rule(int id, CommandState &state) {
     const bool colourChanging = id == kColour || id == kGreyscale;
-    state.enabled = doc_.checkEditable(kEditLayer | (colourChanging ? kNoSingleColour : 0)) == 0;
+    state.enabled = doc_.checkEditable(EditFlag::kDraws |
+                                       (colourChanging ? EditFlag::kNoSingleColour : 0)) == 0;
 }
 
 void FilterMenuCommands::onDialogFilter(int id) {

@@ -14,7 +14,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kEditLayer = 0x1;
 constexpr std::uint32_t kFull = 1000;
 constexpr std::uint16_t kPlain = 1;
 constexpr std::uint16_t kWithEffects = 0;
@@ -113,7 +112,7 @@ void LayerContentCommands::fillRule(int id, CommandState &state) {
             readable(i) && !i.isFolder && i.type != kLayerTypeSingleColor && paintable(i);
         return;
     }
-    state.enabled = doc_.checkEditable(kEditLayer) == 0;
+    state.enabled = doc_.checkEditable(EditFlag::kDraws) == 0;
 }
 
 bool LayerContentCommands::fillTransparent(bool neutral) {
@@ -130,7 +129,7 @@ bool LayerContentCommands::fillTransparent(bool neutral) {
 
 void LayerContentCommands::onFill(int id) {
     // The refusal is shown here, before any colour or density is gathered.
-    const std::int32_t refusal = doc_.checkEditable(kEditLayer);
+    const std::int32_t refusal = doc_.checkEditable(EditFlag::kDraws);
     if (refusal != 0) {
         doc_.showErrorCode(refusal);
         return;

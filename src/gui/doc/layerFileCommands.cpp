@@ -33,7 +33,6 @@ namespace morvane {
 namespace {
 
 constexpr std::uint32_t kLayerFlags = 1;
-constexpr std::uint32_t kFolderOk = 0x41;
 constexpr std::int32_t kSingleColorType = 2;
 // The flag a single-colour layer's attribute record carries in a layer packet.
 constexpr std::int32_t kSingleColorRequest = 0x1000000;
@@ -133,7 +132,7 @@ bool LayerFileCommands::commandState(int id, CommandState &state) {
 
 void LayerFileCommands::rule(int id, CommandState &state) {
     if (id == kLoadLayer) {
-        state.enabled = doc_.checkEditable(kFolderOk) == 0;
+        state.enabled = doc_.checkEditable(EditFlag::kDraws | EditFlag::kFolderOk) == 0;
         return;
     }
     state.enabled = doc_.checkEditable(kLayerFlags) == 0;

@@ -13,10 +13,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kEditLayer = 0x1;
-// Folders allowed, protection and visibility not asked.
-constexpr std::uint32_t kEditAnyLayer = 0x1040;
-
 bool insidePaper(const Box &r, Size paper) {
     return r.x >= 0 && r.x + r.w <= paper.w && r.y >= 0 && r.y + r.h <= paper.h;
 }
@@ -73,7 +69,7 @@ bool LayerMenuCommands::readable(LayerInfo &out) {
 }
 
 bool LayerMenuCommands::editable() {
-    return doc_.checkEditable(kEditLayer) == 0;
+    return doc_.checkEditable(EditFlag::kDraws) == 0;
 }
 
 bool LayerMenuCommands::maskHasPixels(std::int32_t mask) {
@@ -421,8 +417,8 @@ void LayerMenuCommands::orderRule(int id, CommandState &state) {
     const std::int32_t a = active();
     const std::int32_t count = doc_.manager().layerCount();
     if (id == kSelectAbove || id == kSelectBelow) {
-        state.enabled =
-            (id == kSelectAbove ? a < count - 1 : a > 0) && doc_.checkEditable(kEditAnyLayer) == 0;
+        state.enabled = (id == kSelectAbove ? a < count - 1 : a > 0) &&
+                        doc_.checkEditable(EditFlag::kAnyLayer | EditFlag::kFolderOk) == 0;
         return;
     }
     LayerInfo i;

@@ -8,7 +8,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kFolderOk = 0x40;
 constexpr std::uint8_t kNewMask = 1;
 constexpr std::uint8_t kReplace = 2;
 
@@ -72,7 +71,7 @@ void SelectionMenuCommands::selectionRule(int id, CommandState &state) {
         state.enabled = doc_.checkEditable(0) == 0 && maskHasPixels(selection);
         return;
     }
-    state.enabled = doc_.checkEditable(kFolderOk) == 0;
+    state.enabled = doc_.checkEditable(EditFlag::kFolderOk) == 0;
     if (!state.enabled)
         return;
     switch (id) {
@@ -145,7 +144,7 @@ void SelectionMenuCommands::onSelection(int id) {
 }
 
 void SelectionMenuCommands::maskRule(int id, CommandState &state) {
-    state.enabled = doc_.checkEditable(kFolderOk) == 0;
+    state.enabled = doc_.checkEditable(EditFlag::kFolderOk) == 0;
     if (!state.enabled)
         return;
     PaperIF &m = doc_.manager();
@@ -254,12 +253,12 @@ void SelectionMenuCommands::onMask(int id) {
 
 void SelectionMenuCommands::switchRule(int id, CommandState &state) {
     if (id == kSelectionSwitch) {
-        state.enabled = doc_.checkEditable(kFolderOk) == 0;
+        state.enabled = doc_.checkEditable(EditFlag::kFolderOk) == 0;
         state.checked = doc_.selectionEnabled();
         return;
     }
     state.checked = doc_.propertiesOpen();
-    state.enabled = !state.checked && doc_.checkEditable(kFolderOk) == 0;
+    state.enabled = !state.checked && doc_.checkEditable(EditFlag::kFolderOk) == 0;
 }
 
 void SelectionMenuCommands::onSwitch(int id) {

@@ -14,8 +14,6 @@ namespace morvane {
 
 namespace {
 
-constexpr std::uint32_t kEditLayer = 0x1;
-constexpr std::uint32_t kEditText = 0x20;
 constexpr std::uint32_t kFilterBodySize = FilterBody::kSize;
 // The parameters of a filter that takes one value: that value, one i32.
 constexpr std::int32_t kOneFilterValue = 4;
@@ -247,7 +245,7 @@ bool SelectionSenders::editable(std::uint32_t flags) {
 bool SelectionSenders::cmdFillCommand(std::uint8_t code, const std::uint8_t *body,
                                       std::int32_t bodyLength, const std::uint8_t *extra,
                                       std::int32_t extraLength) {
-    if (!editable(code == kFillText ? kEditLayer | kEditText : kEditLayer))
+    if (!editable(code == kFillText ? EditFlag::kDraws | EditFlag::kText : EditFlag::kDraws))
         return false;
     return doc_.sendCommand(param(kGroupFill, code, body, bodyLength, extra, extraLength),
                             Stamp::Full);
@@ -335,7 +333,7 @@ SelectionSenders::filterBody(std::int32_t layer, std::int32_t mask, std::optiona
 
 bool SelectionSenders::cmdFilter(std::uint8_t code, const std::uint8_t *body,
                                  const std::uint8_t *params, std::int32_t paramsLength) {
-    if (!editable(kEditLayer))
+    if (!editable(EditFlag::kDraws))
         return false;
     return doc_.sendCommand(param(kGroupFilter, code, body, kFilterBodySize, params, paramsLength),
                             Stamp::Full);

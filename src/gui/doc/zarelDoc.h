@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/strokeCommandTarget.h"
 #include "core/base/box.h"
 #include "core/brush/strokePoint.h"
 #include "core/cmd/cmdContext.h"
@@ -11,7 +12,9 @@
 #include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
 #include "gui/doc/docFileIO_p.h"
+#include "gui/doc/editFlags.h"
 #include "gui/doc/previewState_p.h"
+#include "gui/uiframe/toolWndDocument.h"
 
 #include <QObject>
 #include <QString>
@@ -90,6 +93,8 @@ public:
 class CZarelDoc : public QObject,
                   public CommandTarget,
                   public FileTypeDocument,
+                  public StrokeCommandTarget,
+                  public ToolWndDocument,
                   private PlayerDocument {
     Q_OBJECT
     // Open and save set the path, the title and the unsaved state.
@@ -130,11 +135,6 @@ public:
     static constexpr std::int32_t kRefusedProtected = 53;
     static constexpr std::int32_t kRefusedHidden = 54;
     static constexpr std::int32_t kRefusedFolder = 55;
-    // Flags of checkEditable.
-    static constexpr std::uint32_t kEditDraws = 0x1;
-    static constexpr std::uint32_t kEditFolderOk = 0x40;
-    static constexpr std::uint32_t kEditNoSingleColour = 0x2000;
-    static constexpr std::uint32_t kEditSkipDrawChecks = 0x4000;
 
     // Refresh flags of updateViews.
     static constexpr std::uint32_t kOnlyActiveView = 0x10;
@@ -194,7 +194,7 @@ public:
     // Null until a paper was made or read.
     Paper *paper() const;
     const PaperLimits &limits() const { return cmdMngr_.paperLimits(); }
-    PaperIF &paperIF() { return cmdMngr_.paperIF(); }
+    PaperIF &paperIF() override { return cmdMngr_.paperIF(); }
     // What the desktop does with the command manager beyond reading the paper.
     DocCmdMngr &docCmdMngr() { return cmdMngr_; }
     // The command manager itself, unopened, for the engine's functions that take one.
@@ -308,16 +308,20 @@ public:
 
     // --- strokes --------------------------------------------------------------------------------
     bool stampStrokeContext();
+    // The views' strokes: a begin with the stroke's settings and first point, one move per
+    // further point, an end with the last; each false when the document refused it.
     bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
-                        const std::array<std::uint32_t, 5> &setting);
-    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point);
-    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point);
+                        const StrokeFilterParams &setting) override;
+    bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point) override;
+    bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) override;
+    // Before each begin: the redraw counter restarts and the view's 16.16 scale is taken.
+    void prepareStrokeRedraw(std::int32_t scale) override;
     bool cmdWatercolorBleed(std::int32_t layer);
     bool strokeRedrawDue(std::uint32_t &time, Box &rect, bool final);
     bool flushStrokeRedraw(std::int32_t layer, bool final);
     bool updateAfterStroke(std::int32_t layer);
     bool cmdStrokePolyline(std::int32_t layer, std::span<const Point> points);
-    // The view sets these when a stroke starts.
+    // Set when a stroke starts (prepareStrokeRedraw).
     std::int32_t strokeScale = 0x10000;
     std::int32_t strokePointCount = 0;
     std::uint32_t strokeRedrawTime = 0;

@@ -75,11 +75,11 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     PaperIF &manager = const_cast<DocCmdMngr &>(cmdMngr_).paperIF();
     if (!manager.isValid() || !manager.layerInfo(manager.activeLayer(), info))
         return refuse(kRefusedNoLayer);
-    if (info.isFolder && (flags & kEditFolderOk) == 0)
+    if (info.isFolder && (flags & EditFlag::kFolderOk) == 0)
         return refuse(kRefusedFolder);
-    if ((flags & kEditNoSingleColour) != 0 && info.type == kLayerTypeSingleColor)
+    if ((flags & EditFlag::kNoSingleColour) != 0 && info.type == kLayerTypeSingleColor)
         return false;
-    if ((flags & kEditDraws) == 0 || (flags & kEditSkipDrawChecks) != 0)
+    if ((flags & EditFlag::kDraws) == 0 || (flags & EditFlag::kSkipDrawChecks) != 0)
         return true;
     if (info.attrs.alphaProtect && info.attrs.colorProtect)
         return refuse(kRefusedProtected);

@@ -13,7 +13,6 @@
 #include "gui/doc/zarelDoc.h"
 
 #include <algorithm>
-#include <array>
 
 namespace morvane {
 
@@ -35,12 +34,10 @@ std::vector<std::uint8_t> pointBody(std::int32_t layer) {
 
 // A begin or bleed body with the stroke setting (the body keeps the low bytes of the first
 // four values and the low 16 bits of the fifth).
-StrokeBeginBody settingBody(std::int32_t layer, const std::array<std::uint32_t, 5> &setting) {
+StrokeBeginBody settingBody(std::int32_t layer, const StrokeFilterParams &setting) {
     StrokeBeginBody body;
     body.layer = static_cast<std::uint16_t>(layer);
-    body.setting = {static_cast<std::int32_t>(setting[0]), static_cast<std::int32_t>(setting[1]),
-                    static_cast<std::int32_t>(setting[2]), static_cast<std::int32_t>(setting[3]),
-                    static_cast<std::int32_t>(setting[4])};
+    body.setting = setting;
     return body;
 }
 
@@ -95,10 +92,15 @@ bool CZarelDoc::sendStroke(std::uint8_t group, std::uint8_t code,
     return sendCommand(group, code, body, extra);
 }
 
+void CZarelDoc::prepareStrokeRedraw(std::int32_t scale) {
+    strokeScale = scale;
+    strokePointCount = 0;
+}
+
 bool CZarelDoc::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
-                               const std::array<std::uint32_t, 5> &setting) {
+                               const StrokeFilterParams &setting) {
     std::int32_t code = 0;
-    if (!checkEditable(0x11, &code)) {
+    if (!checkEditable(EditFlag::kDraws | EditFlag::kStroke, &code)) {
         showErrorCode(code);
         return false;
     }
@@ -220,7 +222,7 @@ bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
 
 bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
     std::int32_t code = 0;
-    if (!checkEditable(kEditDraws, &code)) {
+    if (!checkEditable(EditFlag::kDraws, &code)) {
         showErrorCode(code);
         return false;
     }

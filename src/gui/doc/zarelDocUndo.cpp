@@ -140,7 +140,7 @@ void CZarelDoc::onReleaseUndo(int) {
 
 void CZarelDoc::releaseUndoRule(int, CommandState &state) {
     const UndoStack &history = cmdMngr_.undoStack();
-    state.enabled = checkEditable(kEditFolderOk) && history.isEnabled() &&
+    state.enabled = checkEditable(EditFlag::kFolderOk) && history.isEnabled() &&
                     (!history.undoList().empty() || !history.redoList().empty());
 }
 
@@ -154,7 +154,7 @@ void CZarelDoc::bleedRule(int, CommandState &state) {
         pending = pending || cmdMngr_.undoStack().findPixelRecord(UndoStack::kRedoList, mark) >= 0;
     state.enabled = cmdMngr_.paperIF().isValid() &&
                     cmdMngr_.paperIF().bleedLayer() == cmdMngr_.paperIF().activeLayer() &&
-                    !pending && checkEditable(kEditDraws);
+                    !pending && checkEditable(EditFlag::kDraws);
 }
 
 } // namespace morvane

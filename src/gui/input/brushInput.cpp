@@ -3,7 +3,6 @@
 #include "core/app/brushGhost.h"
 #include "core/paper/paper.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/input/docStrokeSender.h"
 #include "gui/input/tabletInput.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/tools/toolFamilies.h"
@@ -12,7 +11,6 @@
 #include "gui/view/zarelView.h"
 
 #include <QCursor>
-#include <QObject>
 
 #include <memory>
 
@@ -22,51 +20,38 @@ namespace {
 
 BrushInput::TargetProvider gProvider;
 TabletInput *gTablet = nullptr;
-// The brush state of a view lives in a child object of the view, so that it goes with it.
-constexpr const char *kHolderName = "brushInput";
-
-class BrushInputHolder : public QObject {
-public:
-    BrushInputHolder(CZarelView &view, std::unique_ptr<BrushInput> held)
-        : QObject(&view), input(std::move(held)) {
-        setObjectName(kHolderName);
-    }
-    std::unique_ptr<BrushInput> input;
-};
 
 // A setting in quarter pixels (its low 16 bits, signed) as 16.16.
 std::int32_t quarterPixels(std::int32_t setting) {
     return static_cast<std::int16_t>(setting & 0xFFFF) * 16384;
 }
 
-bool brushPress(CZarelView &view, std::uint32_t, Point point) {
-    return BrushInput::of(view).press(point);
+bool brushPress(CZarelView &view, const ViewMouse &mouse) {
+    return BrushInput::of(view).press(mouse.point);
 }
 
-bool brushMove(CZarelView &view, std::uint32_t, Point point) {
-    view.showCursorInfo(&point, false);
-    return BrushInput::of(view).move(point);
+bool brushMove(CZarelView &view, const ViewMouse &mouse) {
+    view.showCursorInfo(&mouse.point, false);
+    return BrushInput::of(view).move(mouse.point);
 }
 
-bool brushRelease(CZarelView &view, std::uint32_t, const Point *point) {
-    return BrushInput::of(view).release(point);
+bool brushRelease(CZarelView &view, const ViewMouse *mouse) {
+    return BrushInput::of(view).release(pointOf(mouse));
 }
 
 // With the setting on the right button picks a colour: Shift keeps the right button's
 // background pick, without it the pick goes to the foreground as the left button's would.
-bool brushRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+bool brushRightPress(CZarelView &view, const ViewMouse &mouse) {
     if (!BrushInput::settings().toolRBtnSpuit)
         return false;
-    if ((keys & KeyFlag::kShift) == 0)
-        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
-    pickColor(view, keys, point);
+    pickColor(view, mouse.shift() ? mouse : mouse.asLeft());
     return true;
 }
 
-bool brushHover(CZarelView &view, std::uint32_t keys, Point point) {
-    if (!view.ghostOverlay.drawGhostAt(point))
+bool brushHover(CZarelView &view, const ViewMouse &mouse) {
+    if (!view.ghostOverlay.drawGhostAt(mouse.point))
         view.ghostOverlay.eraseOverlayRect();
-    view.defaultHover(keys, &point);
+    view.defaultHover(&mouse.point);
     return true;
 }
 
@@ -124,47 +109,12 @@ void BrushInput::installHandlers() {
 }
 
 BrushInput &BrushInput::of(CZarelView &view) {
-    if (auto *held = view.findChild<QObject *>(kHolderName, Qt::FindDirectChildrenOnly))
-        return *static_cast<BrushInputHolder *>(held)->input;
-    auto *holder = new BrushInputHolder(view, std::unique_ptr<BrushInput>(new BrushInput(view)));
-    return *holder->input;
+    if (!view.brushInput)
+        view.brushInput = {new BrushInput(view), [](BrushInput *input) { delete input; }};
+    return *view.brushInput;
 }
 
-BrushInput::BrushInput(CZarelView &view) : view_(view), target_(view), stroke_(target_) {}
-
-StrokeCommandTarget *BrushInput::DocumentTarget::target() {
-    if (gProvider)
-        return gProvider(view_);
-    CZarelDoc *doc = view_.document();
-    if (doc == nullptr)
-        return nullptr;
-    if (!sender_ || senderDoc_ != doc) {
-        sender_ = std::make_unique<DocStrokeSender>(*doc);
-        senderDoc_ = doc;
-    }
-    return sender_.get();
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
-                                                const StrokeFilterParams &params) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeBegin(layer, point, params);
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeMove(std::int32_t layer, const StrokePoint &point) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeMove(layer, point);
-}
-
-bool BrushInput::DocumentTarget::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
-    StrokeCommandTarget *t = target();
-    return t != nullptr && t->cmdStrokeEnd(layer, point);
-}
-
-void BrushInput::DocumentTarget::prepareStrokeRedraw(std::int32_t scale) {
-    if (StrokeCommandTarget *t = target())
-        t->prepareStrokeRedraw(scale);
-}
+BrushInput::BrushInput(CZarelView &view) : view_(view) {}
 
 std::int32_t BrushInput::activeLayer() const {
     const CZarelDoc *doc = view_.document();
@@ -176,6 +126,8 @@ bool BrushInput::tabletInUse() const {
 }
 
 void BrushInput::prepare() {
+    // The view's document takes the stroke, unless a provider stands in for it.
+    stroke_.setTarget(gProvider ? gProvider(view_) : view_.document());
     stroke_.setScale(view_.renderer.scale);
     stroke_.setStrokeSettings(settings().strokeSettings);
 }

@@ -7,11 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace morvane {
 
-class CZarelDoc;
 class CZarelView;
 class TabletInput;
 
@@ -72,22 +70,6 @@ public:
 
 private:
     explicit BrushInput(CZarelView &view);
-    class DocumentTarget : public StrokeCommandTarget {
-    public:
-        explicit DocumentTarget(CZarelView &view) : view_(view) {}
-        bool cmdStrokeBegin(std::int32_t layer, const StrokePoint &point,
-                            const StrokeFilterParams &params) override;
-        bool cmdStrokeMove(std::int32_t layer, const StrokePoint &point) override;
-        bool cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) override;
-        void prepareStrokeRedraw(std::int32_t scale) override;
-
-    private:
-        StrokeCommandTarget *target();
-        CZarelView &view_;
-        std::unique_ptr<StrokeCommandTarget> sender_;
-        const CZarelDoc *senderDoc_ = nullptr;
-    };
-
     std::int32_t activeLayer() const;
     bool tabletInUse() const;
     void prepare();
@@ -99,7 +81,6 @@ private:
     bool finishPath(const StrokePoint &p);
 
     CZarelView &view_;
-    DocumentTarget target_;
     BrushStroke stroke_;
     StrokeLimitClip clip_;
     // The press was beyond the commands' range: the stroke begins where the path comes in.

@@ -9,7 +9,6 @@
 #include "gui/base/menuTable.h"
 #include "gui/materials/materialListMenus.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
 #include "platform/replaceFile.h"
@@ -27,6 +26,21 @@
 namespace morvane {
 
 namespace {
+
+// The parts at design size: the icon list, the item choice, the preview and the type,
+// repeat and own-settings fields.
+const UIPartDesc kParts[] = {
+    {0, kUIList, 5, 5, 182, 36, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+    {1, kUIChoice, 6, 44, 174, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+    {2, kUICanvas, 8, 107, 170, 60, 0, 0, 0, 0, 0x6, 0x21, nullptr, nullptr},
+    {3, kUILabel, 10, 66, 30, 14, 0, 0, 0, 0, 0x24, 0x20, "種類", nullptr},
+    {4, kUIChoice, 36, 64, 80, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+    {5, kUIChoice, 120, 64, 40, 17, 0, 0, 0, 0, 0x25, 0x30, nullptr, nullptr},
+    {6, kUILabel, 10, 86, 30, 14, 0, 0, 0, 0, 0x24, 0x20, "繰返", nullptr},
+    {7, kUIChoice, 36, 84, 46, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+    {8, kUINumEdit, 86, 85, 30, 16, 0, 0, 0, 0, 0x10000, 0x30, nullptr, nullptr},
+    {9, kUICheck, 120, 85, 60, 14, 0, 0, 0, 0, 0x24, 0x30, "個別保存", nullptr},
+};
 
 constexpr std::int32_t kIconSides[3] = {24, 32, 48};
 constexpr const char *kNoun = "グラデーション";
@@ -335,8 +349,7 @@ GradListWnd::GradListWnd(GradListHost &host)
 GradListWnd::~GradListWnd() = default;
 
 void GradListWnd::buildParts() {
-    const auto table = gradListWndParts();
-    descs_.assign(table.begin(), table.end());
+    descs_.assign(std::begin(kParts), std::end(kParts));
     listParams_.handler = list_.get();
     listParams_.scrollBarId = 908;
     listParams_.cellWidth = listParams_.cellHeight = iconSide_;

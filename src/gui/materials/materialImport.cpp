@@ -5,7 +5,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/printfText.h"
 #include "core/cmd/paperIF.h"
-#include "gui/doc/zarelDoc.h"
+#include "gui/uiframe/toolWndDocument.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 PaperIF *activePaper(UICtrlWnd &wnd) {
     ToolWndFrame *frame = wnd.frame();
-    CZarelDoc *doc = frame != nullptr ? frame->activeDocument() : nullptr;
-    if (doc == nullptr || doc->paper() == nullptr)
+    ToolWndDocument *doc = frame != nullptr ? frame->activeDocument() : nullptr;
+    if (doc == nullptr)
         return nullptr;
     PaperIF &paper = doc->paperIF();
     return paper.isValid() ? &paper : nullptr;

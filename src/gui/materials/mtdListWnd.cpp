@@ -11,7 +11,6 @@
 #include "gui/materials/recentSets_p.h"
 #include "gui/materials/tipIconKey_p.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"
@@ -28,6 +27,14 @@
 namespace morvane {
 
 namespace {
+
+// The parts at design size: the set selector with its two buttons above the icon list.
+const UIPartDesc kParts[] = {
+    {0, kUIChoice, 12, 6, 137, 16, 0, 0, 0, 0, 0x25, 0x400001, nullptr, nullptr},
+    {1, kUIImage, 150, 6, 16, 16, 0, 0, 0, 0, 0x0, 0x110, nullptr, nullptr},
+    {2, kUIImage, 166, 6, 16, 16, 0, 0, 0, 0, 0x0, 0x110, nullptr, nullptr},
+    {3, kUIList, 5, 25, 182, 36, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+};
 
 // The pictures of the shared set the two buttons and the cells use.
 constexpr int kSavePicture = UiBitmaps::kArrowOntoTray;
@@ -286,8 +293,7 @@ MtdListWnd::~MtdListWnd() {
 }
 
 void MtdListWnd::buildParts() {
-    const auto table = mtdListWndParts();
-    descs_.assign(table.begin(), table.end());
+    descs_.assign(std::begin(kParts), std::end(kParts));
     chooserParams_.handler = chooser_.get();
     chooserParams_.commandBase = kMenuFirst;
     buttonParams_.handler = buttons_.get();

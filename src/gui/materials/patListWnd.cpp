@@ -11,7 +11,6 @@
 #include "gui/materials/materialImport_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiBitmaps.h"
 
 #include <QMenu>
@@ -19,6 +18,12 @@
 namespace morvane {
 
 namespace {
+
+// The colour-replacement label and selector that end the pattern window's parts.
+const UIPartDesc kReplaceParts[] = {
+    {14, kUILabel, 84, 103, 29, 14, 0, 0, 0, 0, 0x24, 0x20, "色置換", nullptr},
+    {15, kUIChoice, 116, 102, 64, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+};
 
 // The colour-replacement rows: mode, corner of the 3 x 3 grid and text; "-" separates.
 struct ReplaceRow {
@@ -79,7 +84,10 @@ const MenuTable &PatListWnd::tabMenuTable() const {
 }
 
 std::vector<UIPartDesc> PatListWnd::partTable() {
-    std::vector<UIPartDesc> descs = describeList(patListWndParts());
+    const auto shared = designParts().first(kBrightnessLabel);
+    std::vector<UIPartDesc> table(shared.begin(), shared.end());
+    table.insert(table.end(), std::begin(kReplaceParts), std::end(kReplaceParts));
+    std::vector<UIPartDesc> descs = describeList(table);
     for (UIPartDesc &d : descs) {
         if (d.id == kInvert)
             d.flags |= uiflag::kHidden; // patterns are never inverted here

@@ -29,6 +29,30 @@ namespace morvane {
 
 namespace {
 
+// The parts at design size, indexed by their ids (kList to kContrastArrows).
+const UIPartDesc kParts[] = {
+    {0, kUIList, 5, 5, 182, 36, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+    {1, kUIChoice, 6, 44, 174, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+    {2, kUILabel, 7, 66, 30, 14, 0, 0, 0, 0, 0x24, 0x20, "移動X", nullptr},
+    {3, kUINumEdit, 38, 66, 30, 16, 0, 0, 0, 0, 0x10000, 0x20, nullptr, nullptr},
+    {4, kUIImage, 68, 66, 12, 16, 0, 0, 0, 0, 0x0, 0x20, nullptr, nullptr},
+    {5, kUILabel, 7, 84, 30, 14, 0, 0, 0, 0, 0x24, 0x20, "移動Y", nullptr},
+    {6, kUINumEdit, 38, 84, 30, 16, 0, 0, 0, 0, 0x10000, 0x20, nullptr, nullptr},
+    {7, kUIImage, 68, 84, 12, 16, 0, 0, 0, 0, 0x0, 0x20, nullptr, nullptr},
+    {8, kUILabel, 7, 102, 30, 14, 0, 0, 0, 0, 0x24, 0x20, "ズーム", nullptr},
+    {9, kUINumEdit, 38, 102, 30, 16, 0, 0, 0, 0, 0x10000, 0x20, nullptr, nullptr},
+    {10, kUIImage, 68, 102, 12, 16, 0, 0, 0, 0, 0x0, 0x20, nullptr, nullptr},
+    {11, kUICheck, 90, 66, 40, 14, 0, 0, 0, 0, 0x24, 0x20, "反転", nullptr},
+    {12, kUICheck, 135, 66, 40, 14, 0, 0, 0, 0, 0x24, 0x20, "反復", nullptr},
+    {13, kUICanvas, 8, 124, 170, 60, 0, 0, 0, 0, 0x6, 0x21, nullptr, nullptr},
+    {14, kUILabel, 90, 84, 49, 14, 0, 0, 0, 0, 0x24, 0x20, "明度", nullptr},
+    {15, kUINumEdit, 138, 84, 30, 16, 0, 0, 0, 0, 0x10000, 0x20, nullptr, nullptr},
+    {16, kUIImage, 168, 84, 12, 16, 0, 0, 0, 0, 0x0, 0x20, nullptr, nullptr},
+    {17, kUILabel, 90, 102, 49, 14, 0, 0, 0, 0, 0x24, 0x20, "コントラスト", nullptr},
+    {18, kUINumEdit, 138, 102, 30, 16, 0, 0, 0, 0, 0x10000, 0x20, nullptr, nullptr},
+    {19, kUIImage, 168, 102, 12, 16, 0, 0, 0, 0, 0x0, 0x20, nullptr, nullptr},
+};
+
 constexpr int kItemMenuFirst = 1180;
 
 std::string lowerCase(std::string s) {
@@ -144,6 +168,10 @@ PatObjListWnd::PatObjListWnd(AppProfile &profile, MaterialObject *holder, std::s
 }
 
 PatObjListWnd::~PatObjListWnd() = default;
+
+std::span<const UIPartDesc> PatObjListWnd::designParts() {
+    return kParts;
+}
 
 std::vector<UIPartDesc> &PatObjListWnd::describeList(std::span<const UIPartDesc> table) {
     auto &descs =

@@ -133,6 +133,10 @@ public:
 protected:
     // The part table and how many records the window builds.
     virtual std::vector<UIPartDesc> partTable() = 0;
+    // The parts at design size, indexed by their ids: the tone windows show them all; the
+    // pattern window keeps those before kBrightnessLabel and ends with its colour-replacement
+    // selector.
+    static std::span<const UIPartDesc> designParts();
     // The library's commands.
     bool ownCommand(int id) override;
     bool ownState(int id, CommandState &state) override;

@@ -9,7 +9,6 @@
 #include "gui/materials/materialListGlue_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/toolWndFrame.h"
 
 #include <QApplication>
@@ -21,6 +20,11 @@
 namespace morvane {
 
 namespace {
+
+// The part at design size: the radius list alone.
+const UIPartDesc kParts[] = {
+    {0, kUIList, 5, 5, 182, 129, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+};
 
 constexpr ListColour kRed = 0x0000FF;
 constexpr ListColour kDarkRed = 0x0000AA;
@@ -99,9 +103,8 @@ void RadiusListWnd::loadStartupLists() {
 
 bool RadiusListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
                                  const DockWndDefault &defaults) {
-    const auto &descs =
-        list_->describe(radiusListWndParts(), 0, iconKind_, 907, profile_.toolListAutoAppend,
-                        !profile_.radiusAutoSort, true);
+    const auto &descs = list_->describe(kParts, 0, iconKind_, 907, profile_.toolListAutoAppend,
+                                        !profile_.radiusAutoSort, true);
     if (!create(frame, owner, defaults, descs.data(), static_cast<int>(descs.size())) ||
         !canvas_.create(48, 48, true)) {
         threadSink().warning("RadiusListWnd::create: failed to initialize interfaces!");

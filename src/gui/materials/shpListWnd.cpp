@@ -16,7 +16,6 @@
 #include "gui/materials/materialMenus.h"
 #include "gui/materials/tipIconKey_p.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/vectorState.h"
@@ -32,6 +31,12 @@
 namespace morvane {
 
 namespace {
+
+// The parts at design size: the pen-tip selector above the icon list.
+const UIPartDesc kParts[] = {
+    {0, kUIChoice, 12, 6, 166, 16, 0, 0, 0, 0, 0x25, 0x1, nullptr, nullptr},
+    {1, kUIList, 5, 25, 182, 36, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+};
 
 constexpr int kNibMenuFirst = PenShapeList::kMenuFirstId;
 constexpr const char *kFilter = "Pen Nib set (*%s)|*%s||";
@@ -135,8 +140,8 @@ void ShpListWnd::addBuiltins() {
 
 bool ShpListWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
     recent_.readList(nullptr);
-    auto &descs = list_->describe(shpListWndParts(), 1, iconKind_, 904, profile_.toolListAutoAppend,
-                                  true, false);
+    auto &descs =
+        list_->describe(kParts, 1, iconKind_, 904, profile_.toolListAutoAppend, true, false);
     selector_->params.commandBase = kNibMenuFirst;
     selector_->params.handler = selector_.get();
     descs[0].params = &selector_->params;

@@ -13,7 +13,6 @@
 #include "gui/materials/materialImport_p.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/settings/appProfile.h"
-#include "gui/uiframe/materialListTables.h"
 
 #include <QApplication>
 
@@ -251,7 +250,7 @@ const MenuTable &ToneListWnd::tabMenuTable() const {
 }
 
 std::vector<UIPartDesc> ToneListWnd::partTable() {
-    return describeList(patObjListWndParts());
+    return describeList(designParts());
 }
 
 void ToneListWnd::resetToStartup() {

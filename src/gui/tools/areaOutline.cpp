@@ -138,7 +138,7 @@ bool AreaOutline::movePolygonPoint(Point point, bool constrain) {
     Point p = snapToZoomGrid(point, zoomFactor());
     if (p == current)
         return false;
-    view_.defaultHover(0, &point);
+    view_.defaultHover(&point);
     current = p;
     if (count > 0 && constrain)
         p = snapSegmentEnd(points[static_cast<std::size_t>(count - 1)], p);
@@ -156,7 +156,7 @@ bool AreaOutline::update(Point point, OutlineKind kind, bool constrain, bool fro
     const Point p = snapToZoomGrid(point, zoomFactor());
     if (p == current)
         return false;
-    view_.defaultHover(0, &point);
+    view_.defaultHover(&point);
     switch (kind) {
     case OutlineKind::kBox:
         boxOutline(p, constrain, fromCentre);
@@ -354,7 +354,7 @@ bool AreaOutline::keyDown(std::uint32_t vk) {
                         (CZarelView::kMiddleDown | CZarelView::kHooked)
                     ? CZarelView::kMiddle
                     : CZarelView::kLeft;
-            view_.endButton(button, 0, nullptr);
+            view_.endButton(button, nullptr);
         }
         view_.inputFlags &= ~(CZarelView::kOverlayDrawn | CZarelView::kRepaintAtEnd);
         count = 0;

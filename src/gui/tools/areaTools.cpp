@@ -151,15 +151,15 @@ void repaintAfterClick(CZarelView &view) {
     view.viewport()->repaint();
 }
 
-bool outlineDoubleClick(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).doubleClick(point);
+bool outlineDoubleClick(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).doubleClick(mouse.point);
 }
 
-bool outlineRightPress(CZarelView &view, std::uint32_t, Point point) {
+bool outlineRightPress(CZarelView &view, const ViewMouse &mouse) {
     AreaOutline &outline = AreaOutline::of(view);
     if (!outline.polygonOpen())
         return false;
-    outline.removeLastVertex(point);
+    outline.removeLastVertex(mouse.point);
     return true;
 }
 

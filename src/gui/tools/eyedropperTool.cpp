@@ -13,25 +13,25 @@ namespace {
 
 using namespace ToolCommon;
 
-bool eyedropperPress(CZarelView &view, std::uint32_t keys, Point point) {
-    return pickColor(view, keys, point);
+bool eyedropperPress(CZarelView &view, const ViewMouse &mouse) {
+    return pickColor(view, mouse);
 }
 
-bool eyedropperMove(CZarelView &view, std::uint32_t keys, Point point) {
-    return subMode(view) == EyedropperSub::kPickWhileHeld && pickColor(view, keys, point);
+bool eyedropperMove(CZarelView &view, const ViewMouse &mouse) {
+    return subMode(view) == EyedropperSub::kPickWhileHeld && pickColor(view, mouse);
 }
 
 } // namespace
 
-bool pickColor(CZarelView &view, std::uint32_t keys, Point point) {
+bool pickColor(CZarelView &view, const ViewMouse &mouse) {
     if (view.strokeInProgress)
         return false;
     PaperIF *paper = ToolCommon::paper(view);
     if (paper == nullptr)
         return false;
-    const Point at = paperPixel(view, point);
+    const Point at = paperPixel(view, mouse.point);
     std::uint32_t pixel = 0;
-    if ((keys & KeyFlag::kControl) != 0) {
+    if (mouse.control()) {
         if (!paper->layerPixel(paper->activeLayer(), at, pixel))
             return false;
     } else {
@@ -44,7 +44,7 @@ bool pickColor(CZarelView &view, std::uint32_t keys, Point point) {
     }
     // B, G, R bytes of the pixel: 0x00RRGGBB with the alpha dropped.
     const std::uint32_t colour = pixel & 0xFFFFFF;
-    if ((keys & KeyFlag::kRButton) != 0)
+    if (mouse.held(Qt::RightButton))
         AreaTools::host().setBackground(colour);
     else if ((AreaTools::host().foreground() & 0xFFFFFF) != colour)
         AreaTools::host().setForeground(colour);

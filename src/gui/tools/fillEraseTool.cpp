@@ -85,24 +85,25 @@ bool commitFillPolygon(CZarelView &view, Point end, bool erase) {
                                                  tool);
 }
 
-bool fillPress(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).begin(point, kindOf(sub(view)));
+bool fillPress(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).begin(mouse.point, kindOf(sub(view)));
 }
 
-bool fillMove(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).update(point, kindOf(sub(view)), view.constrainKeyDown(),
+bool fillMove(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).update(mouse.point, kindOf(sub(view)), view.constrainKeyDown(),
                                         fromCentre());
 }
 
-bool fillRelease(CZarelView &view, std::uint32_t, const Point *point) {
-    return AreaOutline::of(view).release(point, kindOf(sub(view)), view.constrainKeyDown());
+bool fillRelease(CZarelView &view, const ViewMouse *mouse) {
+    return AreaOutline::of(view).release(pointOf(mouse), kindOf(sub(view)),
+                                         view.constrainKeyDown());
 }
 
-bool fillHover(CZarelView &view, std::uint32_t keys, Point point) {
+bool fillHover(CZarelView &view, const ViewMouse &mouse) {
     AreaOutline &outline = AreaOutline::of(view);
     if (outline.polygonOpen())
-        return outline.movePolygonPoint(point, view.constrainKeyDown());
-    view.defaultHover(keys, &point);
+        return outline.movePolygonPoint(mouse.point, view.constrainKeyDown());
+    view.defaultHover(&mouse.point);
     return false;
 }
 

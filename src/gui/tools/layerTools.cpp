@@ -63,37 +63,38 @@ void showTrimPageRows() {
         rows->showPageRows();
 }
 
-bool leftPress(CZarelView &view, std::uint32_t, Point point) {
+bool leftPress(CZarelView &view, const ViewMouse &mouse) {
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub <= LayerSub::kTrim) {
-        const bool began = AreaOutline::of(view).begin(point, outlineKindOf(sub));
+        const bool began = AreaOutline::of(view).begin(mouse.point, outlineKindOf(sub));
         if (began && sub == LayerSub::kTrim)
-            showTrimBox(view, point, point);
+            showTrimBox(view, mouse.point, mouse.point);
         return began;
     }
     if (isMove(sub))
-        return LayerTools::movePress(view, sub, point);
-    return sub == LayerSub::kRectTracker ? LayerTools::trackerPress(view, point)
-                                         : LayerTools::transformPress(view, point);
+        return LayerTools::movePress(view, sub, mouse.point);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerPress(view, mouse.point)
+                                         : LayerTools::transformPress(view, mouse.point);
 }
 
-bool leftMove(CZarelView &view, std::uint32_t, Point point) {
+bool leftMove(CZarelView &view, const ViewMouse &mouse) {
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub <= LayerSub::kTrim) {
         AreaOutline &outline = AreaOutline::of(view);
         const bool handled =
-            outline.update(point, outlineKindOf(sub), view.constrainKeyDown(), false);
+            outline.update(mouse.point, outlineKindOf(sub), view.constrainKeyDown(), false);
         if (sub == LayerSub::kTrim && (view.inputFlags & CZarelView::kLeftDown) != 0)
-            showTrimBox(view, outline.anchor, point);
+            showTrimBox(view, outline.anchor, mouse.point);
         return handled;
     }
     if (isMove(sub))
-        return LayerTools::moveDrag(view, sub, point);
-    return sub == LayerSub::kRectTracker ? LayerTools::trackerDrag(view, point)
-                                         : LayerTools::transformDrag(view, point);
+        return LayerTools::moveDrag(view, sub, mouse.point);
+    return sub == LayerSub::kRectTracker ? LayerTools::trackerDrag(view, mouse.point)
+                                         : LayerTools::transformDrag(view, mouse.point);
 }
 
-bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
+bool leftRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *point = pointOf(mouse);
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub <= LayerSub::kTrim) {
         AreaOutline &outline = AreaOutline::of(view);
@@ -113,7 +114,7 @@ bool leftRelease(CZarelView &view, std::uint32_t, const Point *point) {
                                          : LayerTools::transformRelease(view, point);
 }
 
-bool doubleClick(CZarelView &view, std::uint32_t, Point) {
+bool doubleClick(CZarelView &view, const ViewMouse &) {
     const std::int32_t sub = LayerTools::subOf(view);
     if (sub == LayerSub::kTrim)
         return LayerTools::reopenTracker(view);
@@ -126,21 +127,20 @@ bool doubleClick(CZarelView &view, std::uint32_t, Point) {
     return sub == LayerSub::kTransform && LayerTools::commitTransform(view, -1);
 }
 
-bool rightPress(CZarelView &view, std::uint32_t keys, Point point) {
+bool rightPress(CZarelView &view, const ViewMouse &mouse) {
     switch (LayerTools::subOf(view)) {
     case LayerSub::kGradient:
         if (!AreaTools::config().toolRBtnSpuit)
             return false;
         // The right button picks into the foreground unless Shift asks for the background.
-        return pickColor(view, shiftDown() ? keys : (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton,
-                         point);
+        return pickColor(view, shiftDown() ? mouse : mouse.asLeft());
     case LayerSub::kTrim:
     case LayerSub::kRectTracker:
         // The tool options' crop menu, while that window is not there, at the pointer.
-        return LayerTools::cropMenu(view, point);
+        return LayerTools::cropMenu(view, mouse.point);
     case LayerSub::kMoveSelectedLayer:
     case LayerSub::kTransform:
-        return LayerTools::layerMenu(view, point);
+        return LayerTools::layerMenu(view, mouse.point);
     default:
         return false;
     }
@@ -177,21 +177,21 @@ QCursor zoneCursor(CZarelView &view, std::int32_t zone, bool outer) {
     }
 }
 
-bool hover(CZarelView &view, std::uint32_t keys, Point point) {
-    view.defaultHover(keys, &point);
+bool hover(CZarelView &view, const ViewMouse &mouse) {
+    view.defaultHover(&mouse.point);
     const std::int32_t sub = LayerTools::subOf(view);
     LayerToolState &s = LayerToolState::of(view);
     QCursor cursor;
     if (sub == LayerSub::kRectTracker && s.frameShown) {
-        cursor = zoneCursor(view, LayerTools::trackerZone(view, point), false);
+        cursor = zoneCursor(view, LayerTools::trackerZone(view, mouse.point), false);
     } else if (sub == LayerSub::kTransform && s.frameShown) {
         bool outer = false, free = false;
         const std::int32_t zone = s.zone != FrameZone::kNone
                                       ? s.zone
-                                      : LayerTools::transformZone(view, point, outer, free);
+                                      : LayerTools::transformZone(view, mouse.point, outer, free);
         cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
     } else if ((sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) &&
-               paperHasSelection(view) && LayerTools::pressMovesSelection(view, point)) {
+               paperHasSelection(view) && LayerTools::pressMovesSelection(view, mouse.point)) {
         cursor = QCursor(Qt::SizeAllCursor);
     } else {
         return false;
@@ -209,7 +209,7 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
         if (sub == LayerSub::kTrim)
             showTrimPageRows();
         AreaOutline::of(view).endOutline();
-        view.endButton(CZarelView::kLeft, 0, nullptr);
+        view.endButton(CZarelView::kLeft, nullptr);
         return true;
     }
     if (isMove(sub))

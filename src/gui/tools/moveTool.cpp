@@ -438,7 +438,7 @@ bool moveKey(CZarelView &view, std::int32_t sub, std::uint32_t key) {
         if (key != vk::kEscape)
             return false;
         endMove(view);
-        view.endButton(CZarelView::kLeft, 0, nullptr);
+        view.endButton(CZarelView::kLeft, nullptr);
         return true;
     }
     const bool arrow = key >= vk::kLeft && key <= vk::kDown;

@@ -18,9 +18,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kFolderOk = 0x40;
-constexpr std::uint32_t kDraws = 0x1;
-
 // The document's target (mode, layer) as the command carries it: the layer's row only for a
 // given layer (mode 2) that the paper still has, else the active layer.
 AreaToolSettings fillSettings(std::int32_t limit, std::array<std::int32_t, 2> target,
@@ -36,7 +33,7 @@ AreaToolSettings fillSettings(std::int32_t limit, std::array<std::int32_t, 2> ta
     return s;
 }
 
-bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
+bool seedFillClick(CZarelView &view, const ViewMouse &mouse) {
     const std::int32_t sub = subMode(view);
     if (sub != BucketSub::kFill && sub != BucketSub::kAutoSelect)
         return true;
@@ -45,24 +42,25 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
         return false;
     PaperIF &m = doc->manager();
     const std::int32_t layer = m.activeLayer(), mask = m.currentMask();
-    const Point at = view.renderer.viewToPaper(Point{window.x * 65536, window.y * 65536});
+    const Point at = view.renderer.viewToPaper(Point{mouse.point.x * 65536, mouse.point.y * 65536});
     const Point pixel{at.x >> 16, at.y >> 16};
     const AreaToolConfig &c = AreaTools::config();
     const CZarelDoc *owner = view.document();
     const std::array<std::int32_t, 2> none{0, -1};
     if (sub == BucketSub::kAutoSelect) {
-        if (!editable(*doc, kFolderOk))
+        if (!editable(*doc, EditFlag::kFolderOk))
             return false;
-        if (!clickDeselect(view, window)) {
+        if (!clickDeselect(view, mouse.point)) {
             if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
                 return false;
             SelectionSenders(*doc).cmdSelectArea(
-                c.wandConnect ? 20 : 21, layer, mask, combineMode(view), at,
+                c.wandConnect ? kSelectSeed : kSelectColourRange, layer, mask, combineMode(view),
+                at,
                 fillSettings(c.wandLimit, owner != nullptr ? owner->autoSelectTarget : none,
                              c.wandAntialias, m));
         }
     } else {
-        if (!editable(*doc, kDraws))
+        if (!editable(*doc, EditFlag::kDraws))
             return false;
         const std::int32_t percent =
             hookedFromBrush(view) ? AreaTools::host().brushOpacity() : c.seedfillOpaque;
@@ -80,17 +78,15 @@ bool seedFillClick(CZarelView &view, std::uint32_t, Point window) {
 
 // The bucket's right button picks the colour like the eyedropper's left one (Shift keeps the
 // right button's background pick).
-bool seedFillRightPress(CZarelView &view, std::uint32_t keys, Point point) {
+bool seedFillRightPress(CZarelView &view, const ViewMouse &mouse) {
     if (subMode(view) != BucketSub::kFill || !AreaTools::config().toolRBtnSpuit)
         return false;
-    if ((keys & KeyFlag::kShift) == 0)
-        keys = (keys & ~KeyFlag::kRButton) | KeyFlag::kLButton;
-    return pickColor(view, keys, point);
+    return pickColor(view, mouse.shift() ? mouse : mouse.asLeft());
 }
 
 // The automatic selection shows how a click would combine with the selection.
-bool seedFillHover(CZarelView &view, std::uint32_t keys, Point point) {
-    view.defaultHover(keys, &point);
+bool seedFillHover(CZarelView &view, const ViewMouse &mouse) {
+    view.defaultHover(&mouse.point);
     if (subMode(view) == BucketSub::kAutoSelect && (view.inputFlags & CZarelView::kHooked) == 0)
         ToolCursors::show(view, ToolCursors::autoSelectCursor(view));
     return false;

@@ -20,8 +20,6 @@ namespace {
 
 using namespace ToolCommon;
 
-constexpr std::uint32_t kFolderOk = 0x40;
-
 OutlineKind kindOf(std::int32_t sub) {
     switch (sub) {
     case SelectionSub::kPolygon:
@@ -52,7 +50,7 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
     if (a == p)
         return false;
     DocSender *doc = AreaTools::senderOf(view);
-    if (doc == nullptr || !editable(*doc, kFolderOk))
+    if (doc == nullptr || !editable(*doc, EditFlag::kFolderOk))
         return false;
     AreaOutline &outline = AreaOutline::of(view);
     if (!ellipse) {
@@ -87,7 +85,7 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     if (points.empty())
         return false;
     DocSender *doc = AreaTools::senderOf(view);
-    if (doc == nullptr || !editable(*doc, kFolderOk))
+    if (doc == nullptr || !editable(*doc, EditFlag::kFolderOk))
         return false;
     PaperIF &m = doc->manager();
     const std::int32_t mask = m.currentMask();
@@ -104,16 +102,17 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     return true;
 }
 
-bool selectPress(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).begin(point, kindOf(subMode(view)));
+bool selectPress(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).begin(mouse.point, kindOf(subMode(view)));
 }
 
-bool selectMove(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).update(point, kindOf(subMode(view)), selectConstrainKey(view),
-                                        fromCentre());
+bool selectMove(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).update(mouse.point, kindOf(subMode(view)),
+                                        selectConstrainKey(view), fromCentre());
 }
 
-bool selectRelease(CZarelView &view, std::uint32_t, const Point *point) {
+bool selectRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *point = pointOf(mouse);
     AreaOutline &outline = AreaOutline::of(view);
     if (point != nullptr && (view.inputFlags & CZarelView::kRepaintAtEnd) == 0 &&
         snapToZoomGrid(*point, outlineZoomFactor(view.renderer.scale)) == outline.anchor &&
@@ -125,12 +124,12 @@ bool selectRelease(CZarelView &view, std::uint32_t, const Point *point) {
     return outline.release(point, kindOf(subMode(view)), selectConstrainKey(view));
 }
 
-bool selectHover(CZarelView &view, std::uint32_t keys, Point point) {
+bool selectHover(CZarelView &view, const ViewMouse &mouse) {
     AreaOutline &outline = AreaOutline::of(view);
     if (outline.polygonOpen())
-        return outline.movePolygonPoint(point, selectConstrainKey(view));
-    view.defaultHover(keys, &point);
-    ToolCursors::show(view, ToolCursors::selectCursor(view, point));
+        return outline.movePolygonPoint(mouse.point, selectConstrainKey(view));
+    view.defaultHover(&mouse.point);
+    ToolCursors::show(view, ToolCursors::selectCursor(view, mouse.point));
     return false;
 }
 
@@ -145,7 +144,7 @@ bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std
                            : key == vk::kRight ? Point{1, 0}
                                                : Point{0, 1};
         DocSender *doc = AreaTools::senderOf(view);
-        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, kFolderOk))
+        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, EditFlag::kFolderOk))
             return true;
         SelectionSenders(*doc).cmdOffsetSelection(doc->manager().currentMask(), step);
         view.redrawNow(true, false, false);

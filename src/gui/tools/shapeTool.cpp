@@ -118,32 +118,36 @@ bool commitShapeEllipse(CZarelView &view, Point a, Point p) {
     return stroke(view, std::move(points));
 }
 
-bool shapePress(CZarelView &view, std::uint32_t, Point point) {
-    return AreaOutline::of(view).begin(point, pressKind(sub(view)));
+bool shapePress(CZarelView &view, const ViewMouse &mouse) {
+    return AreaOutline::of(view).begin(mouse.point, pressKind(sub(view)));
 }
 
-bool shapeMove(CZarelView &view, std::uint32_t, Point point) {
+bool shapeMove(CZarelView &view, const ViewMouse &mouse) {
     AreaOutline &outline = AreaOutline::of(view);
     switch (sub(view)) {
     case ShapeSub::kBox:
-        return outline.update(point, OutlineKind::kBox, view.constrainKeyDown(), fromCentre());
+        return outline.update(mouse.point, OutlineKind::kBox, view.constrainKeyDown(),
+                              fromCentre());
     case ShapeSub::kEllipse:
-        return outline.update(point, OutlineKind::kEllipse, view.constrainKeyDown(), fromCentre());
+        return outline.update(mouse.point, OutlineKind::kEllipse, view.constrainKeyDown(),
+                              fromCentre());
     case ShapeSub::kLine:
-        return outline.update(point, OutlineKind::kLine, view.constrainKeyDown(), false);
+        return outline.update(mouse.point, OutlineKind::kLine, view.constrainKeyDown(), false);
     default:
-        return outline.polygonOpen() && outline.movePolygonPoint(point, view.constrainKeyDown());
+        return outline.polygonOpen() &&
+               outline.movePolygonPoint(mouse.point, view.constrainKeyDown());
     }
 }
 
-bool shapeRelease(CZarelView &view, std::uint32_t, const Point *point) {
-    return AreaOutline::of(view).release(point, pressKind(sub(view)), view.constrainKeyDown());
+bool shapeRelease(CZarelView &view, const ViewMouse *mouse) {
+    return AreaOutline::of(view).release(pointOf(mouse), pressKind(sub(view)),
+                                         view.constrainKeyDown());
 }
 
-bool shapeHover(CZarelView &view, std::uint32_t keys, Point point) {
+bool shapeHover(CZarelView &view, const ViewMouse &mouse) {
     if (AreaOutline::of(view).polygonOpen())
-        return shapeMove(view, keys, point);
-    view.defaultHover(keys, &point);
+        return shapeMove(view, mouse);
+    view.defaultHover(&mouse.point);
     return false;
 }
 

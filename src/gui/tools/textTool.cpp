@@ -17,8 +17,8 @@ using namespace ToolCommon;
 
 constexpr std::int32_t kFolderRefused = 55;
 
-bool textClick(CZarelView &view, std::uint32_t, Point window) {
-    const Point at = paperPixel(view, window);
+bool textClick(CZarelView &view, const ViewMouse &mouse) {
+    const Point at = paperPixel(view, mouse.point);
     if (!insidePaper(view, at))
         return false;
     const std::int32_t sub = subMode(view);

@@ -43,8 +43,8 @@ bool editable(DocSender &doc, std::uint32_t flags);
 void repaintAfterClick(CZarelView &view);
 
 // The outline modes' shared entries (shapes, fill and erase, selection).
-bool outlineDoubleClick(CZarelView &view, std::uint32_t keys, Point point);
-bool outlineRightPress(CZarelView &view, std::uint32_t keys, Point point);
+bool outlineDoubleClick(CZarelView &view, const ViewMouse &mouse);
+bool outlineRightPress(CZarelView &view, const ViewMouse &mouse);
 bool outlineEndReset(CZarelView &view, const Point *point);
 bool outlineKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std::uint32_t data);
 // After a zoom or rotation: the open polygon back on its paper positions, the view redrawn.

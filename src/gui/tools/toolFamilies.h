@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/view/viewModeHandlers.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ void installTextHandlers();
 // Shift eyedropper: the composite's colour under a client point into the foreground slot, or
 // with the right button into the background slot; with Ctrl the current layer's colour. True
 // when a colour was read.
-bool pickColor(CZarelView &view, std::uint32_t keys, Point point);
+bool pickColor(CZarelView &view, const ViewMouse &mouse);
 
 // A plain click outside the selection with the setting on deselects; true when it did.
 bool clickDeselect(CZarelView &view, Point window);

@@ -416,7 +416,7 @@ bool transformKey(CZarelView &view, std::uint32_t key) {
     if (key == vk::kEscape) {
         if (s.zone != FrameZone::kNone) {
             transformRelease(view, nullptr);
-            view.endButton(CZarelView::kLeft, 0, nullptr);
+            view.endButton(CZarelView::kLeft, nullptr);
             return true;
         }
         return resetTransform(view) || true;

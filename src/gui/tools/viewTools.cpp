@@ -44,37 +44,38 @@ void afterRotationReset(CZarelView &view) {
     view.invalidateView();
 }
 
-bool press(CZarelView &view, std::uint32_t keys, Point point) {
+bool press(CZarelView &view, const ViewMouse &mouse) {
     ViewToolState &s = ViewToolState::of(view);
-    s.current = point;
+    s.current = mouse.point;
     switch (subOf(view)) {
     case ViewSub::kRotate:
         return ViewTools::beginViewRotate(view);
     case ViewSub::kPenSize:
-        return ViewTools::penSizePress(view, point);
+        return ViewTools::penSizePress(view, mouse.point);
     case ViewSub::kGuide:
-        return ViewTools::grabGuide(view, point, (keys & KeyFlag::kControl) != 0) ||
-               ViewTools::grabGridPoint(view, point);
+        return ViewTools::grabGuide(view, mouse.point, mouse.control()) ||
+               ViewTools::grabGridPoint(view, mouse.point);
     default:
         return true;
     }
 }
 
-bool move(CZarelView &view, std::uint32_t, Point point) {
+bool move(CZarelView &view, const ViewMouse &mouse) {
     switch (subOf(view)) {
     case ViewSub::kRotate:
-        return ViewTools::dragViewRotate(view, point);
+        return ViewTools::dragViewRotate(view, mouse.point);
     case ViewSub::kPenSize:
-        return ViewTools::dragPenSize(view, point);
+        return ViewTools::dragPenSize(view, mouse.point);
     case ViewSub::kGuide:
-        return ViewTools::dragGuide(view, point);
+        return ViewTools::dragGuide(view, mouse.point);
     default:
-        scrollStep(view, point);
+        scrollStep(view, mouse.point);
         return true;
     }
 }
 
-bool release(CZarelView &view, std::uint32_t, const Point *point) {
+bool release(CZarelView &view, const ViewMouse *mouse) {
+    const Point *point = pointOf(mouse);
     const std::int32_t sub = subOf(view);
     if (point == nullptr && (view.inputFlags & CZarelView::kReleased) == 0) {
         ViewTools::cancelViewDrag(view, sub);
@@ -102,33 +103,34 @@ bool release(CZarelView &view, std::uint32_t, const Point *point) {
     }
 }
 
-bool rightPress(CZarelView &view, std::uint32_t, Point point) {
+bool rightPress(CZarelView &view, const ViewMouse &mouse) {
     const std::int32_t sub = subOf(view);
     if (sub == ViewSub::kGuide)
-        return ViewTools::guideMenu(view, point);
+        return ViewTools::guideMenu(view, mouse.point);
     if (!moveRot())
         return false;
-    ViewToolState::of(view).current = point;
+    ViewToolState::of(view).current = mouse.point;
     if (sub == ViewSub::kScroll)
         return ViewTools::beginViewRotate(view);
     return true;
 }
 
-bool rightMove(CZarelView &view, std::uint32_t, Point point) {
+bool rightMove(CZarelView &view, const ViewMouse &mouse) {
     if (!moveRot())
         return false;
     switch (subOf(view)) {
     case ViewSub::kScroll:
-        return ViewTools::dragViewRotate(view, point);
+        return ViewTools::dragViewRotate(view, mouse.point);
     case ViewSub::kRotate:
-        scrollStep(view, point);
+        scrollStep(view, mouse.point);
         return true;
     default:
         return false;
     }
 }
 
-bool rightRelease(CZarelView &view, std::uint32_t, const Point *point) {
+bool rightRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *point = pointOf(mouse);
     const std::int32_t sub = subOf(view);
     if (sub == ViewSub::kGuide)
         return true;
@@ -148,11 +150,11 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
     if (key != kVirtualEscape)
         return false;
     if ((view.inputFlags & CZarelView::kLeftDown) != 0) {
-        view.endButton(CZarelView::kLeft, 0, nullptr);
+        view.endButton(CZarelView::kLeft, nullptr);
         return true;
     }
     if ((view.inputFlags & CZarelView::kRightDown) != 0 && moveRot()) {
-        view.endButton(CZarelView::kRight, 0, nullptr);
+        view.endButton(CZarelView::kRight, nullptr);
         return true;
     }
     return false;
@@ -160,16 +162,16 @@ bool keyDown(CZarelView &view, std::uint32_t key, std::int32_t, std::uint32_t) {
 
 // The guide tool's cursor tells what a press would grab: a guide to move or turn, a grid
 // intersection, or nothing.
-bool hover(CZarelView &view, std::uint32_t keys, Point point) {
-    view.defaultHover(keys, &point);
+bool hover(CZarelView &view, const ViewMouse &mouse) {
+    view.defaultHover(&mouse.point);
     if (subOf(view) != ViewSub::kGuide)
         return false;
     std::int32_t number = 0;
     if ((view.inputFlags & CZarelView::kHooked) == 0 ||
         (view.inputFlags & CZarelView::kMiddleDown) != 0) {
-        number = ToolCursors::guideCursorAt(view, point);
+        number = ToolCursors::guideCursorAt(view, mouse.point);
         if (number == 0)
-            number = ToolCursors::gridCursorAt(view, point);
+            number = ToolCursors::gridCursorAt(view, mouse.point);
     }
     ToolCursors::show(view, number != 0 ? number : ToolCursors::kGuideTool);
     return true;

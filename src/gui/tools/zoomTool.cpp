@@ -79,16 +79,16 @@ bool beginAreaZoom(CZarelView &view, Point) {
     return true;
 }
 
-bool dragAreaZoom(CZarelView &view, std::uint32_t keys, Point p) {
-    if (withinIgnoreDrag(view, p))
+bool dragAreaZoom(CZarelView &view, const ViewMouse &mouse) {
+    if (withinIgnoreDrag(view, mouse.point))
         return false;
-    if (p != view.pressPoint)
+    if (mouse.point != view.pressPoint)
         view.inputFlags |= CZarelView::kRepaintAtEnd;
     AreaOutline &outline = AreaOutline::of(view);
-    const Point s = snapToZoomGrid(p, outlineZoomFactor(view.renderer.scale));
+    const Point s = snapToZoomGrid(mouse.point, outlineZoomFactor(view.renderer.scale));
     if (s == outline.current)
         return false;
-    view.defaultHover(keys, &p);
+    view.defaultHover(&mouse.point);
     const Point a = outline.anchor;
     const std::int32_t l = std::min(a.x, s.x), t = std::min(a.y, s.y);
     const std::int32_t w = std::abs(s.x - a.x), h = std::abs(s.y - a.y);
@@ -100,7 +100,7 @@ bool dragAreaZoom(CZarelView &view, std::uint32_t keys, Point p) {
     outline.count = 4;
     outline.current = s;
     outline.repaintOverlay();
-    view.autoScroll(p);
+    view.autoScroll(mouse.point);
     view.showDragInfo(a, outline.points[2]);
     return true;
 }
@@ -179,31 +179,32 @@ bool endZoomDrag(CZarelView &view, const Point *p, bool free) {
     return true;
 }
 
-bool zoomLeftPress(CZarelView &view, std::uint32_t, Point p) {
-    return freeRole(true) ? beginFreeZoom(view, p) : beginAreaZoom(view, p);
+bool zoomLeftPress(CZarelView &view, const ViewMouse &mouse) {
+    return freeRole(true) ? beginFreeZoom(view, mouse.point) : beginAreaZoom(view, mouse.point);
 }
 
-bool zoomRightPress(CZarelView &view, std::uint32_t, Point p) {
-    return freeRole(false) ? beginFreeZoom(view, p) : beginAreaZoom(view, p);
+bool zoomRightPress(CZarelView &view, const ViewMouse &mouse) {
+    return freeRole(false) ? beginFreeZoom(view, mouse.point) : beginAreaZoom(view, mouse.point);
 }
 
-bool zoomLeftMove(CZarelView &view, std::uint32_t keys, Point p) {
+bool zoomLeftMove(CZarelView &view, const ViewMouse &mouse) {
     if (freeRole(true))
-        return dragFreeZoom(view, p);
-    if ((keys & (KeyFlag::kLButton | KeyFlag::kMButton)) == 0)
+        return dragFreeZoom(view, mouse.point);
+    if (!mouse.held(Qt::LeftButton) && !mouse.held(Qt::MiddleButton))
         return false;
-    return dragAreaZoom(view, keys, p);
+    return dragAreaZoom(view, mouse);
 }
 
-bool zoomRightMove(CZarelView &view, std::uint32_t keys, Point p) {
+bool zoomRightMove(CZarelView &view, const ViewMouse &mouse) {
     if (freeRole(false))
-        return dragFreeZoom(view, p);
-    if ((keys & KeyFlag::kRButton) == 0)
+        return dragFreeZoom(view, mouse.point);
+    if (!mouse.held(Qt::RightButton))
         return false;
-    return dragAreaZoom(view, keys, p);
+    return dragAreaZoom(view, mouse);
 }
 
-bool zoomLeftRelease(CZarelView &view, std::uint32_t, const Point *p) {
+bool zoomLeftRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *p = pointOf(mouse);
     if ((view.inputFlags & CZarelView::kRepaintAtEnd) != 0)
         endZoomDrag(view, p, freeRole(true));
     else if (p != nullptr && (view.inputFlags & CZarelView::kPressUsedUp) == 0)
@@ -212,7 +213,8 @@ bool zoomLeftRelease(CZarelView &view, std::uint32_t, const Point *p) {
     return true;
 }
 
-bool zoomRightRelease(CZarelView &view, std::uint32_t, const Point *p) {
+bool zoomRightRelease(CZarelView &view, const ViewMouse *mouse) {
+    const Point *p = pointOf(mouse);
     if ((view.inputFlags & CZarelView::kRepaintAtEnd) != 0)
         endZoomDrag(view, p, freeRole(false));
     else if (p != nullptr)

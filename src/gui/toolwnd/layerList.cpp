@@ -15,6 +15,7 @@
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/toolwnd/layerWndMenus.h"
 #include "gui/toolwnd/listWndMenus.h"
+#include "gui/toolwnd/zarelDocOf.h"
 #include "gui/uiframe/uiBitmaps.h"
 
 #include <QPainter>
@@ -141,7 +142,7 @@ bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDra
             wnd_.beep();
             return false;
         }
-        DocumentSender sender(*wnd_.activeDoc());
+        DocumentSender sender(*zarelDocOf(wnd_));
         LayerSenders(sender).setLayerClipping(target, !state.clipped);
         return true;
     }
@@ -174,7 +175,7 @@ bool LayerListHandler::press(std::int32_t index, const Point &in, bool *startDra
                               keys & Qt::AltModifier, !paper->hasSelection(nullptr));
         if (op == 0)
             return false;
-        DocumentSender sender(*wnd_.activeDoc());
+        DocumentSender sender(*zarelDocOf(wnd_));
         SelectionSenders(sender).cmdSelectFromOpacity(layer, static_cast<std::uint8_t>(op));
         return true;
     }
@@ -284,7 +285,7 @@ void LayerListHandler::move(std::int32_t from, std::int32_t to) {
     if (std::exchange(buttonDrop_, false))
         return;
     const LayerDragCommand c = planLayerDrag(stack_, from, to, onto, dragNow_.x - dragStart_.x);
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     if (c.kind == LayerDragCommand::kNothing || doc == nullptr)
         return;
     if (c.kind == LayerDragCommand::kRefused) {

@@ -15,6 +15,7 @@
 #include "gui/tools/layerToolState.h"
 #include "gui/toolwnd/layerWndMenus.h"
 #include "gui/toolwnd/listWndMenus.h"
+#include "gui/toolwnd/zarelDocOf.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>
@@ -375,18 +376,18 @@ UIToolBarCtrl *LayerWnd::toolBar() const {
 }
 
 PaperIF *LayerWnd::paper() const {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
         return nullptr;
     return &doc->paperIF();
 }
 
 std::int32_t LayerWnd::editRefusal() const {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr)
         return -1;
     std::int32_t code = 0;
-    return doc->checkEditable(CZarelDoc::kEditFolderOk, &code) ? 0 : (code != 0 ? code : -1);
+    return doc->checkEditable(EditFlag::kFolderOk, &code) ? 0 : (code != 0 ? code : -1);
 }
 
 bool LayerWnd::canEdit() {
@@ -428,7 +429,7 @@ void LayerWnd::refresh(bool deferred) {
 }
 
 bool LayerWnd::showProperties(std::int32_t layer) {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr || doc->propertyDialogOpen)
         return false;
     DocumentSender sender(*doc);
@@ -439,7 +440,7 @@ bool LayerWnd::showProperties(std::int32_t layer) {
 }
 
 bool LayerWnd::selectLayer(std::int32_t layer) {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr || paper() == nullptr)
         return false;
     if (const std::int32_t refusal = editRefusal(); refusal != 0) {
@@ -456,7 +457,7 @@ bool LayerWnd::selectLayer(std::int32_t layer) {
 }
 
 bool LayerWnd::selectLayerInTool(std::int32_t layer, std::int32_t refusal) {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     CZarelView *view = doc != nullptr ? doc->getActiveView() : nullptr;
     const DocFrame &frame = CZarelDoc::frame();
     if (refusal != CZarelDoc::kRefusedMode || view == nullptr ||
@@ -484,7 +485,7 @@ bool LayerWnd::selectLayerInTool(std::int32_t layer, std::int32_t refusal) {
 }
 
 bool LayerWnd::applyLayerAttr(std::int32_t layer, const LayerInfo &info) {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr)
         return false;
     if (!canEdit())
@@ -497,7 +498,7 @@ bool LayerWnd::applyLayerAttr(std::int32_t layer, const LayerInfo &info) {
 
 std::int32_t LayerWnd::isolateVisibility(std::int32_t layer) {
     PaperIF *p = paper();
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (p == nullptr || doc == nullptr || !canEdit())
         return -1;
     std::vector<std::uint8_t> visible;
@@ -609,7 +610,7 @@ void LayerWnd::deferredPreview() {
 
 void LayerWnd::previewOpacity(std::int32_t percent) {
     PaperIF *p = paper();
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (p == nullptr || doc == nullptr)
         return;
     lastShown_ = percent;
@@ -630,7 +631,7 @@ void LayerWnd::opacityDragEnded(const std::int32_t *percent) {
     previewTime_ = 0;
     pending_ = -1;
     previewLayer = -1;
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (!wasAllowed || doc == nullptr)
         return;
     if (!canEdit())

@@ -12,6 +12,7 @@
 #include "gui/toolwnd/layerList_p.h"
 #include "gui/toolwnd/listWndMenus.h"
 #include "gui/toolwnd/maskWndMenus.h"
+#include "gui/toolwnd/zarelDocOf.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/view/zarelView.h"
@@ -82,7 +83,7 @@ std::int32_t MaskListHandler::zoneAt(std::int32_t row, const Point &p) const {
 bool MaskListHandler::press(std::int32_t row, const Point &in, bool *startDrag) {
     source_ = -1;
     PaperIF *paper = wnd_.paper();
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     if (paper == nullptr || doc == nullptr)
         return false;
     const Qt::KeyboardModifiers keys = wnd_.modifiers();
@@ -201,7 +202,7 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, const UIMouse &) {
         return false;
     }
     PaperIF *paper = wnd_.paper();
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     const UIRowListPart *part = rowList();
     if (paper == nullptr || doc == nullptr || part == nullptr ||
         !paper->maskHasPixels(source, nullptr) || to < 0)
@@ -229,7 +230,7 @@ bool MaskListHandler::drop(std::int32_t, std::int32_t to, const UIMouse &) {
 void MaskListHandler::move(std::int32_t from, std::int32_t to) {
     if (std::exchange(buttonDrop_, false))
         return;
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     const UIRowListPart *part = rowList();
     if (doc == nullptr || part == nullptr || from <= 0 || to <= 0 || from == to ||
         !part->insertMode() || !wnd_.canEdit())
@@ -275,7 +276,7 @@ bool MaskListHandler::drawItem(std::int32_t index, DibDC32 &cache, const Box &re
 
 void MaskListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t row,
                               const MaskInfo &info, const Box &box, bool dragged) {
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     const bool current = row == paper.currentMask() && doc->getActiveView() != nullptr;
     QPainter p(&image.surface());
     p.translate(box.x, box.y);
@@ -381,14 +382,14 @@ UIToolBarCtrl *MaskWnd::toolBar() const {
 }
 
 PaperIF *MaskWnd::paper() const {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc == nullptr || doc->paper() == nullptr || !doc->paperIF().isValid())
         return nullptr;
     return &doc->paperIF();
 }
 
 bool MaskWnd::canEdit() {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     if (doc != nullptr && doc->checkEditable(0))
         return true;
     QApplication::beep();
@@ -405,7 +406,7 @@ std::int32_t MaskWnd::selectPanel(std::int32_t row) {
     if (p == nullptr || !canEdit())
         return panel();
     const std::int32_t count = p->maskCount();
-    activeDoc()->paper()->setSecondMask(count > 0 ? std::clamp(row, 0, count - 1) : 0);
+    zarelDocOf(*this)->paper()->setSecondMask(count > 0 ? std::clamp(row, 0, count - 1) : 0);
     refresh(false);
     return panel();
 }
@@ -413,7 +414,7 @@ std::int32_t MaskWnd::selectPanel(std::int32_t row) {
 bool MaskWnd::maskToSelection(std::int32_t row, std::int32_t operation) {
     if (row <= 0 || operation == 0 || paper() == nullptr || !canEdit())
         return false;
-    DocumentSender sender(*activeDoc());
+    DocumentSender sender(*zarelDocOf(*this));
     const bool sent =
         SelectionSenders(sender).cmdMaskTransfer(row, 0, static_cast<std::uint8_t>(operation));
     refresh(false);
@@ -423,7 +424,7 @@ bool MaskWnd::maskToSelection(std::int32_t row, std::int32_t operation) {
 void MaskWnd::showProperties(std::int32_t row) {
     if (activeDoc() == nullptr)
         return;
-    DocumentSender(*activeDoc()).editMaskProperties(row);
+    DocumentSender(*zarelDocOf(*this)).editMaskProperties(row);
     refresh(false);
 }
 
@@ -441,7 +442,7 @@ bool MaskWnd::onWindowCommand(int id) {
         return false;
     if (p == nullptr || !canEdit())
         return true;
-    DocumentSender sender(*activeDoc());
+    DocumentSender sender(*zarelDocOf(*this));
     SelectionSenders senders(sender);
     const std::int32_t panelRow = panel();
     if (id == kSelectionToMaskKey) {
@@ -468,7 +469,7 @@ bool MaskWnd::ownCommandState(int id, CommandState &state) {
     if (id != kInvert && id != kDelete)
         return false;
     PaperIF *p = paper();
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     const bool editable = p != nullptr && doc != nullptr && doc->checkEditable(0);
     state.enabled = editable && (id == kInvert || panel() > 0 || p->hasSelection(nullptr));
     return true;

@@ -6,6 +6,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/toolwnd/navigatorMath_p.h"
+#include "gui/toolwnd/zarelDocOf.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ std::int32_t rendererDegrees(const CZarelView &v) {
 
 Dib32 *NavigatorHandler::fittedPreview(Box &place) const {
     const UIPart *part = wnd_.parts.part(PrevWnd::kPreviewPart);
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     if (part == nullptr || doc == nullptr || doc->paper() == nullptr)
         return nullptr;
     const Size size = part->rect().size();
@@ -95,7 +96,7 @@ Box NavigatorHandler::paperPlace() const {
 }
 
 void NavigatorHandler::paint(DibDC32 &image) {
-    CZarelDoc *doc = wnd_.activeDoc();
+    CZarelDoc *doc = zarelDocOf(wnd_);
     if (doc == nullptr || doc->paper() == nullptr)
         return;
     const Size size = doc->paperIF().paperSize();
@@ -478,7 +479,7 @@ std::int32_t PrevWnd::dragZoomKind() {
 }
 
 CZarelView *PrevWnd::view() const {
-    CZarelDoc *doc = activeDoc();
+    CZarelDoc *doc = zarelDocOf(*this);
     return doc != nullptr && doc->paper() != nullptr ? doc->getActiveView() : nullptr;
 }
 

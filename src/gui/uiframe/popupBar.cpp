@@ -3,7 +3,6 @@
 #include "core/base/numFormat.h"
 #include "gui/uiframe/monitorFit.h"
 #include "gui/uiframe/uiLabelPart.h"
-#include "gui/uiframe/uiPartTables_p.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,6 +11,20 @@
 #include <vector>
 
 namespace morvane {
+
+namespace {
+
+// The bar at its design length of 100: the slider and the value text to its right.
+constexpr UIPartDesc kBarParts[] = {
+    {0, kUISlider, 4, 3, 101, 16, 0, 0, 0, 0, 0x0, 0x0, nullptr, nullptr},
+    {1, kUILabel, 108, 2, 30, 16, 0, 0, 0, 0, uitext::kRightLine, 0x0, nullptr, nullptr},
+};
+// The upright value bar at its design length of 100: the slider alone.
+constexpr UIPartDesc kValueBarParts[] = {
+    {0, kUISlider, 4, 7, 16, 101, 0, 0, 0, 0, 0x0, 0x0, nullptr, nullptr},
+};
+
+} // namespace
 
 void BarNumber::set(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t dec) {
     min = std::min(lo, hi);
@@ -126,7 +139,7 @@ bool PopupBar::buildPopupParts() {
     const Box monitor = monitorBoxAt({initialRect.x, initialRect.y});
     const int right = initialRect.x + initialRect.w;
     mirrored = mirrorAllowed && initialRect.x >= monitor.x && right - (monitor.x + monitor.w) > 4;
-    std::vector<UIPartDesc> table(popupBarParts().begin(), popupBarParts().end());
+    std::vector<UIPartDesc> table(std::begin(kBarParts), std::end(kBarParts));
     const int grow = barLength - 100;
     UIPartDesc &slider = table[0];
     UIPartDesc &text = table[1];
@@ -193,7 +206,7 @@ bool PopupValueBar::buildPopupParts() {
         clampToMonitor = false;
     bool built = false;
     if (vertical) {
-        UIPartDesc slider = popupValueBarParts()[0];
+        UIPartDesc slider = kValueBarParts[0];
         slider.height += barLength - 100;
         slider.params = &sliderParams_;
         built = initFromDialog(&slider, 1);

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace morvane {
 
-class CZarelDoc;
+class ToolWndDocument;
 
 // What a tool window needs of the main frame: the window that owns the tool windows, the
 // command routing, the frame's key translation, the status line's hint pane, the information
@@ -44,7 +44,7 @@ public:
     // A window entering pop-up mode may not dock (tool-window manager).
     virtual void setDockable(int windowIndex, bool dockable) = 0;
     // The document of the active paper window, or null.
-    virtual CZarelDoc *activeDocument() = 0;
+    virtual ToolWndDocument *activeDocument() = 0;
 };
 
 } // namespace morvane

@@ -254,12 +254,12 @@ void UICtrlWnd::bindActiveDocument() {
     activeDoc_ = frame_ ? frame_->activeDocument() : nullptr;
 }
 
-void UICtrlWnd::documentActivated(CZarelDoc *doc) {
+void UICtrlWnd::documentActivated(ToolWndDocument *doc) {
     for (UICtrlWnd *window : liveWindows())
         window->activeDoc_ = doc;
 }
 
-void UICtrlWnd::documentClosed(CZarelDoc *doc) {
+void UICtrlWnd::documentClosed(ToolWndDocument *doc) {
     for (UICtrlWnd *window : liveWindows())
         if (window->activeDoc_ == doc)
             window->activeDoc_ = nullptr;

@@ -20,9 +20,9 @@ class QMenuBar;
 
 namespace morvane {
 
-class CZarelDoc;
 class SettingsStore;
 class ToolTips;
+class ToolWndDocument;
 class ToolWndFrame;
 class UICtrlWnd;
 
@@ -199,9 +199,9 @@ public:
     // active is attached to every window (null when none is), and a document that closes is
     // detached from every window that holds it, so no window can reach a closed document.
     // refresh binds to the frame's active document the same way.
-    static void documentActivated(CZarelDoc *doc);
-    static void documentClosed(CZarelDoc *doc);
-    CZarelDoc *activeDoc() const { return activeDoc_; }
+    static void documentActivated(ToolWndDocument *doc);
+    static void documentClosed(ToolWndDocument *doc);
+    ToolWndDocument *activeDoc() const { return activeDoc_; }
     bool refreshPending() const { return refreshPending_; }
 
     // The child controls' and tool-bar buttons' notifications: the parts, then the frame's
@@ -278,7 +278,7 @@ private:
     void dragFrame(const QPoint &globalPos);
 
     ToolWndFrame *frame_ = nullptr;
-    CZarelDoc *activeDoc_ = nullptr;
+    ToolWndDocument *activeDoc_ = nullptr;
     std::unique_ptr<ToolTips> toolTips_;
     UIClientArea *client_ = nullptr;
     QEventLoop *modalLoop_ = nullptr;

@@ -5,7 +5,6 @@
 #include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
-#include "gui/view/viewKeyFlags_p.h"
 #include "platform/keyboardLayout.h"
 #include "platform/qt/keyStrokes.h"
 
@@ -25,7 +24,7 @@ ViewInputHost &host() {
 
 constexpr std::uint32_t kButtonBit[3] = {CZarelView::kLeftDown, CZarelView::kRightDown,
                                          CZarelView::kMiddleDown};
-constexpr std::uint32_t kButtonKey[3] = {KeyFlag::kLButton, KeyFlag::kRButton, KeyFlag::kMButton};
+constexpr Qt::MouseButton kQtButton[3] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
 
 std::int32_t buttonOf(Qt::MouseButton button) {
     switch (button) {
@@ -40,9 +39,10 @@ std::int32_t buttonOf(Qt::MouseButton button) {
     }
 }
 
-Point clientPoint(const QMouseEvent &event) {
+// The event for the handlers, at its mirrored client point.
+ViewMouse mouseOf(const CZarelView &view, const QMouseEvent &event) {
     const QPoint p = event.position().toPoint();
-    return {p.x(), p.y()};
+    return {event.button(), event.buttons(), event.modifiers(), view.mirrored(Point{p.x(), p.y()})};
 }
 
 using enum CZarelView::InputFlag;
@@ -50,22 +50,10 @@ using enum CZarelView::Button;
 
 } // namespace
 
-std::uint32_t keyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    std::uint32_t keys = 0;
-    if ((buttons & Qt::LeftButton) != 0)
-        keys |= KeyFlag::kLButton;
-    if ((buttons & Qt::RightButton) != 0)
-        keys |= KeyFlag::kRButton;
-    if ((buttons & Qt::MiddleButton) != 0)
-        keys |= KeyFlag::kMButton;
-    if ((modifiers & Qt::ShiftModifier) != 0)
-        keys |= KeyFlag::kShift;
-    if ((modifiers & Qt::ControlModifier) != 0)
-        keys |= KeyFlag::kControl;
-    return keys;
-}
-
-bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, Point point) {
+bool ViewInputRouter::handleMouseDown(const ViewMouse &mouse) {
+    const std::int32_t button = buttonOf(mouse.button);
+    if (button < 0)
+        return false;
     if ((view_.inputFlags & kPressUsedUp) != 0)
         return false;
     // The same button still marked down lost its release: that press ends first. Another
@@ -76,7 +64,7 @@ bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, P
             threadSink().info("CZarelView::handleMouseDown: LBtn busy: another MouseDown event!\n");
         else
             host().beep();
-        onButtonUp(button, kButtonKey[button], nullptr);
+        onButtonUp(button, nullptr);
     }
     const std::uint32_t others = (kLeftDown | kRightDown | kMiddleDown) & ~kButtonBit[button];
     if ((view_.inputFlags & others) != 0)
@@ -86,7 +74,7 @@ bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, P
     view_.inputFlags |= kPressing;
     if ((view_.inputFlags & kKeepCapture) == 0) {
         view_.inputFlags |= kCaptured;
-        view_.pressPoint = point;
+        view_.pressPoint = mouse.point;
     } else if ((view_.inputFlags & kCaptured) == 0) {
         view_.inputFlags |= kCaptured;
     }
@@ -95,7 +83,7 @@ bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, P
         ToolPair tool;
         if (view_.querySysMode(tool, false)) {
             if (tool == ToolPair{Mode::kEyedropper, EyedropperSub::kPick}) {
-                host().pickColourAt(view_, point);
+                host().pickColourAt(view_, mouse.point);
                 view_.inputFlags |= kPressUsedUp;
                 return false;
             }
@@ -113,21 +101,20 @@ bool ViewInputRouter::handleMouseDown(std::int32_t button, std::uint32_t keys, P
             return false;
         handler = view_.modeHandlers->leftPress;
     }
-    return handler != nullptr && handler(view_, keys, point);
+    return handler != nullptr && handler(view_, mouse);
 }
 
-bool ViewInputRouter::releaseHandlerOf(std::int32_t button, std::uint32_t keys,
-                                       const Point *point) {
+bool ViewInputRouter::releaseHandlerOf(std::int32_t button, const ViewMouse *mouse) {
     const ViewModeHandlers::EndHandler handler =
         button == kRight ? view_.modeHandlers->rightRelease : view_.modeHandlers->leftRelease;
-    return handler != nullptr && handler(view_, keys, point);
+    return handler != nullptr && handler(view_, mouse);
 }
 
-void ViewInputRouter::endButton(std::int32_t button, std::uint32_t keys, const Point *point) {
+void ViewInputRouter::endButton(std::int32_t button, const ViewMouse *mouse) {
     if ((view_.inputFlags & kButtonBit[button]) != 0) {
-        releaseHandlerOf(button, keys, point);
+        releaseHandlerOf(button, mouse);
         view_.inputFlags |= kReleased;
-        view_.unhookSysMode(point != nullptr);
+        view_.unhookSysMode(mouse != nullptr);
         view_.inputFlags &= ~kButtonBit[button];
     }
     view_.inputFlags &= ~(kPressing | kPressUsedUp);
@@ -145,9 +132,9 @@ void ViewInputRouter::endButton(std::int32_t button, std::uint32_t keys, const P
     }
 }
 
-void ViewInputRouter::onButtonUp(std::int32_t button, std::uint32_t keys, const Point *point) {
+void ViewInputRouter::onButtonUp(std::int32_t button, const ViewMouse *mouse) {
     const std::uint32_t before = view_.inputFlags;
-    endButton(button, keys, point);
+    endButton(button, mouse);
     const std::uint32_t after = view_.inputFlags;
     view_.inputFlags &= ~(kRepaintAtEnd | kPressUsedUp | kKeepCapture | kOverlayDrawn);
     if ((before & kOverlayDrawn) != 0 || (after & kRepaintAtEnd) != 0) {
@@ -157,16 +144,16 @@ void ViewInputRouter::onButtonUp(std::int32_t button, std::uint32_t keys, const 
     }
 }
 
-bool ViewInputRouter::onButtonRelease(std::int32_t button, std::uint32_t keys, Point point) {
-    onButtonUp(button, keys, &point);
-    return true;
-}
-
 bool ViewInputRouter::releaseButtons(const Point *point) {
     const std::uint32_t before = view_.inputFlags;
     for (std::int32_t b = kLeft; b <= kMiddle; ++b) {
         if ((view_.inputFlags & kButtonBit[b]) != 0) {
-            releaseHandlerOf(b, kButtonKey[b], point);
+            if (point != nullptr) {
+                const ViewMouse mouse{kQtButton[b], {}, {}, *point};
+                releaseHandlerOf(b, &mouse);
+            } else {
+                releaseHandlerOf(b, nullptr);
+            }
             view_.inputFlags &= ~kButtonBit[b];
             break;
         }
@@ -189,13 +176,13 @@ bool ViewInputRouter::releaseButtons(const Point *point) {
     return true;
 }
 
-bool ViewInputRouter::onDoubleClick(std::uint32_t keys, Point point) {
+bool ViewInputRouter::onDoubleClick(const ViewMouse &mouse) {
     if ((view_.inputFlags & kPressUsedUp) != 0 || view_.modeHandlers->doubleClick == nullptr)
         return false;
-    return view_.modeHandlers->doubleClick(view_, keys, point);
+    return view_.modeHandlers->doubleClick(view_, mouse);
 }
 
-bool ViewInputRouter::onMouseMove(std::uint32_t keys, Point point) {
+bool ViewInputRouter::onMouseMove(const ViewMouse &mouse) {
     if ((view_.inputFlags & kCursorPending) != 0) {
         view_.inputFlags &= ~kCursorPending;
         view_.updateCursor(false);
@@ -203,18 +190,18 @@ bool ViewInputRouter::onMouseMove(std::uint32_t keys, Point point) {
     if ((view_.inputFlags & kPressUsedUp) != 0)
         return false;
     ViewModeHandlers::PointHandler handler = nullptr;
-    if ((keys & KeyFlag::kLButton) != 0) {
+    if (mouse.held(Qt::LeftButton)) {
         if ((view_.inputFlags & kLeftDown) != 0)
             handler = view_.modeHandlers->leftMove;
-    } else if ((keys & KeyFlag::kRButton) != 0) {
+    } else if (mouse.held(Qt::RightButton)) {
         if ((view_.inputFlags & kRightDown) != 0)
             handler = view_.modeHandlers->rightMove;
-    } else if ((keys & KeyFlag::kMButton) == 0) {
+    } else if (!mouse.held(Qt::MiddleButton)) {
         handler = view_.modeHandlers->hover;
     } else if ((view_.inputFlags & (kMiddleDown | kHooked)) == (kMiddleDown | kHooked)) {
         handler = view_.modeHandlers->leftMove;
     }
-    return handler != nullptr && handler(view_, keys, point);
+    return handler != nullptr && handler(view_, mouse);
 }
 
 void ViewInputRouter::onCaptureChanged() {
@@ -225,11 +212,9 @@ void ViewInputRouter::onCaptureChanged() {
 }
 
 bool ViewInputRouter::mousePress(QMouseEvent *event) {
-    const std::int32_t button = buttonOf(event->button());
-    if (button < 0 || view_.modeHandlers == nullptr)
+    if (buttonOf(event->button()) < 0 || view_.modeHandlers == nullptr)
         return false;
-    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
-    if (handleMouseDown(button, keys, view_.mirrored(clientPoint(*event))))
+    if (handleMouseDown(mouseOf(view_, *event)))
         event->accept();
     else
         event->ignore();
@@ -240,8 +225,8 @@ bool ViewInputRouter::mouseRelease(QMouseEvent *event) {
     const std::int32_t button = buttonOf(event->button());
     if (button < 0 || view_.modeHandlers == nullptr)
         return false;
-    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
-    onButtonRelease(button, keys, view_.mirrored(clientPoint(*event)));
+    const ViewMouse mouse = mouseOf(view_, *event);
+    onButtonUp(button, &mouse);
     event->accept();
     return true;
 }
@@ -249,15 +234,10 @@ bool ViewInputRouter::mouseRelease(QMouseEvent *event) {
 void ViewInputRouter::mouseDoubleClick(QMouseEvent *event) {
     if (view_.modeHandlers == nullptr)
         return;
-    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
-    const Point point = view_.mirrored(clientPoint(*event));
+    const ViewMouse mouse = mouseOf(view_, *event);
     // Without double clicks the second click is a press, as for a window class without them.
-    const std::int32_t button = buttonOf(event->button());
-    bool handled = false;
-    if (CZarelView::takesDoubleClicks())
-        handled = onDoubleClick(keys, point);
-    else if (button >= 0)
-        handled = handleMouseDown(button, keys, point);
+    const bool handled =
+        CZarelView::takesDoubleClicks() ? onDoubleClick(mouse) : handleMouseDown(mouse);
     if (handled)
         event->accept();
     else
@@ -267,8 +247,7 @@ void ViewInputRouter::mouseDoubleClick(QMouseEvent *event) {
 void ViewInputRouter::mouseMove(QMouseEvent *event) {
     if (view_.modeHandlers == nullptr)
         return;
-    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
-    if (onMouseMove(keys, view_.mirrored(clientPoint(*event))))
+    if (onMouseMove(mouseOf(view_, *event)))
         event->accept();
     else
         event->ignore();
@@ -276,8 +255,8 @@ void ViewInputRouter::mouseMove(QMouseEvent *event) {
 
 void ViewInputRouter::wheel(QWheelEvent *event) {
     const QPoint p = event->position().toPoint();
-    const std::uint32_t keys = keyFlagsOf(event->buttons(), event->modifiers());
-    if (view_.scrollZoom().onMouseWheel(keys, event->angleDelta().y(), Point{p.x(), p.y()}))
+    if (view_.scrollZoom().onMouseWheel(event->modifiers(), event->angleDelta().y(),
+                                        Point{p.x(), p.y()}))
         event->accept();
     else
         event->ignore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "gui/view/viewModeHandlers.h"
 
 #include <cstdint>
 
@@ -20,17 +21,18 @@ class ViewInputRouter {
 public:
     explicit ViewInputRouter(CZarelView &view) : view_(view) {}
 
-    bool handleMouseDown(std::int32_t button, std::uint32_t keys, Point point);
-    void onButtonUp(std::int32_t button, std::uint32_t keys, const Point *point);
-    void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
+    // A press of the left, right or middle button; false for any other.
+    bool handleMouseDown(const ViewMouse &mouse);
+    // The end of a press; mouse is null when it ended without an event (a lost release).
+    void onButtonUp(std::int32_t button, const ViewMouse *mouse);
+    void endButton(std::int32_t button, const ViewMouse *mouse);
     // Ends whatever press is pending: the default end of the tools.
     bool releaseButtons(const Point *point);
     // The end of a mouse capture that the view did not release itself.
     void onCaptureChanged();
     // Mouse events in client coordinates, before mirroring; the Qt events come here.
-    bool onMouseMove(std::uint32_t keys, Point point);
-    bool onDoubleClick(std::uint32_t keys, Point point);
-    bool onButtonRelease(std::int32_t button, std::uint32_t keys, Point point);
+    bool onMouseMove(const ViewMouse &mouse);
+    bool onDoubleClick(const ViewMouse &mouse);
 
     // The view's Qt events. mousePress, mouseRelease and keyPress answer false for an event
     // the tools do not take: the view's base class handles it then.
@@ -45,7 +47,7 @@ public:
 
 private:
     // Ends a press through its release handler: steps shared by every release path.
-    bool releaseHandlerOf(std::int32_t button, std::uint32_t keys, const Point *point);
+    bool releaseHandlerOf(std::int32_t button, const ViewMouse *mouse);
     bool keyDown(QKeyEvent *event);
 
     CZarelView &view_;

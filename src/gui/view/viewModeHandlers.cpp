@@ -8,8 +8,8 @@ namespace morvane {
 
 namespace {
 
-bool defaultHover(CZarelView &view, std::uint32_t keys, Point point) {
-    return view.defaultHover(keys, &point);
+bool defaultHover(CZarelView &view, const ViewMouse &mouse) {
+    return view.defaultHover(&mouse.point);
 }
 
 bool defaultEnd(CZarelView &view, const Point *point) {

@@ -3,6 +3,8 @@
 #include "core/base/box.h"
 #include "gui/modes/modeMngr.h"
 
+#include <Qt>
+
 #include <cstdint>
 
 class QPainter;
@@ -11,14 +13,32 @@ namespace morvane {
 
 class CZarelView;
 
-// Mouse key flags handed to the handlers (the button and modifier bits of a mouse message).
-namespace KeyFlag {
-inline constexpr std::uint32_t kLButton = 0x1;
-inline constexpr std::uint32_t kRButton = 0x2;
-inline constexpr std::uint32_t kShift = 0x4;
-inline constexpr std::uint32_t kControl = 0x8;
-inline constexpr std::uint32_t kMButton = 0x10;
-} // namespace KeyFlag
+// A mouse event as the canvas handlers take it: the button that changed (none for a move),
+// the buttons held (after a press, with its button; after a release, without it), the
+// modifiers, and the client point, already mirrored while the view is flipped.
+struct ViewMouse {
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    Point point;
+
+    bool held(Qt::MouseButton b) const { return buttons.testFlag(b); }
+    bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
+    bool control() const { return modifiers.testFlag(Qt::ControlModifier); }
+    // The same event with the right button held as the left one: a right press that acts
+    // as a left press would.
+    ViewMouse asLeft() const {
+        ViewMouse m = *this;
+        if (m.held(Qt::RightButton))
+            m.buttons = (m.buttons & ~Qt::MouseButtons(Qt::RightButton)) | Qt::LeftButton;
+        return m;
+    }
+};
+
+// The point of an end handler's event; null when the press ended without one.
+inline const Point *pointOf(const ViewMouse *mouse) {
+    return mouse != nullptr ? &mouse->point : nullptr;
+}
 
 // Codes of the notify slot.
 namespace ModeNotify {
@@ -41,9 +61,9 @@ inline constexpr std::uint32_t kTipSizeBit = 2;
 // it handled the event. Points are client points, already mirrored while the view is flipped.
 // The field comments give the slot numbers the handlers are known by.
 struct ViewModeHandlers {
-    using PointHandler = bool (*)(CZarelView &view, std::uint32_t keys, Point point);
-    // The point is null when the press ends without one (a lost release, a reset).
-    using EndHandler = bool (*)(CZarelView &view, std::uint32_t keys, const Point *point);
+    using PointHandler = bool (*)(CZarelView &view, const ViewMouse &mouse);
+    // The event is null when the press ends without one (a lost release, a reset).
+    using EndHandler = bool (*)(CZarelView &view, const ViewMouse *mouse);
     using KeyHandler = bool (*)(CZarelView &view, std::uint32_t virtualKey, std::int32_t repeat,
                                 std::uint32_t keyData);
     using OverlayHandler = bool (*)(CZarelView &view, QPainter &painter);

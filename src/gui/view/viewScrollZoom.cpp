@@ -1,6 +1,5 @@
 #include "gui/view/viewScrollZoom_p.h"
 
-#include "gui/view/viewKeyFlags_p.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>
@@ -89,14 +88,15 @@ bool ViewScrollZoom::scrollByDelta(Point delta, bool updateScrollBars) {
     return true;
 }
 
-bool ViewScrollZoom::onMouseWheel(std::uint32_t keys, std::int32_t delta, Point point) {
+bool ViewScrollZoom::onMouseWheel(Qt::KeyboardModifiers modifiers, std::int32_t delta,
+                                  Point point) {
     // Forward (away from the user) gives negative steps; a partial notch gives none.
     std::int32_t steps = delta / -120;
     switch (CZarelView::settings().toolWheelFunc) {
     case 0: {
-        if ((keys & KeyFlag::kShift) != 0)
+        if (modifiers.testFlag(Qt::ShiftModifier))
             steps *= 3;
-        const Point move = (keys & KeyFlag::kControl) != 0
+        const Point move = modifiers.testFlag(Qt::ControlModifier)
                                ? Point{steps * view_.renderer.lineStep.w * 20, 0}
                                : Point{0, steps * view_.renderer.lineStep.h * 20};
         return scrollByDelta(move, true);

@@ -2,6 +2,8 @@
 
 #include "core/base/box.h"
 
+#include <Qt>
+
 #include <cstdint>
 
 class QMenu;
@@ -43,7 +45,7 @@ public:
     // After a scroll: overlays, an immediate repaint and the status.
     void afterScroll();
     // The wheel: delta in 120ths of a notch, the point in client coordinates.
-    bool onMouseWheel(std::uint32_t keys, std::int32_t delta, Point point);
+    bool onMouseWheel(Qt::KeyboardModifiers modifiers, std::int32_t delta, Point point);
     // The scroll due for a client point at or beyond the edge of the inner area.
     bool edgeScrollDelta(Point point, Point &delta) const;
     // The view scrolls towards the pointer at the edge during a drag; the pointer follows.

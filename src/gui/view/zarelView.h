@@ -31,6 +31,7 @@ class QPainter;
 
 namespace morvane {
 
+class BrushInput;
 class CZarelDoc;
 class ViewGridGuides;
 
@@ -281,7 +282,8 @@ public:
     // Another view became the active one: a free transform of this view goes back to the tool
     // it replaced, and the tool's pending press or drag ends.
     void leaveActivation();
-    void endButton(std::int32_t button, std::uint32_t keys, const Point *point);
+    // Ends a press of the button; mouse is null when it ends without an event.
+    void endButton(std::int32_t button, const ViewMouse *mouse);
     // Ends whatever press is pending: the default end of the tools.
     bool releaseButtons(const Point *point);
     // Calls a handler outside a mouse event; key handlers are not called meanwhile.
@@ -303,7 +305,7 @@ public:
     bool cursorAtPointer();
 
     // Shared steps of the tools.
-    bool defaultHover(std::uint32_t keys, const Point *point);
+    bool defaultHover(const Point *point);
     bool showCursorInfo(const Point *point, bool onlyWhenVisible);
     bool showDragInfo(Point from, Point to);
     // Whether the constraint key (square, 15-degree steps) is down now.
@@ -330,6 +332,9 @@ public:
     ViewInputRouter &input() { return input_; }
     // The brush ghost shown over this view.
     BrushGhostOverlay ghostOverlay{*this};
+    // The brush mode's state of this view: made by the brush input on first use, which gives
+    // the deleter too (the view sees the type only by name), and dropped with the view.
+    std::unique_ptr<BrushInput, void (*)(BrushInput *)> brushInput{nullptr, nullptr};
 
 signals:
     // The zoom, rotation and paper-size pane texts (the size is empty while the frame owns it).

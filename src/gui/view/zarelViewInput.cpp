@@ -10,8 +10,8 @@ Point CZarelView::mirrored(Point point) const {
     return flipped_ ? Point{clientSize_.w - point.x - 1, point.y} : point;
 }
 
-void CZarelView::endButton(std::int32_t button, std::uint32_t keys, const Point *point) {
-    input_.endButton(button, keys, point);
+void CZarelView::endButton(std::int32_t button, const ViewMouse *mouse) {
+    input_.endButton(button, mouse);
 }
 
 bool CZarelView::releaseButtons(const Point *point) {

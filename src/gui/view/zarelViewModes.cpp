@@ -4,7 +4,6 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
-#include "gui/view/viewKeyFlags_p.h"
 
 #include <QCursor>
 
@@ -288,12 +287,13 @@ bool CZarelView::cursorAtPointer() {
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
     if (!viewport()->rect().contains(at))
         return false;
-    const std::uint32_t keys = keyFlagsOf(Qt::NoButton, ModifierState::current().modifiers());
-    modeHandlers->hover(*this, keys, mirrored(Point{at.x(), at.y()}));
+    const ViewMouse mouse{
+        Qt::NoButton, {}, ModifierState::current().modifiers(), mirrored(Point{at.x(), at.y()})};
+    modeHandlers->hover(*this, mouse);
     return true;
 }
 
-bool CZarelView::defaultHover(std::uint32_t, const Point *point) {
+bool CZarelView::defaultHover(const Point *point) {
     host().showToolHint();
     if (point == nullptr || (strokeInProgress && !settings().infoUpdtPainting) ||
         !host().infoVisible())

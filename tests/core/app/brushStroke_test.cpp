@@ -147,7 +147,7 @@ TEST(BrushStroke, SnapModesSendTheseExactPackets) {
     for (const SnapCase &c : cases) {
         SCOPED_TRACE(c.name);
         FakeDocument doc;
-        BrushStroke stroke(doc);
+        BrushStroke stroke(&doc);
         stroke.setSnapGrid(c.mode, c.type, gridOf(c.lenX, c.lenY));
         EXPECT_EQ(draw(stroke, doc, c.points), c.expected);
     }
@@ -155,7 +155,7 @@ TEST(BrushStroke, SnapModesSendTheseExactPackets) {
 
 TEST(BrushStroke, ClickWithoutSnapSendsBeginAndEndAndAMoveToTheStartIsDropped) {
     FakeDocument doc;
-    BrushStroke stroke(doc);
+    BrushStroke stroke(&doc);
     stroke.setScale(65536 / 2);
     EXPECT_EQ(draw(stroke, doc, {px(5, 5), px(5, 5), px(6, 5), px(6, 5)}),
               (std::vector<Packet>{B(5, 5, 0), M(6, 5, 2), E(6, 5, 3)}));
@@ -170,7 +170,7 @@ TEST(BrushStroke, AnUndecidedStrokeLongerThanTheBufferKeepsEveryPoint) {
     // The pointer barely moves, so the direction is never clear from movement; the buffer of
     // 100 points fills, the stroke is decided there and nothing is lost.
     FakeDocument doc;
-    BrushStroke stroke(doc);
+    BrushStroke stroke(&doc);
     stroke.setSnapGrid(kSnapLines, 3, gridOf(64, 64));
     std::vector<StrokePoint> pts;
     for (std::int32_t i = 0; i < 151; ++i)
@@ -187,7 +187,7 @@ TEST(BrushStroke, AnUndecidedStrokeLongerThanTheBufferKeepsEveryPoint) {
 
 TEST(BrushStroke, SnapSettingsWaitForTheOpenSnappedStroke) {
     FakeDocument doc;
-    BrushStroke stroke(doc);
+    BrushStroke stroke(&doc);
     EXPECT_TRUE(stroke.setSnapGrid(kSnapParallel, 3, gridOf(64, 64)));
     ASSERT_TRUE(stroke.beginStroke(0, px(10, 10)));
     EXPECT_TRUE(doc.packets.empty()); // held until the direction is known
@@ -215,7 +215,7 @@ TEST(BrushStroke, InvalidGridsNeverEnableSnapping) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeDocument doc;
-        BrushStroke stroke(doc);
+        BrushStroke stroke(&doc);
         EXPECT_FALSE(stroke.setSnapGrid(c.mode, c.type, c.frame));
         EXPECT_EQ(draw(stroke, doc, {px(3, 7), px(9, 8)}),
                   (std::vector<Packet>{B(3, 7, 0), E(9, 8, 1)}));
@@ -224,7 +224,7 @@ TEST(BrushStroke, InvalidGridsNeverEnableSnapping) {
 
 TEST(BrushStroke, ARefusedMoveIsReportedAndTheStrokeStaysOpen) {
     FakeDocument doc;
-    BrushStroke stroke(doc);
+    BrushStroke stroke(&doc);
     ASSERT_TRUE(stroke.beginStroke(2, px(1, 1)));
     doc.refuseMoves = true;
     EXPECT_FALSE(stroke.continueStroke(2, px(2, 2)));

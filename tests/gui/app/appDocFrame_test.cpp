@@ -298,7 +298,7 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     ToolOptions &tools = app->profile.toolOptions;
     tools.strokeType = 4;
     tools.filters[4] = {4, 9, 0, 0, 0};
-    EXPECT_EQ(docs().strokeSetting(), (std::array<std::uint32_t, 5>{4, 9, 0, 0, 0}));
+    EXPECT_EQ(docs().strokeSetting(), (StrokeFilterParams{4, 9, 0, 0, 0}));
 
     app->profile.recordScript = true;
     app->newPaper.width = 120;
@@ -312,7 +312,7 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     ASSERT_TRUE(frame->brushEnds().setCurrentBrush(bleeding));
     frame->colorSlots().foreground = 0x3050C0;
     const std::int32_t layer = painted->paperIF().activeLayer();
-    const std::array<std::uint32_t, 5> setting = docs().strokeSetting();
+    const StrokeFilterParams setting = docs().strokeSetting();
     ASSERT_TRUE(painted->cmdStrokeBegin(layer, {20 << 16, 20 << 16, 0x10000}, setting));
     for (int i = 1; i <= 20; ++i)
         ASSERT_TRUE(

@@ -122,7 +122,7 @@ TEST_F(StrokeTest, FinalCallRedrawsWhatIsPending) {
 }
 
 TEST_F(StrokeTest, StrokeIsSentAsBeginPointsAndEnd) {
-    const std::array<std::uint32_t, 5> setting = {0x103, 0x204, 0x305, 0x406, 0x12345};
+    const StrokeFilterParams setting{0x103, 0x204, 0x305, 0x406, 0x12345};
     ASSERT_TRUE(doc->cmdStrokeBegin(0, {1 << 16, 2 << 16, 0x8000}, setting));
     ASSERT_TRUE(doc->cmdStrokeMove(0, {3 << 16, 4 << 16, 0x10000}));
     stroke.whole = {0, 0, 10, 10};

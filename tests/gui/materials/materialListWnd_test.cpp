@@ -6,6 +6,9 @@
 #include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/uiChoicePart.h"
+#include "gui/uiframe/uiLabelPart.h"
+#include "gui/uiframe/uiNumEditPart.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -180,6 +183,31 @@ TEST(PatListWndTest, AnImageFileBecomesANamedPattern) {
     EXPECT_EQ(holder.currentIndex(), 0);
     EXPECT_FALSE(wnd.importImageFile(path + ".missing"));
     EXPECT_EQ(holder.count(), 1);
+}
+
+TEST(PatListWndTest, SharesTheToneListsPartsUpToTheBrightnessWhereItsReplacementSelectorStands) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    MaterialItemList items;
+    PatternMaterial patterns(&items, "パターン");
+    ToneMaterial tones(&items, "用紙トーン");
+    PatListWnd pat(profile, &patterns, nullptr);
+    ToneListWnd tone(profile, false, &tones, false);
+    ASSERT_TRUE(pat.createWindow(&frame, nullptr, toolRecord(21, "パターン")));
+    ASSERT_TRUE(tone.createWindow(&frame, nullptr, toolRecord(13, "用紙トーン集")));
+    ASSERT_EQ(pat.parts.count(), 16);
+    ASSERT_EQ(tone.parts.count(), 20);
+    for (int i = 0; i < PatObjListWnd::kBrightnessLabel; ++i) {
+        EXPECT_EQ(pat.parts.part(i)->kind(), tone.parts.part(i)->kind()) << i;
+        EXPECT_EQ(pat.parts.part(i)->rect(), tone.parts.part(i)->rect()) << i;
+    }
+    EXPECT_NE(dynamic_cast<UILabelPart *>(pat.parts.part(PatListWnd::kReplaceLabel)), nullptr);
+    EXPECT_NE(dynamic_cast<UIChoicePart *>(pat.parts.part(PatListWnd::kReplaceChoice)), nullptr);
+    EXPECT_NE(dynamic_cast<UINumEditPart *>(tone.parts.part(PatObjListWnd::kBrightness)), nullptr);
+    EXPECT_NE(dynamic_cast<UINumEditPart *>(tone.parts.part(PatObjListWnd::kContrast)), nullptr);
 }
 
 } // namespace

@@ -661,6 +661,22 @@ TEST_F(AreaToolsTest, EyedropperPicksTheCompositeIntoTheSlots) {
     EXPECT_EQ(colours.changes, 2);
 }
 
+TEST_F(AreaToolsTest, TheBucketsRightButtonPicksIntoTheForegroundAsTheLeftWould) {
+    XDib32 *composite = doc.paperIF().compositeImage();
+    ASSERT_NE(composite, nullptr);
+    const std::uint8_t *p = composite->bits + composite->rowOffsets[10] + 4 * 10;
+    const std::uint32_t under = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    colours.fg = under ^ 0x010101;
+    colours.bg = under ^ 0x020202;
+    AreaTools::config().toolRBtnSpuit = true;
+    tool(5, 0);
+    press(at(10, 10), Qt::RightButton);
+    release(at(10, 10), Qt::RightButton);
+    EXPECT_EQ(colours.fg, under);
+    EXPECT_EQ(colours.bg, under ^ 0x020202);
+    EXPECT_TRUE(sender->sent.empty());
+}
+
 TEST_F(AreaToolsTest, TheRubberBandIsDrawnDottedOverThePaper) {
     tool(9, 0);
     press(at(10, 10));

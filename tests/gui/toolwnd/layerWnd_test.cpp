@@ -30,7 +30,7 @@ namespace {
 
 class DocToolFrame : public FakeToolFrame {
 public:
-    CZarelDoc *activeDocument() override { return doc; }
+    ToolWndDocument *activeDocument() override { return doc; }
     CZarelDoc *doc = nullptr;
 };
 

@@ -20,7 +20,7 @@ namespace {
 
 class MaskDocFrame : public FakeToolFrame {
 public:
-    CZarelDoc *activeDocument() override { return doc; }
+    ToolWndDocument *activeDocument() override { return doc; }
     CZarelDoc *doc = nullptr;
 };
 

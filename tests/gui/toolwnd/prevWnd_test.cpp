@@ -15,7 +15,7 @@ namespace {
 
 class DocFrameForPreview : public FakeToolFrame {
 public:
-    CZarelDoc *activeDocument() override { return doc; }
+    ToolWndDocument *activeDocument() override { return doc; }
     CZarelDoc *doc = nullptr;
 };
 

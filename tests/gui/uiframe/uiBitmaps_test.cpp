@@ -1,6 +1,5 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/uiBitmaps.h"
-#include "gui/uiframe/uiPartTables_p.h"
 
 #include <gtest/gtest.h>
 
@@ -88,25 +87,6 @@ TEST_F(UiBitmapsTest, OpaquePicturesAndTheBlankFallbackDrawWhole) {
     target.fillAll(0xFF808080);
     ASSERT_TRUE(UiBitmaps::draw(target, {0, 0}, 99));
     EXPECT_EQ(*target.pixel32(5, 5) & 0xFFFFFF, 0u);
-}
-
-TEST(UIPartTables, RecordsArePositionedByIdWithNoMinimumRectangle) {
-    ASSERT_EQ(dialogPartTables().size(), 11u);
-    for (const NamedPartTable &t : dialogPartTables()) {
-        SCOPED_TRACE(t.owner);
-        ASSERT_FALSE(t.parts.empty());
-        for (std::size_t i = 0; i < t.parts.size(); ++i) {
-            const UIPartDesc &d = t.parts[i];
-            EXPECT_EQ(d.id, static_cast<int>(i));
-            EXPECT_EQ(d.minWidth | d.minHeight | d.minX | d.minY, 0);
-            EXPECT_GE(d.kind, kUILabel);
-            EXPECT_LE(d.kind, kUISlider);
-            EXPECT_EQ(d.params, nullptr);
-        }
-    }
-    EXPECT_EQ(popupBarParts()[1].style, uitext::kRightLine);
-    EXPECT_EQ(popupValueBarParts()[0].height, 101);
-    EXPECT_EQ(layerPropDlgParts().size(), 4u);
 }
 
 } // namespace

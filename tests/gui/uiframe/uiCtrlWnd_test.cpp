@@ -1,6 +1,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolTips_p.h"
+#include "gui/uiframe/toolWndDocument.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "platform/qt/settingsStore.h"
 #include "uiTestSupport.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace morvane {
 namespace {
@@ -350,12 +353,17 @@ TEST_F(UICtrlWndTest, ADeferredRefreshOnlyMarksTheWindow) {
     EXPECT_FALSE(empty.isReady());
 }
 
+// A document the windows only keep and compare; they never ask it for its paper here.
+class UnaskedDocument : public ToolWndDocument {
+public:
+    PaperIF &paperIF() override { throw std::logic_error("the paper was asked for"); }
+};
+
 TEST_F(UICtrlWndTest, WindowsFollowTheDocumentsLife) {
-    // The windows only keep and compare the pointers: two addresses stand for two documents.
-    alignas(8) char first = 0;
-    alignas(8) char second = 0;
-    auto *a = reinterpret_cast<CZarelDoc *>(&first);
-    auto *b = reinterpret_cast<CZarelDoc *>(&second);
+    UnaskedDocument first;
+    UnaskedDocument second;
+    ToolWndDocument *a = &first;
+    ToolWndDocument *b = &second;
     UICtrlWnd one;
     auto two = std::make_unique<UICtrlWnd>();
     UICtrlWnd::documentActivated(a);

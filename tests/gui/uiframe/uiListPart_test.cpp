@@ -1,5 +1,4 @@
 #include "gui/base/guiTestApp.h"
-#include "gui/uiframe/materialListTables.h"
 #include "gui/uiframe/uiListPart.h"
 #include "uiTestSupport.h"
 
@@ -803,29 +802,21 @@ TEST_F(UIListPartTest, TheCursorOverAnIconListShowsTheClickModeTheListAllows) {
                   UIListPart::clickCursor(m + 1).pixmap().cacheKey());
 }
 
-TEST(MaterialListTables, RecordsAreNumberedAndThePatternWindowHasItsOwnEnd) {
-    for (const NamedPartTable &t : materialListPartTables())
-        for (std::size_t i = 0; i < t.parts.size(); ++i)
-            EXPECT_EQ(t.parts[i].id, static_cast<int>(i)) << t.owner;
-    const auto pat = patListWndParts(), obj = patObjListWndParts();
-    ASSERT_EQ(pat.size(), 16u);
-    ASSERT_EQ(obj.size(), 20u);
-    EXPECT_STREQ(pat[14].text, "色置換");
-    EXPECT_EQ(pat[15].kind, kUIChoice);
-    EXPECT_STREQ(obj[14].text, "明度");
-    EXPECT_STREQ(obj[17].text, "コントラスト");
-    for (std::size_t i = 0; i < 14; ++i)
-        EXPECT_EQ(std::memcmp(&pat[i], &obj[i], sizeof(UIPartDesc)), 0) << i;
-    EXPECT_EQ(mtdListWndParts()[3].kind, kUIList);
-    EXPECT_EQ(shpListWndParts()[1].kind, kUIList);
-    EXPECT_EQ(radiusListWndParts()[0].height, 129);
-}
-
 TEST_F(UIListPartTest, AResizedGradientListWindowGrowsAndMovesItsPartsByTheirFlags) {
-    // Labels stand in for every part: layout follows the flags alone.
-    std::vector<UIPartDesc> table(gradListWndParts().begin(), gradListWndParts().end());
-    for (UIPartDesc &d : table)
-        d.kind = kUILabel;
+    // The gradient list's layout, labels standing in for every part: layout follows the flags
+    // alone.
+    std::vector<UIPartDesc> table = {
+        {0, kUILabel, 5, 5, 182, 36, 0, 0, 0, 0, 0x6, 0x3003, nullptr, nullptr},
+        {1, kUILabel, 6, 44, 174, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+        {2, kUILabel, 8, 107, 170, 60, 0, 0, 0, 0, 0x6, 0x21, nullptr, nullptr},
+        {3, kUILabel, 10, 66, 30, 14, 0, 0, 0, 0, 0x24, 0x20, nullptr, nullptr},
+        {4, kUILabel, 36, 64, 80, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+        {5, kUILabel, 120, 64, 40, 17, 0, 0, 0, 0, 0x25, 0x30, nullptr, nullptr},
+        {6, kUILabel, 10, 86, 30, 14, 0, 0, 0, 0, 0x24, 0x20, nullptr, nullptr},
+        {7, kUILabel, 36, 84, 46, 17, 0, 0, 0, 0, 0x25, 0x21, nullptr, nullptr},
+        {8, kUILabel, 86, 85, 30, 16, 0, 0, 0, 0, 0x10000, 0x30, nullptr, nullptr},
+        {9, kUILabel, 120, 85, 60, 14, 0, 0, 0, 0, 0x24, 0x30, nullptr, nullptr},
+    };
     ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(192, 172), table.data(),
                            static_cast<int>(table.size())));
     wnd.parts.setBaseSize({192, 172});

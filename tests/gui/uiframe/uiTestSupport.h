@@ -52,7 +52,7 @@ public:
     void eraseViewOverlay() override {}
     void sizeLockRefused(std::uintptr_t attempt) override { sizeLocks.push_back(attempt); }
     void setDockable(int index, bool dockable) override { dockables.push_back({index, dockable}); }
-    CZarelDoc *activeDocument() override { return nullptr; }
+    ToolWndDocument *activeDocument() override { return nullptr; }
 
     QWidget window;
     std::vector<int> routed;

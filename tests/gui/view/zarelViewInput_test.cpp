@@ -31,6 +31,8 @@ struct Call {
     std::uint32_t arg;
 };
 std::vector<Call> gCalls;
+// The last event a press, move or release handler saw.
+ViewMouse gLastMouse;
 
 std::vector<std::string> slotsOf(std::int32_t mode) {
     std::vector<std::string> out;
@@ -40,24 +42,29 @@ std::vector<std::string> slotsOf(std::int32_t mode) {
     return out;
 }
 
-template <std::int32_t M> bool press(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "press", p, 0});
+template <std::int32_t M> bool press(CZarelView &, const ViewMouse &mouse) {
+    gLastMouse = mouse;
+    gCalls.push_back({M, "press", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool move(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "move", p, 0});
+template <std::int32_t M> bool move(CZarelView &, const ViewMouse &mouse) {
+    gLastMouse = mouse;
+    gCalls.push_back({M, "move", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool release(CZarelView &, std::uint32_t, const Point *p) {
+template <std::int32_t M> bool release(CZarelView &, const ViewMouse *mouse) {
+    const Point *p = pointOf(mouse);
+    if (mouse != nullptr)
+        gLastMouse = *mouse;
     gCalls.push_back({M, "release", p ? *p : Point{-1, -1}, 0});
     return true;
 }
-template <std::int32_t M> bool doubleClick(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "double", p, 0});
+template <std::int32_t M> bool doubleClick(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "double", mouse.point, 0});
     return true;
 }
-template <std::int32_t M> bool rightPress(CZarelView &, std::uint32_t, Point p) {
-    gCalls.push_back({M, "rightPress", p, 0});
+template <std::int32_t M> bool rightPress(CZarelView &, const ViewMouse &mouse) {
+    gCalls.push_back({M, "rightPress", mouse.point, 0});
     return true;
 }
 template <std::int32_t M> bool endReset(CZarelView &view, const Point *p) {
@@ -185,6 +192,39 @@ protected:
     CZarelDoc doc;
     std::unique_ptr<CZarelView> view;
 };
+
+TEST_F(ViewInputTest, HandlersSeeTheButtonTheButtonsHeldAndTheModifiers) {
+    struct Step {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+        Qt::KeyboardModifiers mods;
+        QPoint at;
+        const char *slot;
+        Qt::MouseButtons seenHeld;
+    };
+    // Shift comes only after the press, so no temporary tool takes the drag.
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, {}, {}, {20, 30}, "press", Qt::LeftButton},
+        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier, {25, 31}, "move",
+         Qt::LeftButton},
+        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier, {26, 32}, "move",
+         Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::LeftButton, {}, Qt::ShiftModifier, {27, 33}, "release",
+         {}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.slot);
+        keys.mods = s.mods;
+        gCalls.clear();
+        mouse(s.type, s.button, s.at, s.held);
+        ASSERT_EQ(slotsOf(-1), std::vector<std::string>{s.slot});
+        EXPECT_EQ(gLastMouse.button, s.button);
+        EXPECT_EQ(gLastMouse.buttons, s.seenHeld);
+        EXPECT_EQ(gLastMouse.modifiers, s.mods);
+        EXPECT_EQ(gLastMouse.point, (Point{s.at.x(), s.at.y()}));
+    }
+}
 
 TEST_F(ViewInputTest, AToolChangeLeavesTheOldTableAndEntersTheNew) {
     EXPECT_EQ(view->currentMode, 1);
@@ -327,14 +367,14 @@ TEST_F(ViewInputTest, TheMiddleButtonDrivesItsToolAndGivesTheToolBack) {
     // A stored choice without a tool starts nothing and leaves the press unhandled.
     CZarelView::settings().toolMBtnFunc = 11;
     gCalls.clear();
-    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kMiddle, KeyFlag::kMButton, {50, 60}));
+    EXPECT_FALSE(view->input().handleMouseDown({Qt::MiddleButton, Qt::MiddleButton, {}, {50, 60}}));
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
 }
 
 TEST_F(ViewInputTest, ASecondButtonIsRefusedAndALostReleaseEndsTheOldPress) {
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(view->input().handleMouseDown(CZarelView::kRight, KeyFlag::kRButton, {12, 12}));
+    EXPECT_FALSE(view->input().handleMouseDown({Qt::RightButton, Qt::RightButton, {}, {12, 12}}));
     EXPECT_EQ(slotsOf(1), (std::vector<std::string>{"press"}));
     // The left press again without its release: beep, the old press ends, the new begins.
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, {30, 30});
@@ -484,7 +524,7 @@ TEST_F(ViewInputTest, WheelScrollsByTheSettingAndLeavesThePenSizeToTheFrame) {
     EXPECT_EQ(view->horizontalScrollBar()->value(), view->renderer.scrollPos.x);
 
     CZarelView::settings().toolWheelFunc = 2;
-    EXPECT_FALSE(view->scrollZoom().onMouseWheel(0, -120, {10, 10}));
+    EXPECT_FALSE(view->scrollZoom().onMouseWheel({}, -120, {10, 10}));
 }
 
 TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {

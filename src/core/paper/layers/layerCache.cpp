@@ -61,7 +61,10 @@ bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r) {
     return true;
 }
 
-LayerCacheCtx::LayerCacheCtx() = default;
+LayerCacheCtx::LayerCacheCtx() {
+    // A stroke fills the flat copy only where it paints: memory it never reaches stays unmade.
+    flat_.setPagesOnDemand(true);
+}
 
 LayerCacheCtx::~LayerCacheCtx() = default;
 
@@ -85,9 +88,27 @@ void LayerCacheCtx::invalidate() {
 bool LayerCacheCtx::fitFlat(const Box &r) {
     // Stale first: a failed creation must leave nothing that looks valid, and pixels re-pointed
     // to another rectangle are no longer where the layer has them.
-    if (!inPlace(flat_, r))
+    if (!inPlace(flat_, r)) {
         invalidate();
+        clearPending();
+    }
     return fitImage(flat_, r, cachedLayer_ >= 0);
+}
+
+Box LayerCacheCtx::tileGrid() const {
+    const Box &f = flat_.rect;
+    return {f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile, (f.h + kTouchTile - 1) / kTouchTile};
+}
+
+void LayerCacheCtx::markAllPending() {
+    const Box grid = tileGrid();
+    pendingTiles_ = static_cast<std::size_t>(grid.w) * static_cast<std::size_t>(grid.h);
+    pending_.assign(pendingTiles_, 1);
+}
+
+void LayerCacheCtx::clearPending() {
+    pending_.clear();
+    pendingTiles_ = 0;
 }
 
 bool LayerCacheCtx::putPlanes(BlkPlanes &planes, const Box &r) {
@@ -95,6 +116,10 @@ bool LayerCacheCtx::putPlanes(BlkPlanes &planes, const Box &r) {
 }
 
 bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
+    return bindLayer(row, layer) && loadArea(*layer, flat_.rect);
+}
+
+bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
     if (!layer)
         return false;
     if (!fitFlat(layer->rect()))
@@ -106,7 +131,8 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
     const bool same = cachedLayer_ == row && cachedSerial_ == layer->serial() && sourceId_ < 0;
     if (same && state_ == kValid)
         return true;
-    if (same && state_ == kDirty)
+    const bool partial = same && state_ == kDirty;
+    if (partial)
         area = dirty_;
     if (!isLayerType(layer->type()) || !layer->image())
         return false;
@@ -114,7 +140,11 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
     // stale as a whole, names no layer and is never written back.
     invalidate();
     failedLoad_ = true;
-    if (!putPlanes(*layer->image(), area)) {
+    // A dirty part is copied now: outside it, a tile may hold a stroke's pixels that are not
+    // written back yet. The whole cache is left to loadArea.
+    if (!partial)
+        markAllPending();
+    else if (!putPlanes(*layer->image(), area)) {
         cachedLayer_ = -1;
         cachedSerial_ = -1;
         return false;
@@ -136,6 +166,46 @@ bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
     return true;
 }
 
+bool LayerCacheCtx::loadArea(LayerBase &layer, const Box &r) {
+    Box in = r;
+    if (pendingTiles_ == 0 || !intersectBox(in, flat_.rect))
+        return true;
+    const Box &f = flat_.rect;
+    const std::int32_t columns = tileGrid().w;
+    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
+    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
+    // Pending tiles stand for the layer bound last; no other layer's pixels fill them.
+    const bool bound = !failedLoad_ && cachedLayer_ >= 0 && sourceId_ < 0 &&
+                       layer.serial() == cachedSerial_ && layer.image() != nullptr;
+    for (std::int32_t ty = y0; ty <= y1; ++ty) {
+        std::uint8_t *row = pending_.data() + static_cast<std::ptrdiff_t>(ty) * columns;
+        for (std::int32_t tx = x0; tx <= x1;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            // A run of pending tiles is one copy.
+            const std::int32_t start = tx;
+            while (tx <= x1 && row[tx])
+                ++tx;
+            Box run{f.x + start * kTouchTile, f.y + ty * kTouchTile, (tx - start) * kTouchTile,
+                    kTouchTile};
+            intersectBox(run, f);
+            if (!bound || !putPlanes(*layer.image(), run)) {
+                invalidate();
+                failedLoad_ = true;
+                cachedLayer_ = -1;
+                cachedSerial_ = -1;
+                clearPending();
+                return false;
+            }
+            std::fill(row + start, row + tx, std::uint8_t{0});
+            pendingTiles_ -= static_cast<std::size_t>(tx - start);
+        }
+    }
+    return true;
+}
+
 bool LayerCacheCtx::markCacheDirty(std::int32_t row, const Box &r) {
     if (cachedLayer_ < 0 || cachedLayer_ != row)
         return false;
@@ -151,7 +221,7 @@ bool LayerCacheCtx::markCacheDirty(std::int32_t row, const Box &r) {
 
 bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
     if (failedLoad_ || !layer || !flat_.isValid() || !isLayerType(layer->type()) ||
-        !layer->image() || layer->image()->planeCount != flat_.planeCount)
+        !layer->image() || layer->image()->planeCount != flat_.planeCount || !loadArea(*layer, r))
         return false;
     Point to = r.position();
     Box from = r;
@@ -170,8 +240,7 @@ void LayerCacheCtx::markTouched(const Box &r) {
     if (!flat_.isValid() || !intersectBox(in, flat_.rect))
         return;
     const Box &f = flat_.rect;
-    const Box grid{f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile,
-                   (f.h + kTouchTile - 1) / kTouchTile};
+    const Box grid = tileGrid();
     if (grid != touchedGrid_) {
         // The cache moved or changed size: what was touched before is no longer where it was.
         touchedGrid_ = grid;
@@ -196,10 +265,7 @@ bool LayerCacheCtx::fetchTouched(LayerBase *layer, const Box &area, std::vector<
     lastMarked_ = {};
     Box in = area;
     const Box &f = flat_.rect;
-    if (!flat_.isValid() ||
-        touchedGrid_ != Box{f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile,
-                            (f.h + kTouchTile - 1) / kTouchTile} ||
-        !intersectBox(in, f)) {
+    if (!flat_.isValid() || touchedGrid_ != tileGrid() || !intersectBox(in, f)) {
         // Nothing was ever marked on this cache: the whole area, as fetchLayerRect.
         if (!fetchLayerRect(layer, area))
             return false;
@@ -337,6 +403,7 @@ bool LayerCacheCtx::cacheImage(std::int32_t id, const Dib32 &image) {
     if (!fitFlat(Box{0, 0, image.width, image.height}))
         return false;
     invalidate();
+    clearPending();
     cachedLayer_ = -1;
     failedLoad_ = true;
     if (!flat_.loadFromImage(Point{0, 0}, image, Box{0, 0, image.width, image.height}))
@@ -355,6 +422,7 @@ bool LayerCacheCtx::cachePlanes(BlkPlanes *planes, PlaneArray4 **out, const Box 
     if (!fitFlat(r))
         return false;
     invalidate();
+    clearPending();
     cachedLayer_ = -1;
     failedLoad_ = true;
     if (!putPlanes(*planes, source))

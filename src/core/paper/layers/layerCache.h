@@ -23,7 +23,9 @@ class LayerBase;
 // outline's scratch image, slots 0 to 3 a buffered or bordered stroke's coverage, bleed and
 // border planes (slots 1 and 2 also an edit target's extra planes), slot 4 the current layer's
 // watercolour border plane. The flat copy stays between strokes; a stroke marks the tiles it
-// paints, and only those are written back.
+// paints, and only those are written back. A stroke binds the layer without copying it: the
+// copy then comes in tile by tile as the dabs reach it, so that a stroke's start costs what the
+// stroke touches, not the whole layer.
 class LayerCacheCtx : public MaskTraceScratch {
 public:
     static constexpr std::int32_t kSlots = 5;
@@ -48,12 +50,19 @@ public:
     // Loads the layer at row into the flat cache, copying only what went stale since the
     // last load of that layer. A failed copy leaves the cache stale as a whole, never trusted.
     bool cacheLayer(std::int32_t row, LayerBase *layer);
+    // As cacheLayer, but what went stale as a whole is left pending, tile by tile, for
+    // loadArea to copy when it is about to be read (a part marked dirty is copied at once).
+    bool bindLayer(std::int32_t row, LayerBase *layer);
+    // Copies the pending tiles of the flat cache that meet r from the layer bound last. False
+    // when one is pending and cannot be copied (another layer, or a row that cannot be read):
+    // the cache is then stale as a whole and never written back.
+    bool loadArea(LayerBase &layer, const Box &r);
     // Records that the layer at row changed inside r (only for the cached row).
     bool markCacheDirty(std::int32_t row, const Box &r);
     // Marks the cache stale as a whole, whatever it holds.
     void invalidate();
-    // Writes r of the flat cache back into the layer's image; refused after a failed load
-    // until a load succeeds.
+    // Writes r of the flat cache back into the layer's image (its pending tiles copied from
+    // the layer first); refused after a failed load until a load succeeds.
     bool fetchLayerRect(LayerBase *layer, const Box &r);
     // Records that drawing changed r of the flat cache. A stroke marks every dab, so that its
     // write-back copies the tiles it painted instead of its whole bounding box.
@@ -108,6 +117,11 @@ public:
 
 private:
     bool validSlot(std::int32_t n) const { return n >= 0 && n < kSlots; }
+    // The kTouchTile squares over the flat cache, in tile units from its corner.
+    Box tileGrid() const;
+    // Every tile of the flat cache awaits a copy from the layer / none does.
+    void markAllPending();
+    void clearPending();
     // Re-points or re-creates the flat cache over r; a re-created or moved cache is stale.
     bool fitFlat(const Box &r);
     void clearExtraCache();
@@ -134,6 +148,9 @@ private:
     // The tiles (in grid units) the last markTouched set, all still set in touched_; empty
     // once any may have been cleared.
     Box lastMarked_{};
+    // One flag per tile of tileGrid(): set while the tile holds nothing of the layer yet.
+    std::vector<std::uint8_t> pending_;
+    std::size_t pendingTiles_ = 0;
     std::array<Rect, kSlots> margins_{};
     std::array<SlotRecord, kSlots> records_{};
     std::array<PlaneArray1, kSlots> slots_;

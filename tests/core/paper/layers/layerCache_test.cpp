@@ -249,8 +249,7 @@ TEST_F(LayerCacheTest, AWriteBackTakesTheTilesMarkedSinceTheLastOne) {
     const Step steps[] = {
         {{{5, 5, 10, 10}, {8, 6, 10, 10}}, {{0, 0, 64, 64}}},
         {{{5, 5, 10, 10}}, {{0, 0, 64, 64}}},
-        {{{5, 5, 10, 10}, {60, 5, 10, 10}, {62, 60, 4, 8}},
-         {{0, 0, 90, 64}, {0, 64, 90, 6}}},
+        {{{5, 5, 10, 10}, {60, 5, 10, 10}, {62, 60, 4, 8}}, {{0, 0, 90, 64}, {0, 64, 90, 6}}},
         {{}, {}},
     };
     std::vector<Box> written;
@@ -260,6 +259,45 @@ TEST_F(LayerCacheTest, AWriteBackTakesTheTilesMarkedSinceTheLastOne) {
         ASSERT_TRUE(cache.fetchTouched(layer.get(), all, written));
         EXPECT_EQ(written, step.written);
     }
+}
+
+// A bound layer comes in by the 64-pixel tiles asked for: a tile nobody asked for keeps what
+// the cache held, until a whole load or a write-back over it copies it from the layer first.
+TEST_F(LayerCacheTest, ABoundLayerComesInByTheTilesAskedFor) {
+    auto layer = newLayer({0, 0, 150, 100}, 4);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    const std::uint8_t old = cache.flatCache().entryAt(0)->getPixelPtr(10, 10)[0];
+    ASSERT_NE(old, 0x04);
+    cache.invalidate();
+    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
+    // Changed without telling the cache: only what it copies from now on shows the change.
+    ASSERT_TRUE(layer->image()->fill(0x01020304));
+    ASSERT_TRUE(cache.loadArea(*layer, {70, 10, 5, 5}));
+    const PlaneArray4 &flat = cache.flatCache();
+    EXPECT_EQ(flat.entryAt(0)->getPixelPtr(64, 0)[0], 0x04);
+    EXPECT_EQ(flat.entryAt(3)->getPixelPtr(127, 63)[0], 0x01);
+    EXPECT_EQ(flat.entryAt(0)->getPixelPtr(10, 10)[0], old);
+    // A write-back over a tile never loaded writes the layer's own pixels back.
+    ASSERT_TRUE(cache.fetchLayerRect(layer.get(), {0, 64, 150, 36}));
+    std::uint32_t v = 0;
+    ASSERT_TRUE(layer->getPixel({140, 90}, v));
+    EXPECT_EQ(v, 0x01020304u);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    expectCacheEquals(*layer);
+}
+
+// Pending tiles are filled from the layer bound last only; asked to fill them from another,
+// the cache is stale as a whole and refuses every write-back until a load succeeds.
+TEST_F(LayerCacheTest, PendingTilesNeverTakeAnotherLayersPixels) {
+    auto bound = newLayer({0, 0, 90, 70}, 5);
+    auto other = newLayer({0, 0, 90, 70}, 9);
+    ASSERT_TRUE(cache.bindLayer(0, bound.get()));
+    EXPECT_TRUE(cache.loadArea(*other, {100, 0, 5, 5})); // nothing pending there
+    EXPECT_FALSE(cache.loadArea(*other, {0, 0, 5, 5}));
+    EXPECT_FALSE(cache.fetchLayerRect(bound.get(), {0, 0, 90, 70}));
+    ASSERT_TRUE(cache.bindLayer(0, bound.get()));
+    ASSERT_TRUE(cache.loadArea(*bound, {0, 0, 90, 70}));
+    expectCacheEquals(*bound);
 }
 
 TEST_F(LayerCacheTest, AFailedCopyIsNeverTrustedNorWrittenBack) {
