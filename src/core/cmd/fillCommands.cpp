@@ -104,7 +104,7 @@ std::int32_t runFill(CmdMngr &manager, const CmdParam &command, const FillComman
 
 std::int32_t fill(CmdMngr &manager, const CmdParam &command, const FillCommandBody &body) {
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindPixel, pixelOp(command.code));
+    UndoInfo info(pixelOp(command.code));
     info.takeBeforeState(paper);
     Box changed;
     FillUndoData undo;
@@ -130,7 +130,7 @@ std::int32_t fill(CmdMngr &manager, const CmdParam &command, const FillCommandBo
     if (undo.layerIndex < 0)
         undo.rect = Box{};
     info.rect = undo.rect;
-    info.change = undoChange::FilledPixels{std::visit(LayerOf{}, body), std::move(undo)};
+    info.changes = {undoChange::FilledPixels{std::visit(LayerOf{}, body), std::move(undo)}};
     return fileUndo(manager, info);
 }
 

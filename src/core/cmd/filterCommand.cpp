@@ -103,7 +103,7 @@ std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBo
     // Nothing on the paper changes until the filtered layer replaces the old one, so running
     // short of memory up to there is a plain refusal that keeps the undo history.
     const std::int32_t maskIndex = body.maskIndex;
-    UndoInfo info(kUndoKindLayer, filterOp(code));
+    UndoInfo info(filterOp(code));
     Box rect = body.rect;
     std::unique_ptr<LayerBase> filtered;
     const std::int32_t prepared = failOnMemoryFailure(CmdMngr::kNotReady, [&]() -> std::int32_t {
@@ -134,7 +134,7 @@ std::int32_t runFilter(CmdMngr &manager, const CmdParam &command, const FilterBo
     if (manager.layerCache().cachedLayer() == row)
         manager.layerCache().invalidate();
     manager.setChangedRect(rect);
-    info.change = undoChange::ReplacedLayer{row, std::move(old)};
+    info.changes = {undoChange::ReplacedLayer{row, std::move(old)}};
     info.rect = rect;
     return fileUndo(manager, info);
 }

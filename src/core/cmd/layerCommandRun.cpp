@@ -8,7 +8,7 @@
 namespace morvane {
 
 LayerCommandRun::LayerCommandRun(CmdMngr &m, std::uint8_t op)
-    : manager(m), paper(m.paper()), layers(m.paper().layers()), info(kUndoKindLayer, op) {
+    : manager(m), paper(m.paper()), layers(m.paper().layers()), info(op) {
     info.takeBeforeState(paper);
 }
 

@@ -89,7 +89,7 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     run.layers.renumber();
     run.paper.setCurrentLayer(row, false);
     run.setUnchanged(newLayerShowsNothing(run.layers, row, desc));
-    run.info.change = undoChange::AddedLayer{row};
+    run.info.changes = {undoChange::AddedLayer{row}};
     run.markStale(LayerCommandRun::Stale::From, row);
     return run.finish({}, true);
 }
@@ -147,9 +147,9 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
         rect = unite(rect, base);
 
     // The name goes to the record only when the command changed it.
-    run.info.change = undoChange::ChangedAttributes{
+    run.info.changes = {undoChange::ChangedAttributes{
         index, oldAttrs,
-        oldName != layer->name() ? std::make_unique<std::string>(oldName) : nullptr};
+        oldName != layer->name() ? std::make_unique<std::string>(oldName) : nullptr}};
     return run.finish(rect, false);
 }
 

@@ -20,7 +20,7 @@ using Stale = LayerCommandRun::Stale;
 // Every replacement of one layer ends alike: the old layer to the record, the cache.
 std::int32_t replaced(LayerCommandRun &run, std::int32_t a, std::unique_ptr<LayerBase> old,
                       const Box &rect, Stale rule) {
-    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
+    run.info.changes = {undoChange::ReplacedLayer{a, std::move(old)}};
     run.markStale(rule, a);
     return run.finish(rect, false);
 }
@@ -46,7 +46,7 @@ std::int32_t offsetLayer(CmdMngr &m, const LayerOffsetBody &v) {
     run.layers.renumber();
     if (v.copy()) {
         // The moved copy is a new layer above the row.
-        run.info.change = undoChange::AddedLayer{v.layer + 1};
+        run.info.changes = {undoChange::AddedLayer{v.layer + 1}};
         run.markStale(Stale::Same, v.layer);
         return run.finish(rect, false);
     }
@@ -114,7 +114,7 @@ std::int32_t setLayerColor(CmdMngr &m, const LayerValueBody &v) {
     const Box rect = imageRectOf(run.paper, v.layer);
     const std::uint32_t old = layer->color();
     layer->setColor(v.value);
-    run.info.change = undoChange::Recoloured{v.layer, old, v.value};
+    run.info.changes = {undoChange::Recoloured{v.layer, old, v.value}};
     run.markStale(Stale::Same, v.layer);
     return run.finish(rect, false);
 }
@@ -137,13 +137,13 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
     // Merging into the lower layer removes the upper one (kind 0), keeps it (1) or leaves it
     // empty (2).
     if (kind == 0)
-        run.info.change =
-            undoChange::MergedLayers{lower, std::move(lowerOld), v.layer, std::move(upperOld)};
+        run.info.changes = {
+            undoChange::MergedLayers{lower, std::move(lowerOld), v.layer, std::move(upperOld)}};
     else if (kind == 1)
-        run.info.change = undoChange::ReplacedLayer{lower, std::move(lowerOld)};
+        run.info.changes = {undoChange::ReplacedLayer{lower, std::move(lowerOld)}};
     else
-        run.info.change =
-            undoChange::ReplacedPair{lower, std::move(lowerOld), v.layer, std::move(upperOld)};
+        run.info.changes = {
+            undoChange::ReplacedPair{lower, std::move(lowerOld), v.layer, std::move(upperOld)}};
     run.markStale(Stale::From, lower);
     return run.finish(rect, false);
 }
@@ -195,7 +195,7 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.change = undoChange::MovedLayer{v.layer, moved, true, oldDepth, v.depth};
+    run.info.changes = {undoChange::MovedLayer{v.layer, moved, true, oldDepth, v.depth}};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -231,7 +231,7 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
         return CmdMngr::kBadParameter;
     }
     run.paper.setCurrentLayer(target < from ? result : result - members, false);
-    run.info.change = undoChange::MovedFolder{from, result, members, oldDepth, v.depth};
+    run.info.changes = {undoChange::MovedFolder{from, result, members, oldDepth, v.depth}};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -256,8 +256,8 @@ std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
         return CmdMngr::kBadParameter;
     run.setUnchanged(true);
     // The folder and its members.
-    run.info.change =
-        undoChange::ShiftedDepths{v.layer, v.members + 1, std::int32_t{v.depth} - oldDepth};
+    run.info.changes = {
+        undoChange::ShiftedDepths{v.layer, v.members + 1, std::int32_t{v.depth} - oldDepth}};
     run.markStale(Stale::Any, 0);
     return run.finish({}, false);
 }
@@ -271,7 +271,7 @@ std::int32_t offsetFolder(CmdMngr &m, const LayerOffsetBody &v) {
         run.layers.moveFolderContents(v.layer, v.offset, rect, replacedLayers.get());
     if (rows < 0)
         return CmdMngr::kFailed;
-    run.info.change = undoChange::ExchangedRun{v.layer, std::move(replacedLayers)};
+    run.info.changes = {undoChange::ExchangedRun{v.layer, v.layer, std::move(replacedLayers)}};
     run.markStale(Stale::From, v.layer);
     return run.finish(rect.w > 0 && rect.h > 0 ? rect : LayerCommandRun::kTokenRect, false);
 }

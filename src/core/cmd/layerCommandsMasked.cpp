@@ -39,12 +39,12 @@ void reloadIfCurrent(CmdMngr &m, std::int32_t maskIndex) {
 std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LayerOffsetBody &v,
                               std::unique_ptr<LayerBase> old, std::unique_ptr<Mask> oldMask,
                               const Box &rect) {
-    undoChange::OldMask mask{v.other, std::move(oldMask)};
+    undoChange::MaskSlotChanged mask{v.other,
+                                     MaskSlotChange::exchanged(v.other, std::move(oldMask))};
     if (run.info.op == kLayerOpOffsetMaskCopy)
-        run.info.change = undoChange::AddedLayerAndMask{v.layer + 1, std::move(mask)};
+        run.info.changes = {undoChange::AddedLayer{v.layer + 1}, std::move(mask)};
     else
-        run.info.change =
-            undoChange::ReplacedLayerAndMask{v.layer, std::move(old), std::move(mask)};
+        run.info.changes = {undoChange::ReplacedLayer{v.layer, std::move(old)}, std::move(mask)};
     run.markStale(Stale::Same, v.layer);
     reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
@@ -125,8 +125,10 @@ std::int32_t offsetFolderPart(CmdMngr &m, const LayerOffsetBody &v) {
         run.layers.swapLayerRun(v.layer + 1, *replacedLayers);
         return CmdMngr::kFailed;
     }
-    run.info.change = undoChange::ExchangedRunAndMask{
-        v.layer, count, std::move(replacedLayers), {v.other, std::move(oldMask)}};
+    // The members after the folder row, and the mask.
+    run.info.changes = {undoChange::ExchangedRun{v.layer, v.layer + 1, std::move(replacedLayers)},
+                        undoChange::MaskSlotChanged{
+                            v.other, MaskSlotChange::exchanged(v.other, std::move(oldMask))}};
     run.markStale(Stale::From, v.layer);
     reloadIfCurrent(m, v.other);
     return run.finish(rect, false);
@@ -144,7 +146,7 @@ std::int32_t maskIntoPlane(CmdMngr &m, const LayerValueBody &v) {
     if (!loadMaskIntoLayer(run.layers, v.layer, *mask, static_cast<std::int32_t>(v.value), rect,
                            &old))
         return CmdMngr::kFailed;
-    run.info.change = undoChange::ReplacedAlphaPlane{v.layer, std::move(old)};
+    run.info.changes = {undoChange::ReplacedAlphaPlane{v.layer, std::move(old)}};
     run.markStale(Stale::From, v.layer);
     return run.finish(rect, false);
 }
@@ -172,7 +174,7 @@ std::int32_t changePlane(CmdMngr &m, std::int32_t a, bool invert, std::uint8_t v
         return CmdMngr::kFailed;
     }
     layer->updateThumbnail(rect);
-    run.info.change = undoChange::ReplacedAlphaPlane{a, std::move(saved)};
+    run.info.changes = {undoChange::ReplacedAlphaPlane{a, std::move(saved)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, false);
 }
@@ -201,7 +203,7 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.change = undoChange::AddedLayer{row};
+    run.info.changes = {undoChange::AddedLayer{row}};
     run.markStale(Stale::From, row);
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }

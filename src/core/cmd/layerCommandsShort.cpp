@@ -25,7 +25,7 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> removed;
     if (!run.paper.removeLayer(a, &removed))
         return CmdMngr::kFailed;
-    run.info.change = undoChange::RemovedLayer{a, std::move(removed)};
+    run.info.changes = {undoChange::RemovedLayer{a, std::move(removed)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
 }
@@ -46,7 +46,7 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.info.change = undoChange::MovedLayer{a, moved};
+    run.info.changes = {undoChange::MovedLayer{a, moved}};
     run.markStale(Stale::Same, a);
     run.markStale(Stale::Same, moved);
     return run.finish(rect, true);
@@ -66,7 +66,7 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
     if (copy == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
     run.paper.setCurrentLayer(copy, false);
-    run.info.change = undoChange::AddedLayer{copy};
+    run.info.changes = {undoChange::AddedLayer{copy}};
     run.markStale(Stale::From, copy);
     return run.finish(rect, true);
 }
@@ -79,7 +79,7 @@ std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     if (merged < 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(merged, false);
-    run.info.change = undoChange::MergedLayers{a - 1, std::move(lower), a, std::move(upper)};
+    run.info.changes = {undoChange::MergedLayers{a - 1, std::move(lower), a, std::move(upper)}};
     run.markStale(Stale::From, a - 1);
     return run.finish(rect, true);
 }
@@ -90,7 +90,7 @@ std::int32_t cropToPaper(LayerCommandRun &run, std::int32_t a) {
     if (!cropped || !run.layers.replaceAt(a, std::move(cropped), &old))
         return CmdMngr::kFailed;
     run.setUnchanged(true);
-    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
+    run.info.changes = {undoChange::ReplacedLayer{a, std::move(old)}};
     run.markStale(Stale::Same, a);
     return run.finish({}, true);
 }
@@ -102,7 +102,7 @@ std::int32_t mergeClipGroup(LayerCommandRun &run, std::int32_t a) {
     if (merged <= 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(a, false);
-    run.info.change = undoChange::CollapsedRun{a, merged, std::move(removed)};
+    run.info.changes = {undoChange::CollapsedRun{a, merged, std::move(removed)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
 }
@@ -114,7 +114,7 @@ std::int32_t mergeAll(LayerCommandRun &run, std::int32_t b) {
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(0, false);
     // Merging everything starts at row 0; `former` is the number of layers it merged.
-    run.info.change = undoChange::CollapsedRun{0, former - 1, std::move(removed)};
+    run.info.changes = {undoChange::CollapsedRun{0, former - 1, std::move(removed)}};
     run.markStale(Stale::Any, 0);
     return run.finish({}, true);
 }
@@ -134,7 +134,7 @@ std::int32_t cutMaskedPart(LayerCommandRun &run, std::int32_t a, std::int32_t b)
     std::unique_ptr<LayerBase> old;
     if (!rest || !run.layers.replaceAt(a, std::move(rest), &old))
         return CmdMngr::kFailed;
-    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
+    run.info.changes = {undoChange::ReplacedLayer{a, std::move(old)}};
     run.markStale(Stale::Same, a);
     return run.finish(Box::fromRect(removed), true);
 }
@@ -149,7 +149,7 @@ std::int32_t releaseFolder(LayerCommandRun &run, std::int32_t a) {
     if (current > 0 && current >= a)
         run.paper.setCurrentLayer(current - 1, false);
     run.setUnchanged(firstClipped == 0);
-    run.info.change = undoChange::RemovedFolder{a, std::move(folder), members};
+    run.info.changes = {undoChange::RemovedFolder{a, std::move(folder), members}};
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
     return run.finish({0, 0, size.w, size.h}, true);
@@ -170,7 +170,7 @@ std::int32_t deleteFolder(LayerCommandRun &run, std::int32_t a) {
     else if (current >= a)
         run.paper.setCurrentLayer(a > 0 ? a - 1 : 0, false);
     run.setUnchanged(anyLayer == 0);
-    run.info.change = undoChange::RemovedRun{a, n, std::move(removed)};
+    run.info.changes = {undoChange::RemovedRun{a, n, std::move(removed)}};
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
     return run.finish({0, 0, size.w, size.h}, true);
@@ -185,7 +185,7 @@ std::int32_t duplicateFolder(LayerCommandRun &run, std::int32_t a) {
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.paper.setCurrentLayer(copy, false);
-    run.info.change = undoChange::InsertedRun{copy, members};
+    run.info.changes = {undoChange::InsertedRun{copy, members}};
     run.markStale(Stale::From, copy);
     return run.finish(Box::fromRect(shown), true);
 }
@@ -198,7 +198,7 @@ std::int32_t mergeFolder(LayerCommandRun &run, std::int32_t a) {
     if (!flat || !run.layers.replaceRun(a, std::move(flat), members, *replaced))
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(a, false);
-    run.info.change = undoChange::CollapsedRun{a, members, std::move(replaced)};
+    run.info.changes = {undoChange::CollapsedRun{a, members, std::move(replaced)}};
     run.markStale(Stale::From, a);
     return run.finish(Box::fromRect(shown), true);
 }
@@ -213,7 +213,7 @@ std::int32_t rebuildPlanes(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> old;
     if (!copy || !run.layers.replaceAt(a, std::move(copy), &old))
         return CmdMngr::kFailed;
-    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
+    run.info.changes = {undoChange::ReplacedLayer{a, std::move(old)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
 }
@@ -226,7 +226,7 @@ std::int32_t dropPlanes(LayerCommandRun &run, std::int32_t a) {
     const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<BlkPlaneGA8> planes;
     layer->swapExtraPlanes(planes);
-    run.info.change = undoChange::ReplacedExtraPlanes{a, std::move(planes)};
+    run.info.changes = {undoChange::ReplacedExtraPlanes{a, std::move(planes)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
 }
@@ -238,7 +238,7 @@ std::int32_t removeTexture(LayerCommandRun &run, std::int32_t a) {
     const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<PatternParams> previous;
     layer->setTexture(nullptr, &previous);
-    run.info.change = undoChange::Retextured{a, std::move(previous)};
+    run.info.changes = {undoChange::Retextured{a, std::move(previous)}};
     return run.finish(rect, true);
 }
 
@@ -247,7 +247,7 @@ std::int32_t bakeTexture(LayerCommandRun &run, std::int32_t a) {
     std::unique_ptr<LayerBase> old;
     if (!run.layers.fixLayerTone(a, &old))
         return CmdMngr::kFailed;
-    run.info.change = undoChange::ReplacedLayer{a, std::move(old)};
+    run.info.changes = {undoChange::ReplacedLayer{a, std::move(old)}};
     run.markStale(Stale::From, a);
     return run.finish(rect, true);
 }
@@ -264,9 +264,9 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
     run.info.op = split ? kLayerOpSplitByMask : kLayerOpNewFromMask;
     // A copy of the masked part is a new layer after the row.
     if (split)
-        run.info.change = undoChange::SplitLayer{a, std::move(old)};
+        run.info.changes = {undoChange::SplitLayer{a, std::move(old)}};
     else
-        run.info.change = undoChange::AddedLayer{a + 1};
+        run.info.changes = {undoChange::AddedLayer{a + 1}};
     run.markStale(Stale::From, a);
     return run.finish(Box::fromRect(inside), true);
 }

@@ -67,7 +67,7 @@ std::int32_t setTexture(CmdMngr &manager, const CmdParam &command, const LayerTe
         const Size size = run.paper.size();
         rect = {0, 0, size.w, size.h};
     }
-    run.info.change = undoChange::Retextured{index, std::move(previous)};
+    run.info.changes = {undoChange::Retextured{index, std::move(previous)}};
     return run.finish(rect, false);
 }
 

@@ -63,10 +63,12 @@ std::int32_t transformOneLayer(CmdMngr &m, const TransformBody &t, bool withMask
     if (!done)
         return CmdMngr::kFailed;
     if (withMask)
-        run.info.change = undoChange::ReplacedLayerAndMask{
-            row, std::move(old), {t.params.maskIndex, std::move(oldMask)}};
+        run.info.changes = {undoChange::ReplacedLayer{row, std::move(old)},
+                            undoChange::MaskSlotChanged{
+                                t.params.maskIndex,
+                                MaskSlotChange::exchanged(t.params.maskIndex, std::move(oldMask))}};
     else
-        run.info.change = undoChange::ReplacedLayer{row, std::move(old)};
+        run.info.changes = {undoChange::ReplacedLayer{row, std::move(old)}};
     run.markStale(LayerCommandRun::Stale::Same, row);
     if (withMask)
         reloadDrawMask(m, t.params.maskIndex);
@@ -97,11 +99,13 @@ std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool wit
     if (n < 0)
         return CmdMngr::kFailed;
     if (withMask) {
-        run.info.change = undoChange::ExchangedStoredAndMask{
-            folder, std::move(replacedLayers), {t.params.maskIndex, std::move(oldMask)}};
+        run.info.changes = {undoChange::ExchangedStored{folder, std::move(replacedLayers)},
+                            undoChange::MaskSlotChanged{
+                                t.params.maskIndex,
+                                MaskSlotChange::exchanged(t.params.maskIndex, std::move(oldMask))}};
         reloadDrawMask(m, t.params.maskIndex);
     } else {
-        run.info.change = undoChange::ExchangedStored{folder, std::move(replacedLayers)};
+        run.info.changes = {undoChange::ExchangedStored{folder, std::move(replacedLayers)}};
     }
     run.markStale(LayerCommandRun::Stale::Same, folder);
     return run.finish(rect, false);

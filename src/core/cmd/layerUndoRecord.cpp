@@ -12,7 +12,7 @@
 
 namespace morvane {
 
-using namespace layerUndo;
+using namespace undoChange;
 
 LayerUndoRecord::LayerUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindLayer, setup) {}
@@ -21,21 +21,27 @@ LayerUndoRecord::~LayerUndoRecord() = default;
 
 bool LayerUndoRecord::ownsLayer() const {
     return std::visit(
-        [](const auto &s) {
-            if constexpr (requires { s.layer.owned; })
-                return s.layer.owned != nullptr;
+        [](const auto &c) {
+            if constexpr (requires { c.layer.owned; })
+                return c.layer.owned != nullptr;
+            else if constexpr (requires { c.old.owned; })
+                return c.old.owned != nullptr;
             else
                 return false;
         },
-        step_);
+        changes_[0]);
 }
 
 bool LayerUndoRecord::capture(UndoInfo &info) {
-    // Each take checks everything before it takes anything from the change: a refused change
-    // keeps its objects for the handler.
-    if (info.op == 0 || info.op > kLayerOpFilterLast || !paper_ || !captureStates(info) ||
-        !std::visit([this](auto &change) { return take(change); }, info.change))
+    // Every change is checked before the record takes any: a refused list keeps its objects
+    // for the handler.
+    if (info.op == 0 || info.op > kLayerOpFilterLast || !paper_ || !captureStates(info))
         return false;
+    for (UndoChange &change : info.changes) {
+        if (!std::visit([this](auto &c) { return accept(c); }, change))
+            return false;
+    }
+    changes_ = std::move(info.changes);
     op_ = info.op;
     // These redraw the whole paper.
     const bool whole = info.op == kLayerOpMergeAll ||
@@ -44,267 +50,147 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
     return true;
 }
 
-bool LayerUndoRecord::rememberAt(Slot &slot, std::int32_t index) {
-    slot.listed = layers_->at(index);
-    return slot.listed != nullptr;
+bool LayerUndoRecord::rememberAt(HeldLayer &layer, std::int32_t index) {
+    layer.listed = layers_->at(index);
+    return layer.listed != nullptr;
 }
 
 LayerBase *LayerUndoRecord::listedAt(std::int32_t index) const {
     return layers_->at(index);
 }
 
-bool LayerUndoRecord::canHoldMask(const undoChange::OldMask &mask) const {
-    return mask.mask && masks_->at(mask.index);
+bool LayerUndoRecord::accept(AddedLayer &c) {
+    return rememberAt(c.layer, c.index);
 }
 
-void LayerUndoRecord::holdMask(HeldMask &held, undoChange::OldMask &mask) {
-    held.index = mask.index;
-    held.listed = masks_->at(mask.index);
-    held.owned = std::move(mask.mask);
-}
-
-bool LayerUndoRecord::take(undoChange::AddedLayer &c) {
-    AddedLayer s{c.index, {}};
-    if (!rememberAt(s.layer, s.index))
-        return false;
-    step_ = std::move(s);
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::AddedLayerAndMask &c) {
-    AddedLayerAndMask s{c.index, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !canHoldMask(c.mask))
-        return false;
-    holdMask(s.mask, c.mask);
-    step_ = std::move(s);
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::RemovedLayer &c) {
+bool LayerUndoRecord::accept(RemovedLayer &c) {
     if (c.index < 0 || c.index > layers_->count() || !c.layer)
         return false;
-    RemovedLayer s{c.index, {std::move(c.layer), nullptr}};
-    s.layer.listed = s.layer.owned.get();
-    step_ = std::move(s);
+    c.layer.listed = c.layer.owned.get();
     return true;
 }
 
-bool LayerUndoRecord::take(undoChange::RemovedFolder &c) {
-    if (c.index < 0 || c.index > layers_->count() || !c.folder)
+bool LayerUndoRecord::accept(RemovedFolder &c) {
+    if (c.index < 0 || c.index > layers_->count() || !c.layer)
         return false;
-    RemovedFolder s{c.index, {std::move(c.folder), nullptr}, c.members};
-    s.layer.listed = s.layer.owned.get();
-    step_ = std::move(s);
+    c.layer.listed = c.layer.owned.get();
     return true;
 }
 
-bool LayerUndoRecord::take(undoChange::ReplacedLayer &c) {
-    ReplacedLayer s{c.index, {}};
-    if (!rememberAt(s.layer, s.index) || !c.old)
-        return false;
-    s.layer.owned = std::move(c.old);
-    step_ = std::move(s);
-    return true;
+bool LayerUndoRecord::accept(ReplacedLayer &c) {
+    return rememberAt(c.old, c.index) && c.old;
 }
 
-bool LayerUndoRecord::take(undoChange::ReplacedLayerAndMask &c) {
-    ReplacedLayerAndMask s{c.index, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !c.old || !canHoldMask(c.mask))
-        return false;
-    s.layer.owned = std::move(c.old);
-    holdMask(s.mask, c.mask);
-    step_ = std::move(s);
-    return true;
+bool LayerUndoRecord::accept(MovedLayer &c) {
+    return listedAt(c.to) != nullptr;
 }
 
-bool LayerUndoRecord::take(undoChange::MovedLayer &c) {
-    if (!listedAt(c.to))
-        return false;
-    step_ = c;
-    return true;
+bool LayerUndoRecord::accept(MovedFolder &c) {
+    return listedAt(c.to) != nullptr;
 }
 
-bool LayerUndoRecord::take(undoChange::MovedFolder &c) {
-    if (!listedAt(c.to))
-        return false;
-    step_ = c;
-    return true;
+bool LayerUndoRecord::accept(ShiftedDepths &c) {
+    return c.first >= 0 && c.rows >= 1 && c.first + c.rows <= layers_->count();
 }
 
-bool LayerUndoRecord::take(undoChange::ShiftedDepths &c) {
-    if (c.first < 0 || c.rows < 1 || c.first + c.rows > layers_->count())
-        return false;
-    step_ = c;
-    return true;
+bool LayerUndoRecord::accept(RemovedRun &c) {
+    c.cacheRow = std::min(c.first, layers_->count() - 1);
+    return c.cacheRow >= 0 && c.removed;
 }
 
-bool LayerUndoRecord::take(undoChange::RemovedRun &c) {
-    const std::int32_t cacheRow = std::min(c.first, layers_->count() - 1);
-    if (cacheRow < 0 || !c.removed)
-        return false;
-    step_ = RemovedRun{c.first, c.extra, cacheRow, std::move(c.removed)};
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::InsertedRun &c) {
+bool LayerUndoRecord::accept(InsertedRun &c) {
     if (!listedAt(c.first))
         return false;
     // The new layers are in the list now: the held set starts empty.
-    step_ = InsertedRun{c.first, c.extra, std::make_unique<LayerPtrList>()};
+    c.held = std::make_unique<LayerPtrList>();
     return true;
 }
 
-bool LayerUndoRecord::take(undoChange::ExchangedRun &c) {
-    if (!listedAt(c.index) || !c.old)
+bool LayerUndoRecord::accept(ExchangedRun &c) {
+    return listedAt(c.index) && c.old;
+}
+
+bool LayerUndoRecord::accept(ExchangedStored &c) {
+    return listedAt(c.index) && c.old;
+}
+
+bool LayerUndoRecord::accept(MergedLayers &c) {
+    if (!rememberAt(c.old, c.index) || !c.upper || !c.old)
         return false;
-    step_ = ExchangedRun{c.index, std::move(c.old)};
+    c.upper.listed = c.upper.owned.get();
     return true;
 }
 
-bool LayerUndoRecord::take(undoChange::ExchangedRunAndMask &c) {
-    if (!listedAt(c.index) || !c.old || !canHoldMask(c.mask))
-        return false;
-    ExchangedRunAndMask s{c.index, c.rows, std::move(c.old), {}};
-    holdMask(s.mask, c.mask);
-    step_ = std::move(s);
-    return true;
+bool LayerUndoRecord::accept(ReplacedPair &c) {
+    return rememberAt(c.old, c.index) && c.upperOld && c.old &&
+           rememberAt(c.upperOld, c.upperIndex);
 }
 
-bool LayerUndoRecord::take(undoChange::ExchangedStored &c) {
-    if (!listedAt(c.index) || !c.old)
-        return false;
-    step_ = ExchangedStored{c.index, std::move(c.old)};
-    return true;
+bool LayerUndoRecord::accept(SplitLayer &c) {
+    return rememberAt(c.old, c.index) && rememberAt(c.added, c.index + 1) && c.old;
 }
 
-bool LayerUndoRecord::take(undoChange::ExchangedStoredAndMask &c) {
-    if (!listedAt(c.index) || !c.old || !canHoldMask(c.mask))
-        return false;
-    ExchangedStoredAndMask s{c.index, std::move(c.old), {}};
-    holdMask(s.mask, c.mask);
-    step_ = std::move(s);
-    return true;
+bool LayerUndoRecord::accept(CollapsedRun &c) {
+    c.cacheRow = std::min(c.first, layers_->count() - 1);
+    return c.cacheRow >= 0 && c.old;
 }
 
-bool LayerUndoRecord::take(undoChange::MergedLayers &c) {
-    MergedLayers s{c.index, {}, c.upperIndex, {}};
-    if (!rememberAt(s.layer, s.index) || !c.upper || !c.old)
-        return false;
-    s.layer.owned = std::move(c.old);
-    s.upper.owned = std::move(c.upper);
-    s.upper.listed = s.upper.owned.get();
-    step_ = std::move(s);
-    return true;
+bool LayerUndoRecord::accept(Recoloured &c) {
+    c.listed = listedAt(c.index);
+    return c.listed != nullptr;
 }
 
-bool LayerUndoRecord::take(undoChange::ReplacedPair &c) {
-    ReplacedPair s{c.index, {}, c.upperIndex, {}};
-    if (!rememberAt(s.layer, s.index) || !c.upperOld || !c.old ||
-        !rememberAt(s.upper, s.upperIndex))
-        return false;
-    s.layer.owned = std::move(c.old);
-    s.upper.owned = std::move(c.upperOld);
-    step_ = std::move(s);
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::SplitLayer &c) {
-    SplitLayer s{c.index, {}, {}};
-    if (!rememberAt(s.layer, s.index) || !rememberAt(s.added, s.index + 1) || !c.old)
-        return false;
-    s.layer.owned = std::move(c.old);
-    step_ = std::move(s);
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::CollapsedRun &c) {
-    const std::int32_t cacheRow = std::min(c.first, layers_->count() - 1);
-    if (cacheRow < 0 || !c.old)
-        return false;
-    step_ = CollapsedRun{c.first, c.extra, cacheRow, std::move(c.old)};
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::Recoloured &c) {
-    LayerBase *layer = listedAt(c.index);
-    if (!layer)
-        return false;
-    step_ = Recoloured{c.index, layer, c.colourBefore, c.colourAfter};
-    return true;
-}
-
-bool LayerUndoRecord::take(undoChange::Retextured &c) {
-    LayerBase *layer = listedAt(c.index);
-    if (!layer)
-        return false;
+bool LayerUndoRecord::accept(Retextured &c) {
     // No texture in the change: the command took the layer's texture away.
-    step_ = Retextured{c.index, layer, std::move(c.old)};
-    return true;
+    c.listed = listedAt(c.index);
+    return c.listed != nullptr;
 }
 
-bool LayerUndoRecord::take(undoChange::ReplacedExtraPlanes &c) {
-    LayerBase *layer = listedAt(c.index);
-    if (!layer || !c.old)
+bool LayerUndoRecord::accept(ReplacedExtraPlanes &c) {
+    c.listed = listedAt(c.index);
+    return c.listed && c.old;
+}
+
+bool LayerUndoRecord::accept(ReplacedAlphaPlane &c) {
+    c.listed = listedAt(c.index);
+    return c.listed && c.old;
+}
+
+bool LayerUndoRecord::accept(ChangedAttributes &c) {
+    c.listed = listedAt(c.index);
+    return c.listed != nullptr;
+}
+
+bool LayerUndoRecord::accept(MaskSlotChanged &c) {
+    return c.change.kind() == MaskSlotChange::Kind::Exchanged && c.change.holdsMask() &&
+           masks_->at(c.mask) != nullptr;
+}
+
+bool LayerUndoRecord::unlink(HeldLayer &layer, std::int32_t index) {
+    if (layer.owned || layers_->at(index) == nullptr || layers_->at(index) != layer.listed)
         return false;
-    step_ = ReplacedExtraPlanes{c.index, layer, std::move(c.old)};
-    return true;
+    return layers_->detachAt(index, &layer.owned);
 }
 
-bool LayerUndoRecord::take(undoChange::ReplacedAlphaPlane &c) {
-    LayerBase *layer = listedAt(c.index);
-    if (!layer || !c.old)
+bool LayerUndoRecord::insert(HeldLayer &layer, std::int32_t index) {
+    if (!layer.owned || index < 0 || index > layers_->count())
         return false;
-    step_ = ReplacedAlphaPlane{c.index, layer, std::move(c.old)};
-    return true;
+    return layers_->insertAt(index, std::move(layer.owned)) == index;
 }
 
-bool LayerUndoRecord::take(undoChange::ChangedAttributes &c) {
-    LayerBase *layer = listedAt(c.index);
-    if (!layer)
-        return false;
-    step_ = ChangedAttributes{c.index, layer, c.old, std::move(c.oldName)};
-    return true;
-}
-
-bool LayerUndoRecord::unlink(Slot &slot, std::int32_t index) {
-    if (slot.owned || layers_->at(index) == nullptr || layers_->at(index) != slot.listed)
-        return false;
-    return layers_->detachAt(index, &slot.owned);
-}
-
-bool LayerUndoRecord::insert(Slot &slot, std::int32_t index) {
-    if (!slot.owned || index < 0 || index > layers_->count())
-        return false;
-    return layers_->insertAt(index, std::move(slot.owned)) == index;
-}
-
-bool LayerUndoRecord::swap(Slot &slot, std::int32_t index) {
+bool LayerUndoRecord::swap(HeldLayer &layer, std::int32_t index) {
     LayerBase *there = layers_->at(index);
-    if (!slot.owned || there == nullptr || there != slot.listed)
+    if (!layer.owned || there == nullptr || there != layer.listed)
         return false;
-    LayerBase *incoming = slot.owned.get();
-    layers_->swapAt(index, slot.owned);
+    LayerBase *incoming = layer.owned.get();
+    layers_->swapAt(index, layer.owned);
     incoming->setIndex(index);
-    slot.listed = incoming;
+    layer.listed = incoming;
     return true;
 }
 
-bool LayerUndoRecord::swapMask(HeldMask &mask, UndoResult &result) {
-    Mask *there = masks_->at(mask.index);
-    if (!mask.owned || there == nullptr || there != mask.listed)
-        return false;
-    Mask *incoming = mask.owned.get();
-    std::unique_ptr<Mask> old;
-    if (!masks_->replaceAt(mask.index, std::move(mask.owned), &old))
-        return false;
-    mask.owned = std::move(old);
-    mask.listed = incoming;
-    result.flags |= kUndoDrawMask;
-    return true;
-}
-
-bool LayerUndoRecord::toggle(Slot &slot, std::int32_t index, bool in) {
-    return in ? insert(slot, index) : unlink(slot, index);
+bool LayerUndoRecord::toggle(HeldLayer &layer, std::int32_t index, bool in) {
+    return in ? insert(layer, index) : unlink(layer, index);
 }
 
 bool LayerUndoRecord::shiftDepths(std::int32_t first, std::int32_t count, std::int32_t delta) {
@@ -317,13 +203,6 @@ bool LayerUndoRecord::shiftDepths(std::int32_t first, std::int32_t count, std::i
 
 bool LayerUndoRecord::restore(AddedLayer &s, bool redo, UndoResult &) {
     if (!toggle(s.layer, s.index, redo))
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(AddedLayerAndMask &s, bool redo, UndoResult &result) {
-    if (!toggle(s.layer, s.index, redo) || !swapMask(s.mask, result))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
@@ -346,14 +225,7 @@ bool LayerUndoRecord::restore(RemovedFolder &s, bool redo, UndoResult &) {
 }
 
 bool LayerUndoRecord::restore(ReplacedLayer &s, bool, UndoResult &) {
-    if (!swap(s.layer, s.index))
-        return false;
-    markCache(CacheRule::Same, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ReplacedLayerAndMask &s, bool, UndoResult &result) {
-    if (!swap(s.layer, s.index) || !swapMask(s.mask, result))
+    if (!swap(s.old, s.index))
         return false;
     markCache(CacheRule::Same, s.index);
     return true;
@@ -389,9 +261,10 @@ bool LayerUndoRecord::restore(ShiftedDepths &s, bool redo, UndoResult &) {
 }
 
 bool LayerUndoRecord::restore(RemovedRun &s, bool redo, UndoResult &) {
-    const bool ok = redo ? s.held->empty() && layers_->removeLayers(s.first, s.extra + 1, *s.held)
-                         : s.held->count() == s.extra + 1 &&
-                               layers_->insertLayers(s.first, s.extra + 1, *s.held);
+    LayerPtrList &held = *s.removed;
+    const bool ok =
+        redo ? held.empty() && layers_->removeLayers(s.first, s.extra + 1, held)
+             : held.count() == s.extra + 1 && layers_->insertLayers(s.first, s.extra + 1, held);
     if (!ok)
         return false;
     markCache(CacheRule::From, s.cacheRow);
@@ -409,56 +282,42 @@ bool LayerUndoRecord::restore(InsertedRun &s, bool redo, UndoResult &) {
 }
 
 bool LayerUndoRecord::restore(ExchangedRun &s, bool, UndoResult &) {
-    if (layers_->swapLayerRun(s.index, *s.held) != s.held->count())
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ExchangedRunAndMask &s, bool, UndoResult &result) {
-    if (layers_->swapLayerRun(s.index + 1, *s.held) != s.rows || !swapMask(s.mask, result))
+    if (layers_->swapLayerRun(s.first, *s.old) != s.old->count())
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(ExchangedStored &s, bool, UndoResult &) {
-    if (layers_->swapStoredLayers(*s.held) != s.held->count())
-        return false;
-    markCache(CacheRule::From, s.index);
-    return true;
-}
-
-bool LayerUndoRecord::restore(ExchangedStoredAndMask &s, bool, UndoResult &result) {
-    if (layers_->swapStoredLayers(*s.held) != s.held->count() || !swapMask(s.mask, result))
+    if (layers_->swapStoredLayers(*s.old) != s.old->count())
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(MergedLayers &s, bool redo, UndoResult &) {
-    if (!swap(s.layer, s.index) || !toggle(s.upper, s.upperIndex, !redo))
+    if (!swap(s.old, s.index) || !toggle(s.upper, s.upperIndex, !redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(ReplacedPair &s, bool, UndoResult &) {
-    if (!swap(s.layer, s.index) || !swap(s.upper, s.upperIndex))
+    if (!swap(s.old, s.index) || !swap(s.upperOld, s.upperIndex))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(SplitLayer &s, bool redo, UndoResult &) {
-    if (!swap(s.layer, s.index) || !toggle(s.added, s.index + 1, redo))
+    if (!swap(s.old, s.index) || !toggle(s.added, s.index + 1, redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(CollapsedRun &s, bool redo, UndoResult &) {
-    LayerPtrList &held = *s.held;
+    LayerPtrList &held = *s.old;
     if (held.empty() || layers_->at(s.first) == nullptr || s.extra < 0)
         return false;
     if (redo ? s.extra > layers_->count() - 1 - s.first : held.count() < s.extra + 1)
@@ -495,8 +354,8 @@ bool LayerUndoRecord::restore(Retextured &s, bool, UndoResult &) {
     if (layer != s.listed)
         return false;
     std::unique_ptr<PatternParams> previous;
-    layer->setTexture(std::move(s.texture), &previous);
-    s.texture = std::move(previous);
+    layer->setTexture(std::move(s.old), &previous);
+    s.old = std::move(previous);
     return true;
 }
 
@@ -504,19 +363,19 @@ bool LayerUndoRecord::restore(ReplacedExtraPlanes &s, bool, UndoResult &) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
-    layer->swapExtraPlanes(s.planes);
+    layer->swapExtraPlanes(s.old);
     markCache(CacheRule::Same, s.index);
     return true;
 }
 
 bool LayerUndoRecord::restore(ReplacedAlphaPlane &s, bool, UndoResult &) {
     LayerBase *layer = layers_->at(s.index);
-    if (!s.plane || !s.plane->isValid() || layer != s.listed || !layer->image())
+    if (!s.old || !s.old->isValid() || layer != s.listed || !layer->image())
         return false;
     std::unique_ptr<BlkImgChannel> old;
-    if (!layer->image()->replacePlane(layer->alphaPlaneIndex(), s.plane, &old))
+    if (!layer->image()->replacePlane(layer->alphaPlaneIndex(), s.old, &old))
         return false;
-    s.plane = std::move(old);
+    s.old = std::move(old);
     layer->updateThumbnail(layer->rect());
     markCache(CacheRule::Same, s.index);
     return true;
@@ -526,31 +385,35 @@ bool LayerUndoRecord::restore(ChangedAttributes &s, bool, UndoResult &) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
-    std::swap(layer->attrs(), s.attrs);
-    if (s.name) {
+    std::swap(layer->attrs(), s.old);
+    if (s.oldName) {
         std::string previous = layer->name();
-        layer->setName(std::move(*s.name));
-        *s.name = std::move(previous);
+        layer->setName(std::move(*s.oldName));
+        *s.oldName = std::move(previous);
     }
     return true;
 }
 
-bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
-    const bool redo = direction == kRedo;
-    if (!std::visit([&](auto &s) { return restore(s, redo, result); }, step_))
+bool LayerUndoRecord::restore(MaskSlotChanged &s, bool redo, UndoResult &result) {
+    if (!s.change.apply(*masks_, redo))
         return false;
+    result.flags |= kUndoDrawMask;
+    return true;
+}
+
+bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+    // A record's changes touch different objects (a layer run and a mask): both directions
+    // take them in the order they were handed over.
+    const bool redo = direction == kRedo;
+    for (UndoChange &change : changes_) {
+        if (!std::visit([&](auto &c) { return restore(c, redo, result); }, change))
+            return false;
+    }
     flipState();
     finishLayerOp(result, direction, rect_);
     if (result.flags & kUndoDrawMask) {
-        const std::int32_t mask = std::visit(
-            [](const auto &s) {
-                if constexpr (requires { s.mask.index; })
-                    return s.mask.index;
-                else
-                    return std::int32_t{-1};
-            },
-            step_);
-        finishMaskOp(result, direction, mask, nullptr);
+        const auto *mask = std::get_if<MaskSlotChanged>(&changes_[1]);
+        finishMaskOp(result, direction, mask ? mask->mask : -1, nullptr);
     }
     return true;
 }

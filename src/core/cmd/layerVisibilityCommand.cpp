@@ -29,11 +29,11 @@ std::int32_t setVisibility(CmdMngr &manager, const CmdParam &command, const Visi
         before[static_cast<std::size_t>(i)] = layers.at(i)->attrs().visible;
         after[static_cast<std::size_t>(i)] = command.extra[i] != 0 ? 1 : 0;
     }
-    UndoInfo info(kUndoKindPaper, PaperUndoRecord::kVisibility);
+    UndoInfo info(PaperUndoRecord::kVisibility);
     info.takeBeforeState(paper);
     for (std::int32_t i = 0; i < n; ++i)
         layers.at(i)->attrs().visible = after[static_cast<std::size_t>(i)];
-    info.change = undoChange::LayerVisibility{std::move(before), std::move(after)};
+    info.changes = {undoChange::LayerVisibility{std::move(before), std::move(after)}};
     return fileUndo(manager, info);
 }
 

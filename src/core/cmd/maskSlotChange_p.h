@@ -36,6 +36,8 @@ public:
     Kind kind() const { return kind_; }
     std::int32_t index() const { return index_; }
     bool empty() const { return kind_ == Kind::None; }
+    // Whether the change holds a mask out of the list.
+    bool holdsMask() const { return held_ != nullptr; }
 
 private:
     bool insertHeld(MaskList &masks);

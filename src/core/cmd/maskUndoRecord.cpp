@@ -7,8 +7,8 @@ namespace morvane {
 MaskUndoRecord::MaskUndoRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindMask, setup) {}
 
 bool MaskUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_ || !captureStates(info) ||
-        !std::visit([this](auto &change) { return take(change); }, info.change))
+    if (info.op == 0 || info.op > kLast || !paper_ || !info.single() || !captureStates(info) ||
+        !std::visit([this](auto &change) { return take(change); }, info.changes[0]))
         return false;
     op_ = info.op;
     rect_ = info.rect;

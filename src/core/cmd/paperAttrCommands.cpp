@@ -38,7 +38,7 @@ struct AttrCommand {
         const std::uint32_t colour = fields.colour & kColourBits;
         paper.setPaperColor(colour);
         setUnchanged((old & kColourBits) == colour);
-        info.change = undoChange::PaperColour{old, colour};
+        info.changes = {undoChange::PaperColour{old, colour}};
         return CmdMngr::kDone;
     }
 
@@ -47,7 +47,7 @@ struct AttrCommand {
         // A resolution the paper file cannot hold is refused, not clamped later.
         if (dpi < Paper::kMinResolution || dpi > Paper::kMaxResolution)
             return CmdMngr::kBadParameter;
-        info.change = undoChange::PaperResolution{paper.resolution(), dpi};
+        info.changes = {undoChange::PaperResolution{paper.resolution(), dpi}};
         paper.setResolution(dpi);
         return CmdMngr::kDone;
     }
@@ -57,7 +57,7 @@ struct AttrCommand {
         const std::int32_t count = paper.layers().cropAllLayersToPaper(replaced.get());
         if (count <= 0)
             return CmdMngr::kFailed;
-        info.change = undoChange::CroppedLayers{std::move(replaced)};
+        info.changes = {undoChange::CroppedLayers{std::move(replaced)}};
         manager.layerCache().invalidate();
         setUnchanged(true);
         return CmdMngr::kDone;
@@ -87,7 +87,7 @@ struct AttrCommand {
         setUnchanged(row == 0);
         paper.setPaperColor(kColourBits);
         manager.layerCache().invalidate();
-        info.change = undoChange::BackgroundLayer{row, old};
+        info.changes = {undoChange::BackgroundLayer{row, old}};
         return CmdMngr::kDone;
     }
 
@@ -105,8 +105,8 @@ struct AttrCommand {
         if (result < 0)
             return CmdMngr::kFailed;
         info.rect = rect;
-        info.change = undoChange::LayerAndMask{
-            row, std::move(layer), MaskSlotChange::fromCombine(result, std::move(mask))};
+        info.changes = {undoChange::LayerAndMask{
+            row, std::move(layer), MaskSlotChange::fromCombine(result, std::move(mask))}};
         refreshSelection();
         return CmdMngr::kDone;
     }
@@ -118,9 +118,9 @@ struct AttrCommand {
             fields.row, fields.blendMode, fields.opacity, fields.colour, maskIndex, &mask);
         if (made < 0)
             return CmdMngr::kFailed;
-        info.change = undoChange::LayerAndMask{
+        info.changes = {undoChange::LayerAndMask{
             made, nullptr,
-            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange()};
+            mask ? MaskSlotChange::exchanged(maskIndex, std::move(mask)) : MaskSlotChange()}};
         refreshSelection();
         return CmdMngr::kDone;
     }
@@ -155,7 +155,7 @@ std::int32_t paperAttrCommand(CmdMngr &manager, const CmdParam &command) {
     if (op == 0)
         return CmdMngr::kBadCode;
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindPaper, op);
+    UndoInfo info(op);
     info.takeBeforeState(paper);
     AttrCommand run{manager, paper, info};
     // The step of the code, on the body the code takes.

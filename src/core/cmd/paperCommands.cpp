@@ -41,7 +41,7 @@ template <class Record> bool undoInPlace(CmdMngr &manager, UndoInfo &info) {
 }
 
 bool putBack(CmdMngr &manager, UndoInfo &info) {
-    switch (info.kind) {
+    switch (info.kind()) {
     case kUndoKindPaper:
         return undoInPlace<PaperUndoRecord>(manager, info);
     case kUndoKindLayer:

@@ -79,7 +79,7 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     default:
         return CmdMngr::kBadCode;
     }
-    UndoInfo info(kUndoKindPaper, op);
+    UndoInfo info(op);
     info.takeBeforeState(paper);
     std::unique_ptr<LayerPtrList> layers;
     std::unique_ptr<OwnedMaskList> masks;
@@ -96,8 +96,8 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     const Box whole{0, 0, paper.size().w, paper.size().h};
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
-    info.change = undoChange::PaperGeometry{std::move(layers), std::move(masks), offset, oldSize,
-                                            paper.size()};
+    info.changes = {undoChange::PaperGeometry{std::move(layers), std::move(masks), offset, oldSize,
+                                              paper.size()}};
     return fileUndo(manager, info);
 }
 

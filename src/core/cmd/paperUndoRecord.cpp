@@ -19,11 +19,11 @@ PaperUndoRecord::PaperUndoRecord(const UndoRecordSetup &setup)
 PaperUndoRecord::~PaperUndoRecord() = default;
 
 bool PaperUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kMaskToLayer || !paper_ || !captureStates(info))
+    if (info.op == 0 || info.op > kMaskToLayer || !paper_ || !info.single() || !captureStates(info))
         return false;
     // The steps of a layer turned into a mask and back differ by the operation alone.
     op_ = info.op;
-    if (std::visit([this](auto &change) { return take(change); }, info.change))
+    if (std::visit([this](auto &change) { return take(change); }, info.changes[0]))
         return true;
     op_ = 0;
     return false;

@@ -38,10 +38,10 @@ PixelUndoRecord::PixelUndoRecord(const UndoRecordSetup &setup)
     : UndoRecord(kUndoKindPixel, setup) {}
 
 bool PixelUndoRecord::capture(UndoInfo &info) {
-    if (info.op == 0 || info.op > kLast || !paper_)
+    if (info.op == 0 || info.op > kLast || !paper_ || !info.single())
         return false;
-    auto *stroke = std::get_if<undoChange::StrokedPixels>(&info.change);
-    auto *fill = std::get_if<undoChange::FilledPixels>(&info.change);
+    auto *stroke = std::get_if<undoChange::StrokedPixels>(&info.changes[0]);
+    auto *fill = std::get_if<undoChange::FilledPixels>(&info.changes[0]);
     // Strokes and bleeds bring their pixels when they end, the fills with the change.
     const bool strokeLike = info.op == kStroke || info.op == kBleed;
     if (strokeLike ? !stroke : !fill)

@@ -322,7 +322,7 @@ struct SelectionCommand {
 
 std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandBody &body) {
     Paper &paper = manager.paper();
-    UndoInfo info(kUndoKindMask, maskOp(command.code));
+    UndoInfo info(maskOp(command.code));
     info.takeBeforeState(paper);
     SelectionCommand run(manager, command, body);
     const std::int32_t result = run.run();
@@ -338,13 +338,13 @@ std::int32_t select(CmdMngr &manager, CmdParam &command, const SelectionCommandB
     }
     info.rect = run.rect;
     if (run.renamed)
-        info.change = undoChange::MaskRenamed{run.changed, std::move(run.formerName)};
+        info.changes = {undoChange::MaskRenamed{run.changed, std::move(run.formerName)}};
     else if (run.moveFrom >= 0)
-        info.change = undoChange::MaskMoved{run.changed, run.moveFrom};
+        info.changes = {undoChange::MaskMoved{run.changed, run.moveFrom}};
     else if (info.op == MaskUndoRecord::kInvert)
-        info.change = undoChange::MaskInverted{run.changed};
+        info.changes = {undoChange::MaskInverted{run.changed}};
     else
-        info.change = undoChange::MaskSlotChanged{run.changed, std::move(run.change)};
+        info.changes = {undoChange::MaskSlotChanged{run.changed, std::move(run.change)}};
     return fileUndo(manager, info);
 }
 

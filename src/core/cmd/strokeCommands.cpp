@@ -164,9 +164,9 @@ std::int32_t StrokeCommands::begin(CmdParam &command, const CmdContext &live) {
     const std::int32_t row = count > 0 ? std::min<std::int32_t>(layer, count - 1) : 0;
     if (const LayerBase *target = paper.layers().at(row); target && target->isFolder())
         return kFolderTarget;
-    auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kStroke);
+    auto undo = std::make_unique<UndoInfo>(PixelUndoRecord::kStroke);
     undo->takeBeforeState(paper);
-    undo->change = undoChange::StrokedPixels{layer};
+    undo->changes = {undoChange::StrokedPixels{layer}};
     const std::int32_t previous = paper.currentLayer();
     paper.setCurrentLayer(row, false);
     // The selection's rows were bound to the layer current before: they must cover the
@@ -273,9 +273,9 @@ std::int32_t StrokeCommands::bleed(CmdParam &command) {
     resetBuffer();
     total_ = 1;
     shortages_ = memoryShortages();
-    auto undo = std::make_unique<UndoInfo>(kUndoKindPixel, PixelUndoRecord::kBleed);
+    auto undo = std::make_unique<UndoInfo>(PixelUndoRecord::kBleed);
     undo->takeBeforeState(manager_.paper());
-    undo->change = undoChange::StrokedPixels{layer};
+    undo->changes = {undoChange::StrokedPixels{layer}};
     Box changed;
     if (!engine().applyBleed(layer, strokeRect_, changed)) {
         manager_.layerCache().invalidate();

@@ -4,6 +4,8 @@
 #include "core/cmd/undoChange_p.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 namespace morvane {
 
@@ -48,19 +50,25 @@ struct UndoResult {
     std::uint8_t op = 0;
 };
 
-// What a command handler tells the undo history about one change: the kind of record (1
-// paper, 2 layers, 3 masks, 4 pixels), the operation within the kind, the paper's state
-// before and after, the change in the shape of its type and the changed rectangle.
+// What a command handler tells the undo history about one command: the operation within the
+// kind of record its first change's type names, the paper's state before and after, the
+// changes and the changed rectangle.
 struct UndoInfo {
-    std::uint32_t kind = 0;
     std::uint8_t op = 0;
     UndoState before;
     UndoState after;
-    UndoChange change;
+    UndoChanges changes;
     Box rect{};
 
     UndoInfo() = default;
-    UndoInfo(std::uint32_t kindValue, std::uint8_t opValue) : kind(kindValue), op(opValue) {}
+    explicit UndoInfo(std::uint8_t opValue) : op(opValue) {}
+    // The kind of record that keeps the changes (UndoKind): the first change's; 0 without one.
+    std::uint32_t kind() const {
+        return std::visit([](const auto &c) { return kUndoKindOf<std::decay_t<decltype(c)>>; },
+                          changes[0]);
+    }
+    // Whether the command handed over one change alone.
+    bool single() const { return std::holds_alternative<std::monostate>(changes[1]); }
     // The paper's state before the command.
     void takeBeforeState(Paper &paper);
     // Lets the paper rebuild its row table, then reads its state into the after-state.

@@ -45,7 +45,7 @@ bool UndoRecord::getTransform(std::int32_t, double[6]) const {
 }
 
 bool UndoRecord::captureStates(const UndoInfo &info) {
-    if (info.kind != static_cast<std::uint32_t>(kind_))
+    if (info.kind() != static_cast<std::uint32_t>(kind_))
         return false;
     before_ = info.before;
     after_ = info.after;

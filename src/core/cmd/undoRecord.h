@@ -13,14 +13,6 @@ class MaskList;
 class Paper;
 class UndoStack;
 
-// Kinds of undo records.
-enum UndoKind : std::uint32_t {
-    kUndoKindPaper = 1,
-    kUndoKindLayer = 2,
-    kUndoKindMask = 3,
-    kUndoKindPixel = 4,
-};
-
 // What a new record is made with: its serial, its history, the paper it restores and the
 // command manager's layer cache.
 struct UndoRecordSetup {
@@ -76,7 +68,7 @@ public:
 protected:
     // Runs the operation (kUndo or kRedo); on success flips the state and fills the result.
     virtual bool apply(UndoResult &result, std::int32_t direction) = 0;
-    // Refuses a block of another kind; copies both states.
+    // Refuses a change of another kind; copies both states.
     bool captureStates(const UndoInfo &info);
     // The current layer from the state of the direction, clamped to the list.
     void restoreCurrentLayer(std::int32_t direction);

@@ -47,7 +47,7 @@ void UndoStack::setRecordMaker(std::uint32_t kind, UndoRecordMaker maker) {
 }
 
 std::int32_t UndoStack::push(UndoInfo &info) {
-    return push(info, makerFor(info.kind));
+    return push(info, makerFor(info.kind()));
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
@@ -55,7 +55,7 @@ std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker) {
 }
 
 std::int32_t UndoStack::pushHeld(UndoInfo &info) {
-    return push(info, makerFor(info.kind), false);
+    return push(info, makerFor(info.kind()), false);
 }
 
 std::int32_t UndoStack::push(UndoInfo &info, UndoRecordMaker maker, bool trimNow) {

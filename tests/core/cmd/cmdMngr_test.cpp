@@ -42,7 +42,7 @@ std::unique_ptr<UndoRecord> makeFake(const UndoRecordSetup &setup) {
     return std::make_unique<FakeRecord>(setup);
 }
 std::int32_t pushFake(CmdMngr &m) {
-    UndoInfo info(kUndoKindPixel, 1);
+    UndoInfo info(1);
     return m.undoStack().push(info, &makeFake);
 }
 

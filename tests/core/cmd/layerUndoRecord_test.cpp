@@ -6,6 +6,7 @@
 #include "core/cmd/undoStack.h"
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/layers/layerPtrList.h"
+#include "core/paper/masks/maskList.h"
 #include "core/paper/paper.h"
 #include "platform/cpuLevel.h"
 
@@ -70,30 +71,31 @@ TEST_F(LayerUndoRecordTest, CaptureRefusesMissingObjectsAndKeepsThemForTheCaller
     // operation, a deletion without the deleted layer.
     for (const Case c : {Case{kLayerOpRefill, 0, false}, Case{kLayerOpRefill, 5, true},
                          Case{69, 0, true}, Case{0, 0, true}, Case{kLayerOpDelete, 0, false}}) {
-        UndoInfo info(kUndoKindLayer, c.op);
+        UndoInfo info(c.op);
         std::unique_ptr<LayerBase> layer = c.withLayer ? countedLayer() : nullptr;
         if (c.op == kLayerOpDelete)
-            info.change = undoChange::RemovedLayer{c.layer, std::move(layer)};
+            info.changes = {undoChange::RemovedLayer{c.layer, std::move(layer)}};
         else
-            info.change = undoChange::ReplacedLayer{c.layer, std::move(layer)};
+            info.changes = {undoChange::ReplacedLayer{c.layer, std::move(layer)}};
         EXPECT_EQ(history.push(info), 0) << int(c.op);
-        const auto *removal = std::get_if<undoChange::RemovedLayer>(&info.change);
-        const bool kept = removal ? removal->layer != nullptr
-                                  : std::get<undoChange::ReplacedLayer>(info.change).old != nullptr;
+        const auto *removal = std::get_if<undoChange::RemovedLayer>(&info.changes[0]);
+        const bool kept =
+            removal ? removal->layer.owned != nullptr
+                    : std::get<undoChange::ReplacedLayer>(info.changes[0]).old.owned != nullptr;
         EXPECT_EQ(kept, c.withLayer) << "the block keeps its layer";
     }
-    UndoInfo otherShape(kUndoKindLayer, kLayerOpDelete);
-    otherShape.change = undoChange::LayerAndMask{0, countedLayer(), {}};
-    EXPECT_EQ(history.push(otherShape), 0) << "a layer record refuses a paper change";
-    EXPECT_NE(std::get<undoChange::LayerAndMask>(otherShape.change).layer, nullptr);
-    UndoInfo otherKind(kUndoKindLayer, kLayerOpNew);
-    otherKind.kind = 3;
-    EXPECT_EQ(history.push(otherKind,
-                           [](const UndoRecordSetup &s) -> std::unique_ptr<UndoRecord> {
-                               return std::make_unique<LayerUndoRecord>(s);
-                           }),
-              0)
-        << "a layer record refuses a mask block";
+    // Changes of other kinds handed to a layer record: a paper change and a mask change.
+    const UndoRecordMaker layerRecord =
+        [](const UndoRecordSetup &s) -> std::unique_ptr<UndoRecord> {
+        return std::make_unique<LayerUndoRecord>(s);
+    };
+    UndoInfo paperChange(kLayerOpDelete);
+    paperChange.changes = {undoChange::LayerAndMask{0, countedLayer(), {}}};
+    EXPECT_EQ(history.push(paperChange, layerRecord), 0) << "a layer record refuses a paper change";
+    EXPECT_NE(std::get<undoChange::LayerAndMask>(paperChange.changes[0]).layer, nullptr);
+    UndoInfo maskChange(kLayerOpNew);
+    maskChange.changes = {undoChange::MaskInverted{0}};
+    EXPECT_EQ(history.push(maskChange, layerRecord), 0) << "a layer record refuses a mask change";
     EXPECT_TRUE(history.undoList().empty());
 }
 
@@ -102,8 +104,8 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     ASSERT_EQ(paper.layers().insertAt(2, countedLayer()), 2);
     std::unique_ptr<LayerBase> removed;
     ASSERT_TRUE(paper.removeLayer(2, &removed));
-    UndoInfo info(kUndoKindLayer, kLayerOpDelete);
-    info.change.emplace<undoChange::RemovedLayer>(2, std::move(removed));
+    UndoInfo info(kLayerOpDelete);
+    info.changes[0].emplace<undoChange::RemovedLayer>(2, std::move(removed));
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));
@@ -112,8 +114,8 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
     EXPECT_EQ(deletedLayers, 0) << "the layer is back in the paper";
 
     ASSERT_TRUE(paper.removeLayer(2, &removed));
-    UndoInfo again(kUndoKindLayer, kLayerOpDelete);
-    again.change = undoChange::RemovedLayer{2, std::move(removed)};
+    UndoInfo again(kLayerOpDelete);
+    again.changes = {undoChange::RemovedLayer{2, std::move(removed)}};
     ASSERT_GT(push(again), 0);
     history.clearList(UndoStack::kUndoList);
     EXPECT_EQ(deletedLayers, 1) << "the record owned the deleted layer";
@@ -122,8 +124,8 @@ TEST_F(LayerUndoRecordTest, ARecordDeletesOnlyTheLayerItOwns) {
 TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
     std::unique_ptr<LayerBase> old;
     ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &old));
-    UndoInfo info(kUndoKindLayer, kLayerOpRefill);
-    info.change.emplace<undoChange::ReplacedLayer>(1, std::move(old));
+    UndoInfo info(kLayerOpRefill);
+    info.changes[0].emplace<undoChange::ReplacedLayer>(1, std::move(old));
     info.rect = {0, 0, 32, 32};
     ASSERT_GT(push(info), 0);
     // Something outside the history took the row away.
@@ -140,9 +142,9 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
 }
 
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
-    UndoInfo info(kUndoKindLayer, kLayerOpNew);
+    UndoInfo info(kLayerOpNew);
     info.before.currentLayer = 7;
-    info.change = undoChange::AddedLayer{1};
+    info.changes = {undoChange::AddedLayer{1}};
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));
@@ -150,6 +152,43 @@ TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
     EXPECT_EQ(history.peek(1)->state(), 1);
     ASSERT_TRUE(history.redo(result));
     EXPECT_EQ(history.peekUndo()->state(), 0);
+}
+
+TEST_F(LayerUndoRecordTest, ALayerChangeAndTheMaskBesideItGoBackAndForthTogether) {
+    const Box square{4, 4, 8, 8};
+    ASSERT_EQ(paper.masks().addMask(0, &square), 1);
+    std::unique_ptr<LayerBase> oldLayer;
+    ASSERT_TRUE(paper.layers().clearLayer(1, 0xFF112233, &oldLayer));
+    std::unique_ptr<Mask> oldMask;
+    ASSERT_TRUE(paper.masks().replaceAt(1, paper.masks().newMask(1, &square), &oldMask));
+    const LayerBase *layerBefore = oldLayer.get(), *layerAfter = paper.layers().at(1);
+    const Mask *maskBefore = oldMask.get(), *maskAfter = paper.masks().at(1);
+
+    // A mask that is not in the list: the record refuses both changes and takes neither.
+    UndoInfo refused(kLayerOpMatrixMask);
+    refused.changes = {undoChange::ReplacedLayer{1, countedLayer()},
+                       undoChange::MaskSlotChanged{
+                           5, MaskSlotChange::exchanged(5, paper.masks().newMask(5, &square))}};
+    EXPECT_EQ(push(refused), 0);
+    EXPECT_NE(std::get<undoChange::ReplacedLayer>(refused.changes[0]).old.owned, nullptr);
+    EXPECT_TRUE(std::get<undoChange::MaskSlotChanged>(refused.changes[1]).change.holdsMask());
+
+    UndoInfo info(kLayerOpMatrixMask);
+    info.changes = {
+        undoChange::ReplacedLayer{1, std::move(oldLayer)},
+        undoChange::MaskSlotChanged{1, MaskSlotChange::exchanged(1, std::move(oldMask))}};
+    info.rect = {0, 0, 16, 16};
+    ASSERT_GT(push(info), 0);
+    UndoResult result;
+    ASSERT_TRUE(history.undo(result));
+    EXPECT_EQ(paper.layers().at(1), layerBefore);
+    EXPECT_EQ(paper.masks().at(1), maskBefore);
+    EXPECT_EQ(result.flags & (kUndoLayerList | kUndoMaskList), kUndoLayerList | kUndoMaskList);
+    result = {};
+    ASSERT_TRUE(history.redo(result));
+    EXPECT_EQ(paper.layers().at(1), layerAfter);
+    EXPECT_EQ(paper.masks().at(1), maskAfter);
+    EXPECT_EQ(result.rect, (Box{0, 0, 16, 16}));
 }
 
 } // namespace

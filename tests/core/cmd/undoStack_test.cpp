@@ -53,7 +53,8 @@ protected:
     }
     // Pushes a probe record of a pixel operation and binds it as the command path would.
     std::int32_t push(std::uint8_t op = 1) {
-        UndoInfo info(kUndoKindPixel, op);
+        UndoInfo info(op);
+        info.changes = {undoChange::StrokedPixels{0}};
         const std::int32_t serial = stack.push(info, &makeProbe);
         if (serial > 0)
             stack.peekUndo()->bound = true;
@@ -63,10 +64,10 @@ protected:
     UndoStack stack;
 };
 
-TEST_F(UndoStackTest, SerialsCountEveryRecordMadeAndSkipUnknownKinds) {
+TEST_F(UndoStackTest, SerialsCountEveryRecordMadeAndSkipChangesOfNoKind) {
     EXPECT_EQ(push(), 1);
-    UndoInfo unknown(5, 1);
-    EXPECT_EQ(stack.push(unknown), 0) << "kind 5 has no record";
+    UndoInfo unknown(1);
+    EXPECT_EQ(stack.push(unknown), 0) << "no change, no kind of record";
     ProbeRecord::refuseCapture = true;
     EXPECT_EQ(push(), 0);
     ProbeRecord::refuseCapture = false;
@@ -112,7 +113,8 @@ TEST_F(UndoStackTest, RefusalsLeaveTheListsAlone) {
     UndoResult result;
     EXPECT_FALSE(stack.undo(result)) << "empty";
 
-    UndoInfo info(kUndoKindPixel, 1);
+    UndoInfo info(1);
+    info.changes = {undoChange::StrokedPixels{0}};
     ASSERT_GT(stack.push(info, &makeProbe), 0);
     EXPECT_FALSE(stack.undo(result)) << "a record never bound refuses";
     stack.peekUndo()->bound = true;
