@@ -5,6 +5,7 @@
 #include "platform/allocationFaults.h"
 #include "platform/file.h"
 #include "support/recordingMessageSink.h"
+#include "sweepStep.h"
 
 #include <cstdint>
 #include <new>
@@ -69,7 +70,7 @@ protected:
     ThreadSinkScope scope{sink};
 };
 
-enum class Step { Command, Undo, Redo };
+using Step = SweepStep;
 
 const char *nameOf(Step step) {
     switch (step) {
@@ -95,16 +96,7 @@ const Case kCases[] = {
 };
 
 bool take(PaperCommandWorld &w, const Packet &p, Step step) {
-    UndoResult result;
-    switch (step) {
-    case Step::Command:
-        return w.run(p);
-    case Step::Undo:
-        return w.mgr.undo(result);
-    case Step::Redo:
-        return w.mgr.redo(result);
-    }
-    return false;
+    return takeSweepStep(w.mgr, step, [&] { return w.run(p); });
 }
 
 void prepare(PaperCommandWorld &w, const Packet &p, Step step) {

@@ -11,6 +11,7 @@
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
 #include "support/recordingMessageSink.h"
+#include "sweepStep.h"
 
 #include <cstdint>
 #include <new>
@@ -103,7 +104,7 @@ void PrintTo(const State &s, std::ostream *os) {
     PrintTo(s.trail, os);
 }
 
-enum class Step { Command, Undo, Redo };
+using Step = SweepStep;
 
 class CommandAllocationSweep : public testing::TestWithParam<Case> {
 protected:
@@ -136,16 +137,7 @@ protected:
     }
 
     static bool take(PaperCommandWorld &w, const Packet &p, Step step) {
-        UndoResult result;
-        switch (step) {
-        case Step::Command:
-            return w.run(p);
-        case Step::Undo:
-            return w.mgr.undo(result);
-        case Step::Redo:
-            return w.mgr.redo(result);
-        }
-        return false;
+        return takeSweepStep(w.mgr, step, [&] { return w.run(p); });
     }
 
     static void sweep(const Case &c, Step step) {

@@ -12,6 +12,7 @@
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
 #include "support/recordingMessageSink.h"
+#include "sweepStep.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +40,7 @@ std::vector<Packet> strokePackets(std::uint16_t layer, std::initializer_list<Poi
     std::vector<Packet> packets;
     std::size_t i = 0;
     for (const Point &at : points) {
-        const std::uint8_t group = i == 0                 ? kGroupStrokeBegin
+        const std::uint8_t group = i == 0                   ? kGroupStrokeBegin
                                    : i + 1 == points.size() ? kGroupStrokeEnd
                                                             : kGroupStrokePoints;
         Packet p(group, 0, 10);
@@ -152,17 +153,16 @@ bool buildPaper(Document &doc) {
     doc.live.setRecord(CtxRec::TimeStamp, when);
     if (!doc.start())
         return false;
-    const bool built =
-        stroke(doc, strokePackets(1, {{4, 5}, {14, 20}, {30, 9}})) &&
-        send(doc, newLayer(1, 0, true, {0, 0, 40, 32})) &&
-        send(doc, newLayer(2, 1, false, {0, 0, 40, 32})) &&
-        stroke(doc, strokePackets(3, {{8, 26}, {20, 6}, {36, 24}})) &&
-        send(doc, newLayer(3, 1, false, {2, 2, 30, 26})) &&
-        send(doc, fillShape(0, 4, {6, 4, 20, 14})) &&
-        send(doc, selectBox(0, 16, {3, 4, 24, 18})) &&
-        send(doc, selectBox(1, 16, {12, 8, 22, 20})) &&
-        send(doc, fillShape(1, 1, {20, 12, 16, 16})) &&
-        send(doc, Packet(kGroupPaper, 6, 14).u32(2, 0xE0D0C0));
+    const bool built = stroke(doc, strokePackets(1, {{4, 5}, {14, 20}, {30, 9}})) &&
+                       send(doc, newLayer(1, 0, true, {0, 0, 40, 32})) &&
+                       send(doc, newLayer(2, 1, false, {0, 0, 40, 32})) &&
+                       stroke(doc, strokePackets(3, {{8, 26}, {20, 6}, {36, 24}})) &&
+                       send(doc, newLayer(3, 1, false, {2, 2, 30, 26})) &&
+                       send(doc, fillShape(0, 4, {6, 4, 20, 14})) &&
+                       send(doc, selectBox(0, 16, {3, 4, 24, 18})) &&
+                       send(doc, selectBox(1, 16, {12, 8, 22, 20})) &&
+                       send(doc, fillShape(1, 1, {20, 12, 16, 16})) &&
+                       send(doc, Packet(kGroupPaper, 6, 14).u32(2, 0xE0D0C0));
     return built && doc.mgr.undoStack().undoList().size() == 10;
 }
 
@@ -199,7 +199,7 @@ struct State {
     }
 };
 
-enum class Step { Command, Undo, Redo };
+using Step = SweepStep;
 
 struct Case {
     const char *name;
@@ -213,16 +213,7 @@ void PrintTo(const Case &c, std::ostream *os) {
 }
 
 bool takeStep(Document &doc, const Case &c, Step step) {
-    UndoResult result;
-    switch (step) {
-    case Step::Command:
-        return c.command(doc);
-    case Step::Undo:
-        return doc.mgr.undo(result);
-    case Step::Redo:
-        return doc.mgr.redo(result);
-    }
-    return false;
+    return takeSweepStep(doc.mgr, step, [&] { return c.command(doc); });
 }
 
 // A fresh world just before the step; false when it cannot be made.
@@ -390,8 +381,7 @@ const Case kCases[] = {
     {"RedoMergeAll", Step::Redo, sends(shortLayer(10, 0, 0))},
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandHeapAllocationSweep, testing::ValuesIn(kCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHeapAllocationSweep, testing::ValuesIn(kCases), caseName);
 
 } // namespace
 } // namespace morvane::test
