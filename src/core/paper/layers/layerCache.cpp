@@ -39,6 +39,34 @@ void fillOutside(PlaneArrayN &image, const Box &area, const Box &src, std::uint3
         image.fillBox(Box::fromRect(pieces[i]), value, 0xFFFFFFFFu);
 }
 
+// Walks the runs of set flags of a tile grid (one byte per tile square of side `tile`, `columns`
+// to a row, from frame's corner) over the tiles that `in` (inside frame) touches, row by row
+// from the left. Each run is handed to take(row, start, end, box): its flags [start, end) in
+// the grid row and its box in paper coordinates, whole tiles. Stops, false, when take does.
+template <class Take>
+bool forEachTileRun(std::uint8_t *grid, std::int32_t columns, std::int32_t tile, const Box &frame,
+                    const Box &in, Take take) {
+    const std::int32_t x0 = (in.x - frame.x) / tile, x1 = (in.x + in.w - 1 - frame.x) / tile;
+    const std::int32_t y0 = (in.y - frame.y) / tile, y1 = (in.y + in.h - 1 - frame.y) / tile;
+    for (std::int32_t ty = y0; ty <= y1; ++ty) {
+        std::uint8_t *row = grid + static_cast<std::ptrdiff_t>(ty) * columns;
+        for (std::int32_t tx = x0; tx <= x1;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            // A run of set tiles is one copy.
+            const std::int32_t start = tx;
+            while (tx <= x1 && row[tx])
+                ++tx;
+            const Box run{frame.x + start * tile, frame.y + ty * tile, (tx - start) * tile, tile};
+            if (!take(row, start, tx, run))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r) {
@@ -171,39 +199,24 @@ bool LayerCacheCtx::loadArea(LayerBase &layer, const Box &r) {
     if (pendingTiles_ == 0 || !intersectBox(in, flat_.rect))
         return true;
     const Box &f = flat_.rect;
-    const std::int32_t columns = tileGrid().w;
-    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
-    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
     // Pending tiles stand for the layer bound last; no other layer's pixels fill them.
     const bool bound = !failedLoad_ && cachedLayer_ >= 0 && sourceId_ < 0 &&
                        layer.serial() == cachedSerial_ && layer.image() != nullptr;
-    for (std::int32_t ty = y0; ty <= y1; ++ty) {
-        std::uint8_t *row = pending_.data() + static_cast<std::ptrdiff_t>(ty) * columns;
-        for (std::int32_t tx = x0; tx <= x1;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            // A run of pending tiles is one copy.
-            const std::int32_t start = tx;
-            while (tx <= x1 && row[tx])
-                ++tx;
-            Box run{f.x + start * kTouchTile, f.y + ty * kTouchTile, (tx - start) * kTouchTile,
-                    kTouchTile};
-            intersectBox(run, f);
-            if (!bound || !putPlanes(*layer.image(), run)) {
-                invalidate();
-                failedLoad_ = true;
-                cachedLayer_ = -1;
-                cachedSerial_ = -1;
-                clearPending();
-                return false;
-            }
-            std::fill(row + start, row + tx, std::uint8_t{0});
-            pendingTiles_ -= static_cast<std::size_t>(tx - start);
-        }
-    }
-    return true;
+    return forEachTileRun(pending_.data(), tileGrid().w, kTouchTile, f, in,
+                          [&](std::uint8_t *row, std::int32_t start, std::int32_t end, Box run) {
+                              intersectBox(run, f);
+                              if (!bound || !putPlanes(*layer.image(), run)) {
+                                  invalidate();
+                                  failedLoad_ = true;
+                                  cachedLayer_ = -1;
+                                  cachedSerial_ = -1;
+                                  clearPending();
+                                  return false;
+                              }
+                              std::fill(row + start, row + end, std::uint8_t{0});
+                              pendingTiles_ -= static_cast<std::size_t>(end - start);
+                              return true;
+                          });
 }
 
 bool LayerCacheCtx::markCacheDirty(std::int32_t row, const Box &r) {
@@ -272,29 +285,16 @@ bool LayerCacheCtx::fetchTouched(LayerBase *layer, const Box &area, std::vector<
         written.push_back(area);
         return true;
     }
-    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
-    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
-    for (std::int32_t ty = y0; ty <= y1; ++ty) {
-        std::uint8_t *row = touched_.data() + static_cast<std::ptrdiff_t>(ty) * touchedGrid_.w;
-        for (std::int32_t tx = x0; tx <= x1;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            // A run of touched tiles is one copy.
-            const std::int32_t start = tx;
-            while (tx <= x1 && row[tx])
-                row[tx++] = 0;
-            Box run{f.x + start * kTouchTile, f.y + ty * kTouchTile, (tx - start) * kTouchTile,
-                    kTouchTile};
-            if (!intersectBox(run, in))
-                continue;
-            if (!fetchLayerRect(layer, run))
-                return false;
-            written.push_back(run);
-        }
-    }
-    return true;
+    return forEachTileRun(touched_.data(), touchedGrid_.w, kTouchTile, f, in,
+                          [&](std::uint8_t *row, std::int32_t start, std::int32_t end, Box run) {
+                              std::fill(row + start, row + end, std::uint8_t{0});
+                              if (!intersectBox(run, in))
+                                  return true;
+                              if (!fetchLayerRect(layer, run))
+                                  return false;
+                              written.push_back(run);
+                              return true;
+                          });
 }
 
 void LayerCacheCtx::clearExtraCache() {
