@@ -23,6 +23,14 @@
 // about 17 with builds running, at 100 %: radius 20 p50 0.109 / p99 7.80 ms, QPainter 0.061 /
 // 2.07 ms; radius 200 p50 1.60 / p99 11.7 ms, QPainter 2.39 / 8.93 ms: the p99 is then the
 // machine's, QPainter's as much as ours.
+//
+// With small composites kept on the calling thread (a thread of the pool is given about a
+// millisecond of work at least), at 100 %, 8 cores, one run each. Quiet (load 3): radius 200
+// p50 1.25 / p99 2.76 ms, before 0.67 / 1.28 (QPainter p99 2.9-3.3); radius 20 p50 0.068 / p99
+// 0.31 ms, unchanged (its rectangle stayed on one thread before too). Busy, 24 spinning loops
+// beside the other work (load average rising past 15): radius 200 p50 1.05 / p99 2.38 ms,
+// before 1.02 / 8.00, QPainter p99 12.0; radius 20 p99 8.12 ms, before 8.10, QPainter 4.1-6.2:
+// at radius 20 the p99 is the calling thread's own wait for a core.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"

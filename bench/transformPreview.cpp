@@ -13,6 +13,13 @@
 // and 15.5 ms (8 threads: 1.70 and 0.92, so the aim is not met for nearest); a move step on 1
 // thread 105 against 85.8 ms (1.22), on 8 threads 46.3 against 33.8 ms (1.37). The profile of
 // the nearest step: about half of it is the kernel picking pixel by pixel, plane by plane.
+//
+// Later (8 threads, one run each; a thread of the pool now gets about a millisecond of work at
+// least, which leaves this step's 2000 x 2000 warp spread as before). Quiet (load 3): nearest
+// 4.20 ms against QPainter's 6.01, linear 5.54 against 12.3. Busy, 24 spinning loops beside the
+// other work (load average rising past 15): nearest 21.3 against 11.4 ms (1.87; 1.78 before),
+// linear 27.1 against 21.6 (1.25; 0.99 before): within 2x, the difference being the workers'
+// wait for cores.
 #include "gui/tools/transformPreview.h"
 #include "benchStroke.h"
 #include "benchView.h"

@@ -74,6 +74,20 @@ std::size_t WorkerPool::threadsFor(std::size_t count, std::size_t grain) const {
     return std::clamp<std::size_t>(count / std::max<std::size_t>(grain, 1), 1, threadCount());
 }
 
+std::size_t WorkerPool::grainForWork(std::size_t itemWork, std::size_t grain) const {
+    const std::size_t least = workPerThread();
+    const std::size_t item = std::max<std::size_t>(itemWork, 1);
+    return std::max(grain, (least + item - 1) / item);
+}
+
+std::size_t WorkerPool::workPerThread() const {
+    return workPerThread_.load(std::memory_order_relaxed);
+}
+
+void WorkerPool::setWorkPerThread(std::size_t units) {
+    workPerThread_.store(units, std::memory_order_relaxed);
+}
+
 std::size_t WorkerPool::threadSlot() {
     return slot;
 }
@@ -202,6 +216,15 @@ ScopedThreadCount::ScopedThreadCount(std::size_t threads)
 
 ScopedThreadCount::~ScopedThreadCount() {
     WorkerPool::instance().setThreadCount(previous_);
+}
+
+ScopedWorkPerThread::ScopedWorkPerThread(std::size_t units)
+    : previous_(WorkerPool::instance().workPerThread()) {
+    WorkerPool::instance().setWorkPerThread(units);
+}
+
+ScopedWorkPerThread::~ScopedWorkPerThread() {
+    WorkerPool::instance().setWorkPerThread(previous_);
 }
 
 } // namespace morvane

@@ -37,6 +37,18 @@ public:
     // The threads a call of count items and this grain made now spreads over, the caller's
     // counted (1 for a call that runs in one thread).
     std::size_t threadsFor(std::size_t count, std::size_t grain) const;
+    // The grain for a call whose items are about itemWork units of work each (a pixel of one
+    // layer or plane a unit): at least `grain` items, and at least workPerThread() units, to a
+    // thread.
+    std::size_t grainForWork(std::size_t itemWork, std::size_t grain) const;
+    // Units of work (a pixel of one layer or plane each) a thread is given at least: about a
+    // millisecond of one core's blending. A call waits for the slowest worker that took an
+    // item, and on a busy machine a worker can wait a whole time slice for a core, so work
+    // smaller than this (a stroke step's rectangle, a small layer's preview) stays on the
+    // calling thread.
+    std::size_t workPerThread() const;
+    // Sets it (0: only the grain counts); tests set it low to spread small fixtures.
+    void setWorkPerThread(std::size_t units);
     // Which of its call's threads runs the current item: 0 for the caller and for every item
     // of a call that runs in one thread, 1 and up for the workers; always below threadsFor()
     // of that call, so a call can give each thread its own scratch.
@@ -72,6 +84,7 @@ private:
     bool stopping_ = false;
     std::vector<std::thread> workers_;
     std::atomic<std::size_t> threads_{1};
+    std::atomic<std::size_t> workPerThread_{std::size_t{1} << 21};
 };
 
 // Sets the pool's thread count for one scope (a benchmark, a test comparing thread counts) and
@@ -82,6 +95,19 @@ public:
     ~ScopedThreadCount();
     ScopedThreadCount(const ScopedThreadCount &) = delete;
     ScopedThreadCount &operator=(const ScopedThreadCount &) = delete;
+
+private:
+    std::size_t previous_;
+};
+
+// Sets the pool's work per thread for one scope (a test spreading a small fixture over the
+// threads) and puts the previous figure back when the scope ends.
+class ScopedWorkPerThread {
+public:
+    explicit ScopedWorkPerThread(std::size_t units);
+    ~ScopedWorkPerThread();
+    ScopedWorkPerThread(const ScopedWorkPerThread &) = delete;
+    ScopedWorkPerThread &operator=(const ScopedWorkPerThread &) = delete;
 
 private:
     std::size_t previous_;

@@ -140,6 +140,35 @@ TEST(WorkerPool, RunsInOrderOnTheCallerWhileAllocationFailuresAreCounted) {
         ASSERT_EQ(order[i], i);
 }
 
+// Every thread a call spreads over gets at least the work per thread, rounded up to whole
+// items, and never less than the caller's grain; the scope puts the figure back.
+TEST(WorkerPool, AGrainForWorkGivesEachThreadTheLeastWork) {
+    const ScopedThreadCount scoped(8);
+    const std::size_t before = WorkerPool::instance().workPerThread();
+    {
+        const ScopedWorkPerThread least(1000);
+        const struct {
+            std::size_t itemWork, grain, count, grainWanted, threadsWanted;
+        } cases[] = {
+            {10, 1, 50, 100, 1},   // 500 units in all: one thread
+            {10, 1, 250, 100, 2},  // 2500 units: two threads of at least 1000
+            {300, 1, 40, 4, 8},    // 1000 / 300 rounds up: 3 items would be 900 units
+            {2000, 3, 40, 3, 8},   // items larger than the least: the grain counts
+            {0, 1, 1000, 1000, 1}, // an item of no work counts as one unit
+            {1, 1, 8000, 1000, 8}, // exactly the least to each of eight threads
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.itemWork) + " units, grain " + std::to_string(c.grain));
+            const std::size_t grain = WorkerPool::instance().grainForWork(c.itemWork, c.grain);
+            EXPECT_EQ(grain, c.grainWanted);
+            EXPECT_EQ(WorkerPool::instance().threadsFor(c.count, grain), c.threadsWanted);
+        }
+    }
+    EXPECT_EQ(WorkerPool::instance().workPerThread(), before);
+    const ScopedWorkPerThread none(0);
+    EXPECT_EQ(WorkerPool::instance().grainForWork(5, 4), 4u);
+}
+
 TEST(WorkerPool, CallsFromTwoThreadsAtOnceBothFinish) {
     const ScopedThreadCount scoped(3);
     std::vector<std::atomic<int>> seen(2 * 2000);

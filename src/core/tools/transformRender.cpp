@@ -46,25 +46,34 @@ bool clipToTarget(const BlkPlanes &dst, const Box *clip, Box &box) {
     return intersectBox(box, dst.box()) && (!clip || intersectBox(box, *clip));
 }
 
+// The rows of blocks over box given to each thread (a call that sizes per-thread scratch by it
+// takes it once and passes the same figure to its loop).
+std::size_t blockRowGrain(const BlkPlanes &dst, const Box &box) {
+    const std::size_t rowWork = std::size_t{kWarpBlock} * static_cast<std::size_t>(box.w) *
+                                static_cast<std::size_t>(std::max(dst.planeCount, 1));
+    return WorkerPool::instance().grainForWork(rowWork, 1);
+}
+
 // Calls fn for every block of box. Each block is warped from the source alone into its own
 // pixels, so the rows of blocks are spread over the worker threads; a row stays in order on
-// one thread, for the source cache that follows it.
-template <typename Fn> void forBlocks(const BlkPlanes &dst, const Box &box, Fn fn) {
+// one thread, for the source cache that follows it; `grain` rows at least to a thread.
+template <typename Fn>
+void forBlocks(const BlkPlanes &dst, const Box &box, std::size_t grain, Fn fn) {
     const BlockBase &g = dst.grid;
     const std::int32_t bx0 = g.blockOf(box.x), bx1 = g.blockOf(box.x + box.w - 1);
     const std::int32_t by0 = g.blockOf(box.y), by1 = g.blockOf(box.y + box.h - 1);
-    parallelFor(static_cast<std::size_t>(by1 - by0 + 1), 1, [&](std::size_t row) {
+    parallelFor(static_cast<std::size_t>(by1 - by0 + 1), grain, [&](std::size_t row) {
         const std::int32_t by = by0 + static_cast<std::int32_t>(row);
         for (std::int32_t bx = bx0; bx <= bx1; ++bx)
             fn(BlockPoint{bx, by});
     });
 }
 
-// The rows of blocks forBlocks spreads over box: the threads its call can use.
-std::size_t blockRowThreads(const BlkPlanes &dst, const Box &box) {
+// The rows of blocks forBlocks spreads over box at this grain: the threads its call can use.
+std::size_t blockRowThreads(const BlkPlanes &dst, const Box &box, std::size_t grain) {
     const BlockBase &g = dst.grid;
     const std::int32_t rows = g.blockOf(box.y + box.h - 1) - g.blockOf(box.y) + 1;
-    return WorkerPool::instance().threadsFor(static_cast<std::size_t>(rows), 1);
+    return WorkerPool::instance().threadsFor(static_cast<std::size_t>(rows), grain);
 }
 
 bool drawablePlane(const BlkPlanes &dst) {
@@ -193,8 +202,9 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
         // one for each thread.
         std::vector<WarpSourceCache> caches;
         std::vector<UniformTiles> tiles;
+        const std::size_t grain = blockRowGrain(dst, box);
         try {
-            caches.resize(blockRowThreads(dst, box));
+            caches.resize(blockRowThreads(dst, box, grain));
             tiles.reserve(static_cast<std::size_t>(dst.planeCount));
             for (std::int32_t i = 0; i < dst.planeCount; ++i)
                 tiles.emplace_back(src.entryAt(i));
@@ -217,14 +227,14 @@ bool renderLayerByMatrix(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, B
                     throw;
                 return false;
             }
-            parallelFor(static_cast<std::size_t>(rows.blockRows()), 1, [&](std::size_t row) {
+            parallelFor(static_cast<std::size_t>(rows.blockRows()), grain, [&](std::size_t row) {
                 rows.drawRow(static_cast<std::int32_t>(row), tiles,
                              scratch[WorkerPool::threadSlot()]);
             });
             result = box;
             return true;
         }
-        forBlocks(dst, box, [&](BlockPoint bp) {
+        forBlocks(dst, box, grain, [&](BlockPoint bp) {
             if (!reachesSource(inv, bp, srcSize))
                 return;
             forPlaneGroups(dst, src,
@@ -261,7 +271,7 @@ bool renderLayerByCorners(BlkPlanes &dst, const PlaneArrayN &src, Box &srcRect, 
             return true;
         double coeffs[8];
         if (drawablePlane(dst) && fitBilinear(rec.srcRect, rec.quad, coeffs)) {
-            forBlocks(dst, box, [&](BlockPoint bp) {
+            forBlocks(dst, box, blockRowGrain(dst, box), [&](BlockPoint bp) {
                 QuadRecord moved = rec;
                 for (int i = 0; i < 4; ++i) {
                     moved.quad[2 * i] -= static_cast<double>(kWarpBlock) * bp.col;

@@ -201,6 +201,8 @@ TEST_F(CommandSequenceCases, ValuesAPaperFileCannotHoldAreRefusedAtTheCommand) {
 // workers).
 TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     const ScopedThreadCount workers(8);
+    // Small fixtures spread over the threads as large work does.
+    const ScopedWorkPerThread spread(0);
     const struct {
         const char *what;
         std::vector<Action> actions;

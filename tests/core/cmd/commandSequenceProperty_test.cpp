@@ -38,6 +38,8 @@ TEST_P(CommandSequenceProperty, UndoRedoScriptAndPaperFileGiveThePaperBack) {
     // Eight workers on any machine, so that ThreadSanitizer (./test.sh --tsan) sees the loops
     // the commands spread over the threads as a large machine runs them.
     const ScopedThreadCount workers(8);
+    // Small fixtures spread over the threads as large work does.
+    const ScopedWorkPerThread spread(0);
     const SeedRun run = GetParam();
     sequence::Generator generator(run.seed);
     const std::vector<sequence::Action> actions = generator.sequence(run.length);

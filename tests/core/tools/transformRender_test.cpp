@@ -215,6 +215,8 @@ TEST(RenderLayerByMatrix, ScalesByRowsGiveTheBlockWarpsBytes) {
         }
         {
             const ScopedThreadCount threads(3);
+            // Small fixtures spread over the threads as large work does.
+            const ScopedWorkPerThread spread(0);
             Box rect = srcBox, result{};
             ASSERT_TRUE(renderLayerByMatrix(rows, src, rect, result, m, kInterLinear, nullptr));
         }
@@ -313,6 +315,8 @@ TEST(RenderLayerByMatrix, EveryThreadCountWarpsTheSameBytes) {
             for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
                 SCOPED_TRACE(std::to_string(n) + " threads");
                 const ScopedThreadCount threads(n);
+                // Small fixtures spread over the threads as large work does.
+                const ScopedWorkPerThread spread(0);
                 BlkPlaneBGRA8 many;
                 ASSERT_TRUE(render(byCorners, interpolation, many));
                 for (int p = 0; p < 4; ++p) {

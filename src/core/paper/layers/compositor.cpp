@@ -80,6 +80,13 @@ namespace {
 // Tiles to a thread at least: a few tiles are composed before a wake-up of the workers pays.
 constexpr std::size_t kTilesPerThread = 4;
 
+// The tiles given to each thread: a tile's work is its pixels times the stack's layers.
+std::size_t tilesPerThread(std::int32_t layers) {
+    const std::size_t tileWork =
+        std::size_t{kTileSize} * kTileSize * static_cast<std::size_t>(std::max(layers, 1));
+    return WorkerPool::instance().grainForWork(tileWork, kTilesPerThread);
+}
+
 std::uint32_t scaleOpacity(std::uint32_t parent, std::uint32_t opacity) {
     return parent * opacity / 255;
 }
@@ -526,8 +533,8 @@ void LayerCompositor::composeTile(TileState &s, XDib32 &dst, const Box &tile, bo
         joinPixels(dst, tile, dest.plane, kTileSize);
 }
 
-std::size_t LayerCompositor::tileStates(std::size_t tiles) {
-    const std::size_t wanted = WorkerPool::instance().threadsFor(tiles, kTilesPerThread);
+std::size_t LayerCompositor::tileStates(std::size_t tiles, std::size_t grain) {
+    const std::size_t wanted = WorkerPool::instance().threadsFor(tiles, grain);
     try {
         while (states_.size() < wanted) {
             auto state = std::make_unique<TileState>();
@@ -562,7 +569,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
     const std::int32_t cols = (rect.x + rect.w - 1) / kTileSize - firstCol + 1;
     const std::int32_t rows = (rect.y + rect.h - 1) / kTileSize - firstRow + 1;
     const auto tiles = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
-    const std::size_t threads = tileStates(tiles);
+    // One grain for the states and the loop, so every thread slot has its state.
+    const std::size_t grain = tilesPerThread(layers_.count());
+    const std::size_t threads = tileStates(tiles, grain);
     if (threads == 0)
         return false;
     const std::int32_t start = resumeFromCache(rect, ov);
@@ -582,7 +591,7 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         for (std::size_t i = 0; i < tiles; ++i)
             composeTile(*states_.front(), dst, tileAt(i), start > 0, ov);
     } else {
-        parallelFor(tiles, kTilesPerThread, [&](std::size_t i) {
+        parallelFor(tiles, grain, [&](std::size_t i) {
             composeTile(*states_[WorkerPool::threadSlot()], dst, tileAt(i), start > 0, ov);
         });
     }

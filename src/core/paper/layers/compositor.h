@@ -123,9 +123,9 @@ private:
                    bool acrossBlocks = true) const;
     void composeTile(TileState &s, XDib32 &dst, const Box &tile, bool fromCache,
                      const ComposeOverrides *ov) const;
-    // The tile states of the threads a call of `tiles` tiles spreads over (kept between calls);
-    // 0 when not even one can be had.
-    std::size_t tileStates(std::size_t tiles);
+    // The tile states of the threads a call of `tiles` tiles at `grain` tiles a thread spreads
+    // over (kept between calls); 0 when not even one can be had.
+    std::size_t tileStates(std::size_t tiles, std::size_t grain);
     // Blends one draw into the tile planes; uniform: the tile is still one value. The next
     // draw (or null) is looked up meanwhile and its pixels fetched toward the cache.
     void drawTile(TileState &s, const Draw &d, const Box &tile, std::uint8_t *const planes[4],

@@ -397,6 +397,8 @@ TEST_F(CompositorTest, EveryThreadCountComposesTheSameImage) {
                 for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
                     SCOPED_TRACE(std::to_string(n) + " threads");
                     const ScopedThreadCount threads(n);
+                    // Small fixtures spread over the threads as large work does.
+                    const ScopedWorkPerThread spread(0);
                     XDib32 many;
                     ASSERT_TRUE(many.create(333, 290, true));
                     many.fillAll(0x12345678);

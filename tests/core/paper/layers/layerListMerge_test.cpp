@@ -314,6 +314,8 @@ TEST_F(LayerMerge, EveryThreadCountMergesTheSameLayer) {
                 list, {Recipe{"paper"}, faint, textured, folderRecipe("folder", 190), inner}, rng);
             ASSERT_TRUE(list.at(2)->setTexture(test::rampTexture(4, true), nullptr));
             const ScopedThreadCount threads(n);
+            // Small fixtures spread over the threads as large work does.
+            const ScopedWorkPerThread spread(0);
             const std::vector<std::uint32_t> merged = c.merge();
             if (n == 1)
                 one = merged;
