@@ -11,8 +11,7 @@ e2e_setup "$1"
 red='#cc2211'
 blue='#1144cc'
 image=$E2E_WORK/two.png
-"$E2E_CONVERT" -size 200x150 xc:"$red" \( -size 200x75 xc:"$blue" \) -gravity south \
-  -composite PNG24:"$image"
+e2e_red_over_blue "$image"
 e2e_float_tools
 E2E_TOOL_WINDOWS=1 e2e_start "$image"
 e2e_tool_window '^レイヤ$' 790 30

@@ -517,6 +517,12 @@ e2e_field_shows() {
   [ "$(e2e_diff_count "$E2E_WORK/field-shown.png" "$E2E_WORK/field-typed.png")" = 0 ]
 }
 
+# Writes a 200 x 150 PNG picture to FILE: red (#cc2211) in its top half, blue (#1144cc) below.
+e2e_red_over_blue() {
+  "$E2E_CONVERT" -size 200x150 xc:'#cc2211' \( -size 200x75 xc:'#1144cc' \) -gravity south \
+    -composite PNG24:"$1"
+}
+
 # Watches in the background every top-level window that X maps or unmaps and writes each event
 # to FILE in the server's order ("map ID TITLE", "unmap ID"; see xmaps.py) until e2e_unwatch;
 # returns once the watch has begun.
@@ -569,7 +575,15 @@ e2e_window_manager() {
   openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
   E2E_WM_PID=$!
   trap 'kill "$E2E_WM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
-  e2e_until e2e_wm_running || e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
+  if ! e2e_until e2e_wm_running; then
+    # xvfb-run -a can hand two tests started together the same display: a window manager that
+    # could not open it says nothing about the program, and the test runs on a fresh one.
+    if grep -q "Failed to open the display" "$E2E_WORK/wm.txt" 2>/dev/null; then
+      echo "openbox could not open $DISPLAY"
+      exit 75
+    fi
+    e2e_fail "openbox did not start: $(cat "$E2E_WORK/wm.txt")"
+  fi
 }
 
 # True when a window manager announces itself on the root window.

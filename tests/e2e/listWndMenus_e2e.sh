@@ -20,8 +20,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 image=$E2E_WORK/two.png
-"$E2E_CONVERT" -size 200x150 xc:'#cc2211' \( -size 200x75 xc:'#1144cc' \) -gravity south \
-  -composite PNG24:"$image"
+e2e_red_over_blue "$image"
 e2e_float_tools
 E2E_TOOL_WINDOWS=1 e2e_start "$image"
 
