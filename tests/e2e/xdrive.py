@@ -197,7 +197,9 @@ class Program:
         message = event.ClientMessage(window=self.main, client_type=self.protocols,
                                       data=(32, [self.delete, X.CurrentTime, 0, 0, 0]))
         self.main.send_event(message)
-        self.d.flush()
+        # A round trip, not a flush: this process ends next, and a request only flushed can
+        # be lost with its connection (a third of the first close requests were).
+        self.d.sync()
 
     # --- what the input opened -------------------------------------------------------------
     def dismiss(self, before):
