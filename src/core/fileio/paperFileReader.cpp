@@ -588,7 +588,7 @@ bool BlockFileReader::loadPaper(File &file, PaperFileArgs &args, std::int32_t &c
         paper.removeLayer(0, nullptr);
     paper.setCurrentLayer(header.currentLayer, false);
     layers.setNameCounters(header.layerNameCounter, header.folderNameCounter);
-    paper.recomposeAll();
+    paper.recomposeLazily();
     if (paper.masks().count() > 1)
         paper.deleteMask(0, nullptr);
 
