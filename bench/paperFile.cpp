@@ -588,12 +588,22 @@ void startCold(benchmark::State &state) {
     state.ResumeTiming();
 }
 
+// The open itself is timed; the paper's composite, which the open leaves to its first readers,
+// is timed apart by the clock: first_paint_s is the open plus the composite of a 1920 x 1080
+// screenful at the paper's centre (what a view at 100 % draws first), composite_rest_s the
+// rest of the paper, which the idle steps composite after the first paint.
 void BM_PaperOpen(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     Prepared &p = prepared(kScenes[state.range(0)]);
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     bool same = true;
+    double firstPaint = 0, rest = 0;
     for (auto _ : state) {
         startCold(state);
+        const Clock::time_point opened = Clock::now();
         File file(p.path, File::ModeRead);
         auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
@@ -605,12 +615,21 @@ void BM_PaperOpen(benchmark::State &state) {
         benchmark::DoNotOptimize(paper->layers().count());
         // Checking and closing the paper are no part of the open.
         state.PauseTiming();
+        const Size size = paper->size();
+        paper->ensureComposed({(size.w - 1920) / 2, (size.h - 1080) / 2, 1920, 1080});
+        firstPaint += since(opened);
+        const Clock::time_point screenful = Clock::now();
+        benchmark::DoNotOptimize(paper->composite().bits);
+        rest += since(screenful);
         same = same && gatherChunks(runsOf(*paper)) == p.chunks;
         paper.reset();
         state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("the opened paper differs from the saved one");
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["first_paint_s"] = firstPaint / runs;
+    state.counters["composite_rest_s"] = rest / runs;
     counters(state, p);
 }
 
