@@ -1,5 +1,6 @@
-// Open: ours reads the paper file into a new paper (blocks of every plane of every layer, and
-// the composite of the layers); the peers read a file of the same plane bytes packed in the
+// Open: ours reads the paper file into a new paper (blocks of every plane of every layer; the
+// composite of the layers is made tile by tile as it is first read, see BM_PaperOpen); the peers
+// read a file of the same plane bytes packed in the
 // same 128 KiB runs and expand each run into a buffer of its own, zlib's inflate (level 6) and
 // our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
 // every side is checked to give the saved bytes, and every side starts cold: before each run,
@@ -42,6 +43,22 @@
 //   peer makes); on 8 threads the calling thread's own work is most of it: each layer's four
 //   grids of 35,000 block records (about 2.4 ms each to fault in), its reduced preview made and
 //   reduced twice, the file read and the runs' headers, while the workers wait between planes.
+//
+// The open without a whole-paper composite (the view and the preview composite the tiles they
+// read, the idle steps the rest) and with the layers' thumbnails drawn side by side once the
+// layers are in. The sparse open, under a load of 33 to 38 (8 cores, builds running), runs of
+// the build before and after interleaved, ours / our bare LZ (zlib's inflate 0.26-0.28 s on 1
+// thread, 0.07-0.12 s on 8):
+//   before: 1 thread 1.13, 1.16, 1.19 s / 0.19-0.21 s (5.7-6.1); 8 threads 0.32, 0.47, 0.31 s /
+//   0.054-0.074 s (4.7-6.3).
+//   after: 1 thread 0.32, 0.34, 0.37, 0.33, 0.33 s / 0.19-0.22 s (1.5-1.8); 8 threads 0.15,
+//   0.17, 0.19, 0.19, 0.13 s / 0.06-0.08 s (1.9-3.0; in one more run the peer took 0.17 s).
+//   first_paint_s (the open plus a 1920 x 1080 screenful composited) 0.40-0.42 s on 1 thread and
+//   0.15-0.17 s on 8; composite_rest_s, what the idle steps composite after it, 0.7-1.0 s and
+//   0.13-0.18 s. The first paint no longer waits on the whole composite, and the composite's
+//   576 MB of fresh pages are touched only as its tiles are composited. What is left on 1 thread
+//   is the decode and the kernel clearing the fresh pages of the layers' blocks (about 70 % of
+//   the open), the block-record grids and layer objects (about 10 %).
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
