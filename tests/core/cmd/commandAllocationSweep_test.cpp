@@ -8,6 +8,7 @@
 #include "core/cmd/paperUndoRecord.h"
 #include "core/cmd/pixelUndoRecord_p.h"
 #include "core/cmd/strokeEngineHooks.h"
+#include "core/paper/layers/layerFilter.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
 #include "support/recordingMessageSink.h"
@@ -54,7 +55,8 @@ const Case kCases[] = {
      fillBody(1, 38, 1).i32(22, fx(2)).i32(26, fx(3)).i32(30, fx(44)).i32(34, fx(37))},
     {"fill a rectangle",
      fillBody(0, 38, 1).i32(22, fx(5)).i32(26, fx(5)).i32(30, fx(30)).i32(34, fx(30))},
-    {"blur a layer", Packet(kGroupFilter, 4, 46).u16(0, 1).u16(2, 0)},
+    {"turn a layer grey", Packet(kGroupFilter, kFilterGreyscaleCode, 46).u16(0, 1).u16(2, 0)},
+    {"blur a layer", Packet(kGroupFilter, kFilterBlur1, 46).u16(0, 1).u16(2, 0)},
     {"duplicate a layer", Packet(kGroupLayer, 3, 4).u16(0, 1).u16(2, 1)},
     {"turn a layer a quarter", Packet(kGroupLayer, 35, 20).u16(0, 1).i32(4, 1)},
     {"shift a layer", Packet(kGroupLayer, 4, 20).u16(0, 1).i32(4, 3).i32(8, -2)},
