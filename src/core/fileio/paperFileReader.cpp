@@ -374,8 +374,8 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
         case blockTag("LYR "):
             file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
             if (paper != nullptr && (flags & PaperContent::kLayers) != 0) {
-                code = BlockFileReader::readLayerSafe(file, *paper, name, progress,
-                                                      &thumbnailsLater);
+                code =
+                    BlockFileReader::readLayerSafe(file, *paper, name, progress, &thumbnailsLater);
                 if (code == BlockCode::kOk) {
                     logTrace("readBlocks: read layer. (name=" + name + ")\n");
                 } else {

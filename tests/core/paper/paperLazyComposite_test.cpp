@@ -2,11 +2,11 @@
 // lazy path must give the pixels of a paper composited whole at once (recomposeAll), byte for
 // byte, whatever was read, edited or worked off by the idle steps before.
 #include "core/base/bmpifAdapters.h"
-#include "platform/file.h"
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/paper/paper.h"
+#include "platform/file.h"
 #include "support/layerStackFixture.h"
 #include "support/paperFixture.h"
 #include "support/tempDir.h"
