@@ -155,6 +155,8 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     LayerDesc desc = layerDescOf(h, name, layers.count());
     // Whatever canvas the paper's size changes gave a layer, the file gives it back.
     desc.storedCanvas = true;
+    // Its planes come next, and its thumbnail once the layers are read.
+    desc.imageFollows = true;
     const std::int32_t index = layers.addLayerFromDesc(desc);
     if (index < 0) {
         logError("readLayer: failed to insert layer.\n");

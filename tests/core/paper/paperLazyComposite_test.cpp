@@ -220,6 +220,32 @@ TEST_F(PaperLazyCompositeTest, SaveRightAfterOpenWritesTheSameFile) {
     EXPECT_TRUE(eagerFile == fileBytes(dir.file("lazy.mvp")));
 }
 
+TEST_F(PaperLazyCompositeTest, OpenedLayersThumbnailsAreDrawnAsOneByOne) {
+    // The open draws the layers' thumbnails side by side once they are all read, from a
+    // preview it did not reduce while the layer was still empty. Drawn again one layer at a
+    // time they come out the same.
+    LayerList &opened = eager->layers();
+    for (std::int32_t i = 0; i < opened.count(); ++i) {
+        LayerBase &layer = *opened.at(i);
+        // A folder's thumbnail is drawn from its children, not by the open.
+        if (layer.isFolder() || !layer.hasImage())
+            continue;
+        SCOPED_TRACE(layer.name());
+        const Dib32 &thumbnail = layer.thumbnail();
+        std::vector<std::uint8_t> atOpen(static_cast<std::size_t>(thumbnail.height) *
+                                         thumbnail.width * 4);
+        for (std::int32_t y = 0; y < thumbnail.height; ++y)
+            std::memcpy(&atOpen[static_cast<std::size_t>(y) * thumbnail.width * 4],
+                        thumbnail.getPixelPtr(0, y), static_cast<std::size_t>(thumbnail.width) * 4);
+        ASSERT_TRUE(layer.updateThumbnail(layer.rect()));
+        for (std::int32_t y = 0; y < thumbnail.height; ++y)
+            ASSERT_EQ(0, std::memcmp(&atOpen[static_cast<std::size_t>(y) * thumbnail.width * 4],
+                                     thumbnail.getPixelPtr(0, y),
+                                     static_cast<std::size_t>(thumbnail.width) * 4))
+                << "row " << y;
+    }
+}
+
 TEST_F(PaperLazyCompositeTest, ATileTheCompositorCannotDrawShowsThePaperColour) {
     // With no layer left the compositor draws nothing: the tiles read show the paper colour,
     // never what the memory held.
