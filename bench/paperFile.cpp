@@ -45,20 +45,22 @@
 //   reduced twice, the file read and the runs' headers, while the workers wait between planes.
 //
 // The open without a whole-paper composite (the view and the preview composite the tiles they
-// read, the idle steps the rest) and with the layers' thumbnails drawn side by side once the
-// layers are in. The sparse open, under a load of 33 to 38 (8 cores, builds running), runs of
-// the build before and after interleaved, ours / our bare LZ (zlib's inflate 0.26-0.28 s on 1
-// thread, 0.07-0.12 s on 8):
+// read, the idle steps the rest), with the layers' thumbnails drawn side by side once the layers
+// are in and no preview reduced from a layer's empty image. The sparse open, under a load of 33
+// to 38 (8 cores, builds running), runs of the build before and after interleaved, ours / our
+// bare LZ (zlib's inflate 0.25-0.28 s on 1 thread, 0.07-0.12 s on 8):
 //   before: 1 thread 1.13, 1.16, 1.19 s / 0.19-0.21 s (5.7-6.1); 8 threads 0.32, 0.47, 0.31 s /
 //   0.054-0.074 s (4.7-6.3).
-//   after: 1 thread 0.32, 0.34, 0.37, 0.33, 0.33 s / 0.19-0.22 s (1.5-1.8); 8 threads 0.15,
-//   0.17, 0.19, 0.19, 0.13 s / 0.06-0.08 s (1.9-3.0; in one more run the peer took 0.17 s).
-//   first_paint_s (the open plus a 1920 x 1080 screenful composited) 0.40-0.42 s on 1 thread and
-//   0.15-0.17 s on 8; composite_rest_s, what the idle steps composite after it, 0.7-1.0 s and
-//   0.13-0.18 s. The first paint no longer waits on the whole composite, and the composite's
+//   after: 1 thread 0.32-0.37 s in eight runs / 0.18-0.22 s (1.5-1.8); 8 threads 0.13-0.19 s /
+//   0.047-0.08 s (1.8-3.3; the peers' 8-thread times swing most at this load).
+//   first_paint_s (the open plus a 1920 x 1080 screenful composited) 0.38-0.42 s on 1 thread and
+//   0.14-0.17 s on 8; composite_rest_s, what the idle steps composite after it, 0.64-1.0 s and
+//   0.13-0.21 s. The first paint no longer waits on the whole composite, and the composite's
 //   576 MB of fresh pages are touched only as its tiles are composited. What is left on 1 thread
 //   is the decode and the kernel clearing the fresh pages of the layers' blocks (about 70 % of
-//   the open), the block-record grids and layer objects (about 10 %).
+//   the open) and the layers' block-record grids; on 8 threads the calling thread spends about a
+//   third of the open making the layers (their grids and reduced previews) and a tenth reading
+//   the file between planes, which no worker overlaps yet.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
