@@ -176,8 +176,6 @@ public:
     virtual std::int32_t resolution() const = 0;
     // The preview image and where the paper lies in it.
     virtual Dib32 *previewImage(Box &placement) = 0;
-    // The whole composite, every part of it composited (for readers of all of it).
-    virtual XDib32 *compositeImage() = 0;
     // The composite's pixel at a paper point (0xAARRGGBB), composited if it was not yet; false
     // outside the paper. A reader of one pixel waits for its tile only.
     virtual bool compositePixel(Point point, std::uint32_t &out) = 0;
