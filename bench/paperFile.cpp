@@ -1,5 +1,6 @@
-// Open: ours reads the paper file into a new paper (blocks of every plane of every layer, and
-// the composite of the layers); the peers read a file of the same plane bytes packed in the
+// Open: ours reads the paper file into a new paper (blocks of every plane of every layer; the
+// composite of the layers is made tile by tile as it is first read, see BM_PaperOpen); the peers
+// read a file of the same plane bytes packed in the
 // same 128 KiB runs and expand each run into a buffer of its own, zlib's inflate (level 6) and
 // our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
 // every side is checked to give the saved bytes, and every side starts cold: before each run,
@@ -42,6 +43,24 @@
 //   peer makes); on 8 threads the calling thread's own work is most of it: each layer's four
 //   grids of 35,000 block records (about 2.4 ms each to fault in), its reduced preview made and
 //   reduced twice, the file read and the runs' headers, while the workers wait between planes.
+//
+// The open without a whole-paper composite (the view and the preview composite the tiles they
+// read, the idle steps the rest), with the layers' thumbnails drawn side by side once the layers
+// are in and no preview reduced from a layer's empty image. The sparse open, under a load of 33
+// to 38 (8 cores, builds running), runs of the build before and after interleaved, ours / our
+// bare LZ (zlib's inflate 0.25-0.28 s on 1 thread, 0.07-0.12 s on 8):
+//   before: 1 thread 1.13, 1.16, 1.19 s / 0.19-0.21 s (5.7-6.1); 8 threads 0.32, 0.47, 0.31 s /
+//   0.054-0.074 s (4.7-6.3).
+//   after: 1 thread 0.32-0.37 s in eight runs / 0.18-0.22 s (1.5-1.8); 8 threads 0.13-0.19 s /
+//   0.047-0.08 s (1.8-3.3; the peers' 8-thread times swing most at this load).
+//   first_paint_s (the open plus a 1920 x 1080 screenful composited) 0.38-0.42 s on 1 thread and
+//   0.14-0.17 s on 8; composite_rest_s, what the idle steps composite after it, 0.64-1.0 s and
+//   0.13-0.21 s. The first paint no longer waits on the whole composite, and the composite's
+//   576 MB of fresh pages are touched only as its tiles are composited. What is left on 1 thread
+//   is the decode and the kernel clearing the fresh pages of the layers' blocks (about 70 % of
+//   the open) and the layers' block-record grids; on 8 threads the calling thread spends about a
+//   third of the open making the layers (their grids and reduced previews) and a tenth reading
+//   the file between planes, which no worker overlaps yet.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -588,12 +607,22 @@ void startCold(benchmark::State &state) {
     state.ResumeTiming();
 }
 
+// The open itself is timed; the paper's composite, which the open leaves to its first readers,
+// is timed apart by the clock: first_paint_s is the open plus the composite of a 1920 x 1080
+// screenful at the paper's centre (what a view at 100 % draws first), composite_rest_s the
+// rest of the paper, which the idle steps composite after the first paint.
 void BM_PaperOpen(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     Prepared &p = prepared(kScenes[state.range(0)]);
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(1)));
     bool same = true;
+    double firstPaint = 0, rest = 0;
     for (auto _ : state) {
         startCold(state);
+        const Clock::time_point opened = Clock::now();
         File file(p.path, File::ModeRead);
         auto paper = std::make_unique<Paper>(&p.limits);
         PaperFileArgs args;
@@ -605,12 +634,21 @@ void BM_PaperOpen(benchmark::State &state) {
         benchmark::DoNotOptimize(paper->layers().count());
         // Checking and closing the paper are no part of the open.
         state.PauseTiming();
+        const Size size = paper->size();
+        paper->ensureComposed({(size.w - 1920) / 2, (size.h - 1080) / 2, 1920, 1080});
+        firstPaint += since(opened);
+        const Clock::time_point screenful = Clock::now();
+        benchmark::DoNotOptimize(paper->composite().bits);
+        rest += since(screenful);
         same = same && gatherChunks(runsOf(*paper)) == p.chunks;
         paper.reset();
         state.ResumeTiming();
     }
     if (!same)
         state.SkipWithError("the opened paper differs from the saved one");
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["first_paint_s"] = firstPaint / runs;
+    state.counters["composite_rest_s"] = rest / runs;
     counters(state, p);
 }
 

@@ -23,6 +23,14 @@
 // madvise (11,486 calls, 51 s summed over threads) and mprotect of malloc's thread heaps (527
 // calls, 53 ms each: the memory map's lock held by the population of fresh slabs). On the loaded
 // machine the figures swing by 2x from run to run.
+//
+// The open leaves the composite to be made tile by tile as it is first read (the view's first
+// paint, the preview, the idle steps), as the paper file's open does. Under a load of 33 to 38
+// (builds running), runs of the build before and after interleaved, ours / the floor: before,
+// 1 thread 1.44 / 1.86 s and 1.40 / 0.88 s, 8 threads 0.65 / 0.53 s and 0.33 / 0.53 s; after,
+// 1 thread 1.35 / 1.28 s and 1.29 / 0.89 s, 8 threads 0.45 / 0.44 s and 0.31 / 0.81 s. Ours
+// alone is 4 to 8 % faster on 1 thread (the 48 MB composite no longer made in the open); the
+// floor swings too much at this load for the ratios to say more.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

@@ -79,7 +79,7 @@ CmdMngr::CmdMngr() {
 CmdMngr::~CmdMngr() = default;
 
 bool CmdMngr::isValid() const {
-    return valid_ && paper_->composite().isValid();
+    return valid_ && paper_->lazyComposite().isValid();
 }
 
 bool CmdMngr::setup(std::int32_t mode, std::uint32_t bytes, std::uint32_t limit,

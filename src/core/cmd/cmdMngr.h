@@ -235,7 +235,7 @@ public:
     Size paperSize() const override { return paper_->size(); }
     std::int32_t resolution() const override { return paper_->resolution(); }
     Dib32 *previewImage(Box &placement) override;
-    XDib32 *compositeImage() override { return &paper_->composite(); }
+    bool compositePixel(Point point, std::uint32_t &out) override;
     std::int32_t activeLayer() const override { return paper_->currentLayer(); }
     std::int32_t layerCount() const override { return paper_->layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;

@@ -24,6 +24,16 @@ bool CmdMngr::layerInfo(std::int32_t index, LayerInfo &info) const {
     return paper_->layers().getLayerInfo(index, info);
 }
 
+bool CmdMngr::compositePixel(Point point, std::uint32_t &out) {
+    XDib32 &composite = paper_->lazyComposite();
+    if (!composite.isValid() || point.x < 0 || point.y < 0 || point.x >= composite.width ||
+        point.y >= composite.height)
+        return false;
+    paper_->ensureComposed({point.x, point.y, 1, 1});
+    out = *composite.pixel32(point.x, point.y);
+    return true;
+}
+
 bool CmdMngr::layerPixel(std::int32_t index, Point point, std::uint32_t &out) const {
     const LayerBase *layer = paper_->layers().at(index);
     return layer && layer->getPixel(point, out);

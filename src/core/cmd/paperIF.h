@@ -176,7 +176,9 @@ public:
     virtual std::int32_t resolution() const = 0;
     // The preview image and where the paper lies in it.
     virtual Dib32 *previewImage(Box &placement) = 0;
-    virtual XDib32 *compositeImage() = 0;
+    // The composite's pixel at a paper point (0xAARRGGBB), composited if it was not yet; false
+    // outside the paper. A reader of one pixel waits for its tile only.
+    virtual bool compositePixel(Point point, std::uint32_t &out) = 0;
     virtual std::int32_t activeLayer() const = 0;
     virtual std::int32_t layerCount() const = 0;
     virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;

@@ -14,6 +14,7 @@
 #include "core/materials/materialStream.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
+#include "platform/parallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ void skipFolderPlanes(File &file, std::int32_t count) {
 }
 
 std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink *progress,
-                       std::int32_t &inserted) {
+                       std::int32_t &inserted, std::vector<LayerBase *> *thumbnailsLater) {
     LayerHead h;
     if (const std::int32_t code = readLayerHead(file, h, name))
         return code;
@@ -154,6 +155,8 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     LayerDesc desc = layerDescOf(h, name, layers.count());
     // Whatever canvas the paper's size changes gave a layer, the file gives it back.
     desc.storedCanvas = true;
+    // Its planes come next, and its thumbnail once the layers are read.
+    desc.imageFollows = true;
     const std::int32_t index = layers.addLayerFromDesc(desc);
     if (index < 0) {
         logError("readLayer: failed to insert layer.\n");
@@ -204,8 +207,19 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
             logTrace("readLayer: read extra channels. (name=" + name + ")\n");
         }
     }
-    layer->updateThumbnail(layer->rect());
+    if (thumbnailsLater != nullptr)
+        thumbnailsLater->push_back(layer);
+    else
+        layer->updateThumbnail(layer->rect());
     return BlockCode::kOk;
+}
+
+// The thumbnails of layers read whole, side by side on the worker threads: each reads only
+// its own layer's planes and writes its own thumbnail, so the calling thread does not draw
+// them one by one between the planes of the file.
+void updateThumbnails(const std::vector<LayerBase *> &layers) {
+    parallelFor(layers.size(), 1,
+                [&](std::size_t i) { layers[i]->updateThumbnail(layers[i]->rect()); });
 }
 
 struct MaskHead {
@@ -339,13 +353,19 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     // the blocks after it read cleanly.
     std::int32_t first = BlockCode::kOk;
     std::int32_t ignored = 0;
+    std::vector<LayerBase *> thumbnailsLater;
+    // Every walk that keeps what it read ends here.
+    const auto finish = [&](std::int32_t code) {
+        updateThumbnails(thumbnailsLater);
+        return code;
+    };
     while (file.position() < length) {
         std::int32_t code = BlockCode::kOk;
         const std::uint64_t start = file.position();
         const std::uint64_t shortages = memoryShortages();
         BlockHead head;
         if (!BlockFileReader::readHead(file, head))
-            return first != BlockCode::kOk ? first : BlockCode::kShortRead;
+            return finish(first != BlockCode::kOk ? first : BlockCode::kShortRead);
         const std::uint64_t next = start + kBlockHeadSize + head.size;
         auto stepOver = [&] {
             file.seek(static_cast<std::int64_t>(next), File::SeekFrom::Begin);
@@ -356,7 +376,8 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
         case blockTag("LYR "):
             file.seek(static_cast<std::int64_t>(start), File::SeekFrom::Begin);
             if (paper != nullptr && (flags & PaperContent::kLayers) != 0) {
-                code = BlockFileReader::readLayerSafe(file, *paper, name, progress);
+                code =
+                    BlockFileReader::readLayerSafe(file, *paper, name, progress, &thumbnailsLater);
                 if (code == BlockCode::kOk) {
                     logTrace("readBlocks: read layer. (name=" + name + ")\n");
                 } else {
@@ -442,7 +463,7 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     }
     if (ignored > 0)
         threadSink().warning("readBlocks: ignored " + std::to_string(ignored) + " blocks.\n");
-    return first;
+    return finish(first);
 }
 
 } // namespace
@@ -489,10 +510,11 @@ std::int32_t BlockFileReader::readLayerOptions(File &file, std::unique_ptr<Patte
 }
 
 std::int32_t BlockFileReader::readLayerSafe(File &file, Paper &paper, std::string &name,
-                                            ProgressSink *progress) noexcept {
+                                            ProgressSink *progress,
+                                            std::vector<LayerBase *> *thumbnailsLater) noexcept {
     std::int32_t inserted = -1;
-    const std::int32_t code =
-        guardedRead(file, [&] { return readLayer(file, paper, name, progress, inserted); });
+    const std::int32_t code = guardedRead(
+        file, [&] { return readLayer(file, paper, name, progress, inserted, thumbnailsLater); });
     if (code != BlockCode::kOk && inserted >= 0)
         paper.removeLayer(inserted, nullptr);
     return code;
@@ -588,7 +610,7 @@ bool BlockFileReader::loadPaper(File &file, PaperFileArgs &args, std::int32_t &c
         paper.removeLayer(0, nullptr);
     paper.setCurrentLayer(header.currentLayer, false);
     layers.setNameCounters(header.layerNameCounter, header.folderNameCounter);
-    paper.recomposeAll();
+    paper.recomposeLazily();
     if (paper.masks().count() > 1)
         paper.deleteMask(0, nullptr);
 

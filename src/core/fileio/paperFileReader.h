@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morvane {
 
 class BMPIF;
+class LayerBase;
 class Paper;
 class PatternParams;
 struct PaperHeader;
@@ -59,9 +61,10 @@ std::int32_t readBlocksSafe(File &file, RecordingPages *recording, Paper *paper,
 
 // One "LYR " block with its planes into the paper (the new layer becomes current), or
 // one "MSK " block with its plane appended to the masks. After a failure the file stands
-// after the block and nothing of it is left in the paper.
-std::int32_t readLayerSafe(File &file, Paper &paper, std::string &name,
-                           ProgressSink *progress) noexcept;
+// after the block and nothing of it is left in the paper. With thumbnailsLater a layer read
+// whole is added there and its thumbnail left to the caller (see updateThumbnails).
+std::int32_t readLayerSafe(File &file, Paper &paper, std::string &name, ProgressSink *progress,
+                           std::vector<LayerBase *> *thumbnailsLater = nullptr) noexcept;
 std::int32_t readMaskSafe(File &file, Paper &paper, std::string &name,
                           ProgressSink *progress) noexcept;
 // Steps over a layer block and its colour planes.

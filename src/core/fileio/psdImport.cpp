@@ -288,7 +288,7 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
     }
     layers.setNameCounters(info.layerIdSeed >= 1 ? info.layerIdSeed - 1 : info.layerCount,
                            layers.folderCounter());
-    paper.recomposeAll();
+    paper.recomposeLazily();
     if (extra > 0) {
         if (const std::int32_t maskCode = loadMasks()) {
             code = maskCode;

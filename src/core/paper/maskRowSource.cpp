@@ -81,7 +81,7 @@ bool MaskRowSource::lockRows(std::int32_t capacity) {
 
 void MaskRowSource::clearRows() {
     dropRows();
-    if (paper_ && paper_->composite().isValid())
+    if (paper_ && paper_->lazyComposite().isValid())
         setRange(0, paper_->size().h);
 }
 
@@ -125,7 +125,7 @@ bool MaskRowSource::bindCurrentMask(bool force) {
 }
 
 bool MaskRowSource::prepareRows(bool) {
-    if (!paper_ || !paper_->composite().isValid())
+    if (!paper_ || !paper_->lazyComposite().isValid())
         return ready_;
     if (!textureActive()) {
         if (state_ == kMaskAndTexture) {

@@ -54,9 +54,9 @@ bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerI
     Box sourceRect;
     BlkPlanes *planes = nullptr;
     if (layerIndex < 0) {
-        if (!paper.composite().isValid())
+        if (!paper.lazyComposite().isValid())
             return false;
-        sourceRect = Box::fromSize(paper.composite().size());
+        sourceRect = Box::fromSize(paper.lazyComposite().size());
     } else {
         LayerBase *layer = paper.layers().at(layerIndex);
         if (!layer || !isLayerType(layer->type()) || !layer->image() ||
@@ -81,7 +81,9 @@ bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerI
         return false;
     }
     const BlkImgChannel *coverage = mask->plane();
-    Dib32 &composite = paper.composite();
+    if (!planes)
+        paper.ensureComposed(area);
+    Dib32 &composite = paper.lazyComposite();
     for (std::int32_t y = 0; y < area.h; ++y) {
         std::uint8_t *out = dst.getPixelPtr(0, y);
         const std::int32_t py = area.y + y;

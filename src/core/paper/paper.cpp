@@ -74,6 +74,7 @@ bool Paper::fitComposite() {
 }
 
 void Paper::resetQueue() {
+    previewBehind_ = false;
     queue_.reset(kQueueSlots, {0, 0, width_, height_});
 }
 
@@ -110,6 +111,7 @@ bool Paper::setupPaper(Size size, std::int32_t resolution, bool fillComposite) {
         return false;
     }
     compositeUnset_ = !fillComposite;
+    pending_.reset({width_, height_}, false);
     if (fillComposite) {
         composite_.fillAll(paperColor_);
     }
@@ -156,6 +158,7 @@ bool Paper::setSize(Size size) {
     // that cannot be made shows the paper colour meanwhile, never memory nobody wrote, and the
     // preview is laid out only over a composite that was written.
     compositeUnset_ = true;
+    pending_.reset({width_, height_}, false);
     failOnMemoryFailure(false, [&] {
         resetReducedImage();
         resetQueue();
@@ -178,9 +181,54 @@ void Paper::fillUnsetComposite() {
     }
 }
 
+void Paper::recomposeLazily() {
+    pending_.reset({width_, height_}, true);
+    // Every tile is written before anything reads it.
+    compositeUnset_ = false;
+    previewBehind_ = updatePreview({0, 0, width_, height_}, true);
+}
+
+void Paper::ensureComposed(const Box &rect) {
+    if (!pending_.any())
+        return;
+    pending_.takeRuns(rect, [this](const Box &run) {
+        Box area = run;
+        if (!failOnMemoryFailure(false, [&] { return compositor_.composeRect(composite_, area); }))
+            composite_.fillBox(run, paperColor_);
+    });
+}
+
+bool Paper::composeRect(Box &rect, const ComposeOverrides *overrides) {
+    bool took = false;
+    if (pending_.any()) {
+        // Without overrides this call draws the tiles it covers whole just as a pending tile
+        // would be drawn; the rest must be whole before it draws over them.
+        const std::int32_t before = pending_.count();
+        if (overrides == nullptr)
+            pending_.markDrawn(rect);
+        took = pending_.count() != before;
+        ensureComposed(rect);
+    }
+    Box area = rect;
+    const auto showPaperOnFailure = [&] {
+        // Tiles this call took over must not show unset memory.
+        if (took && clipBoxToSize(area, {width_, height_}))
+            composite_.fillBox(area, paperColor_);
+    };
+    try {
+        if (compositor_.composeRect(composite_, rect, overrides))
+            return true;
+    } catch (...) {
+        showPaperOnFailure();
+        throw;
+    }
+    showPaperOnFailure();
+    return false;
+}
+
 bool Paper::recompose(Box &rect, const ComposeOverrides *overrides, bool deferred) {
     const Box whole{0, 0, width_, height_};
-    if (!compositor_.composeRect(composite_, rect, overrides)) {
+    if (!composeRect(rect, overrides)) {
         fillUnsetComposite();
         return false;
     }
@@ -257,7 +305,11 @@ bool Paper::layoutPreview() {
     }
     placement_ = centredPlacement({preview_.width, preview_.height}, {width_, height_});
     preview_.fillAll(paperColor_);
-    return updatePreview({0, 0, composite_.width, composite_.height}, false);
+    // With tiles still pending the preview fills in with the idle steps that composite them.
+    const bool lazily = pending_.any();
+    const bool drawn = updatePreview({0, 0, composite_.width, composite_.height}, lazily);
+    previewBehind_ = lazily && drawn;
+    return drawn;
 }
 
 bool Paper::updatePreview(const Box &rect, bool deferred) {
@@ -279,6 +331,10 @@ bool Paper::updatePreview(const Box &rect, bool deferred) {
 }
 
 bool Paper::drawPreviewArea(const Box &area) {
+    // The reductions read around the area by up to two of their factors (at most the paper's
+    // longer side over 256 pixels).
+    const std::int32_t reach = std::max(width_, height_) / 256 + 2;
+    ensureComposed({area.x - reach, area.y - reach, area.w + 2 * reach, area.h + 2 * reach});
     DibBMPIF preview(&preview_, preview_.stride > 0);
     if (reduced_.isReady()) {
         Box part = area;
@@ -292,26 +348,36 @@ bool Paper::drawPreviewArea(const Box &area) {
 }
 
 bool Paper::previewIdleStep() {
-    if (queue_.capacity() <= 0 || queue_.bounds().isEmpty() || queue_.count() <= 0) {
+    if (queue_.capacity() > 0 && !queue_.bounds().isEmpty() && queue_.count() > 0) {
+        Rect &first = queue_.at(0);
+        if (first.isEmpty()) {
+            queue_.removeAt(0);
+            return false;
+        }
+        const std::int32_t height = first.bottom - first.top;
+        Box slice{first.left, first.top, first.right - first.left, height};
+        if (height <= kIdleRows) {
+            queue_.removeAt(0);
+            previewBehind_ = previewBehind_ && queue_.count() > 0;
+        } else {
+            slice.h = std::min(height / 2, kIdleRows);
+            first.top += slice.h;
+        }
+        if (updatePreview(slice, false))
+            return true;
+    }
+    // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
+    if (!pending_.any())
         return false;
-    }
-    Rect &first = queue_.at(0);
-    if (first.isEmpty()) {
-        queue_.removeAt(0);
-        return false;
-    }
-    const std::int32_t height = first.bottom - first.top;
-    Box slice{first.left, first.top, first.right - first.left, height};
-    if (height <= kIdleRows) {
-        queue_.removeAt(0);
-    } else {
-        slice.h = std::min(height / 2, kIdleRows);
-        first.top += slice.h;
-    }
-    return updatePreview(slice, false);
+    ensureComposed(pending_.firstPendingRow());
+    return true;
 }
 
 bool Paper::renderPreviewTo(Dib32 &target) {
+    if (previewBehind_) {
+        previewBehind_ = false;
+        updatePreview({0, 0, width_, height_}, false);
+    }
     if (placement_.w > kMaxThumbnail || placement_.h > kMaxThumbnail) {
         // The whole preview image scaled down to at most 256 x 256, keeping its aspect.
         const Size size{preview_.width, preview_.height};

@@ -10,6 +10,7 @@
 #include "core/paper/layers/layerList.h"
 #include "core/paper/maskRowSource.h"
 #include "core/paper/masks/maskList.h"
+#include "core/paper/pendingTiles.h"
 #include "core/view/reducedImage.h"
 
 #include <cstdint>
@@ -74,6 +75,19 @@ public:
     bool recompose(Box &rect, const ComposeOverrides *overrides, bool deferred);
     // The whole paper composited and the preview redrawn.
     bool recomposeAll(const ComposeOverrides *overrides = nullptr);
+    // recomposeAll for a paper just read from a file, without the wait: every tile of the
+    // composite is composited when something first reads it (ensureComposed) or in the idle
+    // steps, and the preview is queued for them. A large paper's first paint then costs the
+    // tiles it shows, and the composite's fresh pages are touched only as tiles are drawn.
+    void recomposeLazily();
+    // Composites the tiles rect meets that recomposeLazily left pending; one test when none
+    // are. A tile the compositor cannot draw shows the paper colour, never unset memory.
+    void ensureComposed(const Box &rect);
+    // Composites the layer stack into a rectangle of the composite (clipped to the paper and
+    // written back) with the display overrides, leaving the preview alone. Pending tiles it
+    // covers only in part, or with overrides at all, are composited first, so that a later
+    // read never overwrites what this call drew. False when nothing was composited.
+    bool composeRect(Box &rect, const ComposeOverrides *overrides);
     // Clamps the index to the layers and stores it; a change compacts the layer left (when
     // asked) and the new one. The stored index.
     std::int32_t setCurrentLayer(std::int32_t index, bool compactPrevious);
@@ -88,9 +102,11 @@ public:
     bool layoutPreview();
     // Redraws a paper rectangle in the preview, or queues it when deferred.
     bool updatePreview(const Box &rect, bool deferred);
-    // Redraws at most 200 rows of the first queued rectangle; false when nothing was drawn.
+    // Redraws at most 200 rows of the first queued rectangle; with nothing queued, composites
+    // the first row of pending tiles. False when nothing was drawn.
     bool previewIdleStep();
-    // The preview's placement area as a thumbnail of at most 256 x 256.
+    // The preview's placement area as a thumbnail of at most 256 x 256; a preview still waiting
+    // for a lazily composited paper is drawn whole first, as an eager open had drawn it.
     bool renderPreviewTo(Dib32 &target);
 
     std::int32_t resolution() const { return resolution_; }
@@ -102,7 +118,14 @@ public:
     std::int32_t currentLayer() const { return currentLayer_; }
     LayerList &layers() { return layers_; }
     const LayerList &layers() const { return layers_; }
-    XDib32 &composite() { return composite_; }
+    // The whole composite, every pending tile composited first: for readers of all of it.
+    XDib32 &composite() {
+        ensureComposed({0, 0, width_, height_});
+        return composite_;
+    }
+    // The composite as it stands, pending tiles unwritten: for readers that call
+    // ensureComposed over what they read, and for questions about the image (size, validity).
+    XDib32 &lazyComposite() { return composite_; }
     LayerCompositor &compositor() { return compositor_; }
     const ReducedPaperImage &reducedImage() const { return reduced_; }
     Dib32 &previewImage() { return preview_; }
@@ -133,6 +156,11 @@ private:
     XDib32 composite_;
     // Set by setupForLoad and setSize until the whole composite has been written.
     bool compositeUnset_ = false;
+    // The composite's tiles recomposeLazily left to be composited.
+    PendingTiles pending_;
+    // The whole preview waits in the queue for the pending tiles (set by recomposeLazily and
+    // layoutPreview, cleared when the queue is worked off or drawn whole).
+    bool previewBehind_ = false;
     ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;
     std::int32_t secondMask_ = 0;

@@ -31,7 +31,7 @@ std::unique_ptr<LayerBase> Paper::folderComposite(std::int32_t row) {
 
 bool Paper::composeSearchSource(const Box &rect) {
     Box area = rect;
-    if (!compositor_.composeRect(composite_, area, nullptr))
+    if (!composeRect(area, nullptr))
         return false;
     area = rect;
     fillChannelsClipped(composite_, area, 0xFF000000, 8);

@@ -43,14 +43,13 @@ void CMainFrame::showCursorPosition(Point, Point paper) {
         info->setColor(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF, pixel >> 24, hex);
         return;
     }
-    const XDib32 *composite = paperIF.compositeImage();
-    if (composite == nullptr || composite->bits == nullptr || at.x >= composite->width ||
-        at.y >= composite->height) {
+    // One pixel, composited first when its tile was not yet: the first mouse move over a
+    // freshly opened paper does not composite the whole paper.
+    if (!paperIF.compositePixel(at, pixel)) {
         info->clearColor();
         return;
     }
-    const std::uint8_t *p = composite->bits + composite->rowOffsets[at.y] + 4 * at.x;
-    info->setColor(p[2], p[1], p[0], -1, hex);
+    info->setColor(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF, -1, hex);
 }
 
 bool CMainFrame::showDrag(Point origin, Point extent) {

@@ -35,7 +35,7 @@ bool CZarelDoc::layerPreviewRefresh(Box *rect, const Box &visible) {
         return false;
     Box area = rect != nullptr ? intersect(visible, *rect) : visible;
     const ComposeOverrides overrides = preview.overrides();
-    if (!area.isEmpty() && !p->compositor().composeRect(p->composite(), area, &overrides))
+    if (!area.isEmpty() && !p->composeRect(area, &overrides))
         return false;
     if (view == nullptr || !view->onPaperChanged(area, kLayerPreviewFlags))
         return false;

@@ -157,7 +157,7 @@ void CZarelDoc::updatePaperViews(bool recompose) {
     if (recompose) {
         Paper *p = paper();
         Box rect = Box::fromSize(cmdMngr_.paperIF().paperSize());
-        if (p != nullptr && p->compositor().composeRect(p->composite(), rect, nullptr)) {
+        if (p != nullptr && p->composeRect(rect, nullptr)) {
             p->updatePreview(rect, true);
             notifyViews(rect, kDeferPreview);
         }
@@ -209,7 +209,7 @@ bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
         if ((flags & kNoComposite) == 0) {
             const ComposeOverrides overrides = preview.overrides();
             const ComposeOverrides *with = (flags & kWithPreviewState) != 0 ? &overrides : nullptr;
-            if (!p->compositor().composeRect(p->composite(), area, with))
+            if (!p->composeRect(area, with))
                 return false;
         }
         if ((flags & kNoPreview) == 0)

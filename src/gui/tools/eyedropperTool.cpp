@@ -34,13 +34,8 @@ bool pickColor(CZarelView &view, const ViewMouse &mouse) {
     if (mouse.control()) {
         if (!paper->layerPixel(paper->activeLayer(), at, pixel))
             return false;
-    } else {
-        XDib32 *composite = paper->compositeImage();
-        if (composite == nullptr || composite->bits == nullptr || at.x < 0 || at.y < 0 ||
-            at.x >= composite->width || at.y >= composite->height)
-            return false;
-        const std::uint8_t *p = composite->bits + composite->rowOffsets[at.y] + 4 * at.x;
-        pixel = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    } else if (!paper->compositePixel(at, pixel)) {
+        return false;
     }
     // B, G, R bytes of the pixel: 0x00RRGGBB with the alpha dropped.
     const std::uint32_t colour = pixel & 0xFFFFFF;

@@ -164,6 +164,10 @@ bool ViewRenderer::drawPaper(DibCore &target, Rect &update) {
     Rect clipped;
     if (!intersectRect(clipped, area, drawClip(target)))
         return false;
+    if (beforePaperRead) {
+        const Box visible = visiblePaperRect();
+        beforePaperRead({visible.x - 1, visible.y - 1, visible.w + 2, visible.h + 2});
+    }
     if (!stretchNearest32(target, clipped, *paperImage, paperPos, origin, scale))
         return false;
     update = area;
@@ -204,6 +208,7 @@ bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleP
     // The cheap samplings are drawn directly; the smoothing filters go through the scaler.
     const bool reduced = smoothImage.rect.w < paperSize.w || smoothImage.rect.h < paperSize.h;
     const int kind = scaler.kind();
+    prepareBlockSource(p);
     std::int32_t r;
     if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
         r = renderDisplayBlock(smoothImage, p, *paperImage,
@@ -247,6 +252,25 @@ std::int32_t ViewRenderer::changeReach() const {
     // scale where it is enlarged (cubic), plus the floored corners of the changed rectangle
     // and a rotation's turned taps. Three of each covers every scaler with room.
     return 3 + static_cast<std::int32_t>(std::ceil(3.0 * scaleF));
+}
+
+void ViewRenderer::prepareBlockSource(BlockPoint p) {
+    if (!beforePaperRead)
+        return;
+    if (isRotated()) {
+        beforePaperRead(Box::fromSize(paperSize));
+        return;
+    }
+    // Kernels widen with the reduction: a few paper pixels, and three per smooth pixel.
+    const auto reach = 3 + static_cast<std::int32_t>(std::ceil(3.0 * invScaleF));
+    const Box b = smoothImage.blockRect(p);
+    const auto left = static_cast<std::int32_t>((std::int64_t{b.x} * invScale) >> 16) - reach;
+    const auto top = static_cast<std::int32_t>((std::int64_t{b.y} * invScale) >> 16) - reach;
+    const auto right =
+        static_cast<std::int32_t>((std::int64_t{b.x + b.w} * invScale + 0xFFFF) >> 16) + reach;
+    const auto bottom =
+        static_cast<std::int32_t>((std::int64_t{b.y + b.h} * invScale + 0xFFFF) >> 16) + reach;
+    beforePaperRead({left, top, right - left, bottom - top});
 }
 
 Box ViewRenderer::renderChangedArea(const Box &rect, std::uint32_t flags, const Box &changed) {

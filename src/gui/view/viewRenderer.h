@@ -7,6 +7,7 @@
 #include "gui/base/blockDibDC.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace morvane {
@@ -88,6 +89,9 @@ public:
     Rect pendingRect{};
     // Milliseconds of block rendering one paint may spend before it leaves the rest pending.
     std::int32_t budgetMs = kDefaultBudgetMs;
+    // Called with the paper rectangle a drawing is about to read, before it reads: the
+    // owner brings that part of a composite made on demand up to date. Optional.
+    std::function<void(const Box &)> beforePaperRead;
 
 private:
     // Renders one stale block, or with a clip only its pixels inside the clip (kept exactly as
@@ -98,6 +102,9 @@ private:
                      bool outsideUniform, const Box *clip = nullptr, const Box *changed = nullptr);
     // How far, in smooth pixels, a changed paper pixel reaches through the current scaler.
     std::int32_t changeReach() const;
+    // Hands beforePaperRead the paper pixels a render of the smooth block may read: the block
+    // mapped back to the paper and grown by the widest filter's reach; rotated, the paper.
+    void prepareBlockSource(BlockPoint p);
     // Brings a changed rectangle of the current smooth image up to date at once: the part
     // inside it of each block that was current, whole blocks that were stale. `changed` is the
     // paper rectangle whose change it shows. The union of the touched blocks.

@@ -122,7 +122,7 @@ bool CZarelView::OnInitialUpdate() {
     bool ok = paper != nullptr;
     if (ok) {
         paperSize_ = paper->size();
-        ok = renderer.bindPaperImage(&paper->composite(), paperSize_);
+        ok = bindPaper(*paper, paperSize_);
     }
     clientSize_ = hostClientSize();
     const ViewSettings &s = settings();
@@ -173,9 +173,19 @@ void CZarelView::fitFrameToPaper() {
     frame->setGeometry(QRect(QPoint(std::max(at.x(), 0), std::max(at.y(), 0)), size));
 }
 
+bool CZarelView::bindPaper(Paper &paper, Size size) {
+    // The view draws what it shows from the composite as it stands, and has the paper
+    // composite the tiles a drawing reads first, so a freshly opened paper paints at once.
+    renderer.beforePaperRead = [this](const morvane::Box &rect) {
+        if (Paper *p = doc_ != nullptr ? doc_->paper() : nullptr)
+            p->ensureComposed(rect);
+    };
+    return renderer.bindPaperImage(&paper.lazyComposite(), size);
+}
+
 bool CZarelView::attachPaperImage(Size size) {
     Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
-    bool ok = paper != nullptr && renderer.bindPaperImage(&paper->composite(), size);
+    bool ok = paper != nullptr && bindPaper(*paper, size);
     if (ok && !renderer.isReady()) {
         // The first paper of this view: the engine starts here.
         paperSize_ = size;
@@ -235,7 +245,7 @@ bool CZarelView::onPaperChanged(const morvane::Box &rect, std::uint32_t flags) {
             renderer.background = toBgra(settings().docBgCol);
             invalidateView();
         }
-        result = renderer.paperRectChanged(&paper->composite(), rect, flags);
+        result = renderer.paperRectChanged(&paper->lazyComposite(), rect, flags);
     }
     if ((flags & kChooseBuffer) != 0)
         chooseDoubleBuffer();

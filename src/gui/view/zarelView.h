@@ -33,6 +33,7 @@ namespace morvane {
 
 class BrushInput;
 class CZarelDoc;
+class Paper;
 class ViewGridGuides;
 
 // The application settings the canvas view reads. The shell fills them from its profile at
@@ -364,6 +365,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Points the display engine at the paper's composite, read through its tiles on demand.
+    bool bindPaper(Paper &paper, Size size);
     // View menu commands.
     static const CommandTable<CZarelView> &commandTable();
     void onZoomStep(int id);

@@ -7,6 +7,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
@@ -639,8 +640,8 @@ TEST_F(AreaToolsTest, ZoomAreaBoxSmallerThanTheMinimumDoesNotZoom) {
 }
 
 TEST_F(AreaToolsTest, EyedropperPicksTheCompositeIntoTheSlots) {
-    XDib32 *composite = doc.paperIF().compositeImage();
-    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(doc.paper(), nullptr);
+    const XDib32 *composite = &doc.paper()->composite();
     const std::uint8_t *p = composite->bits + composite->rowOffsets[10] + 4 * 10;
     const std::uint32_t under = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
     colours.fg = under ^ 0x010101;
@@ -662,8 +663,8 @@ TEST_F(AreaToolsTest, EyedropperPicksTheCompositeIntoTheSlots) {
 }
 
 TEST_F(AreaToolsTest, TheBucketsRightButtonPicksIntoTheForegroundAsTheLeftWould) {
-    XDib32 *composite = doc.paperIF().compositeImage();
-    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(doc.paper(), nullptr);
+    const XDib32 *composite = &doc.paper()->composite();
     const std::uint8_t *p = composite->bits + composite->rowOffsets[10] + 4 * 10;
     const std::uint32_t under = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
     colours.fg = under ^ 0x010101;

@@ -6,6 +6,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/layers/layerInfo.h"
+#include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/layerSenders.h"
@@ -153,13 +154,13 @@ protected:
 
     // The paper's composite as bytes.
     std::vector<std::uint8_t> composite() {
-        XDib32 *image = doc.paperIF().compositeImage();
+        XDib32 *image = &doc.paper()->composite();
         const std::uint8_t *p = image->getPixelPtr(0, 0);
         return {p, p + static_cast<std::size_t>(image->stride) * image->height};
     }
     // The composite's pixel as 0x00RRGGBB.
     std::uint32_t shown(std::int32_t x, std::int32_t y) {
-        const std::uint8_t *p = doc.paperIF().compositeImage()->getPixelPtr(x, y);
+        const std::uint8_t *p = doc.paper()->composite().getPixelPtr(x, y);
         return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
     std::uint32_t layerPixel(std::int32_t x, std::int32_t y) {

@@ -158,7 +158,7 @@ bool LayerBase::extractExtraPlanes(Box &rect, std::unique_ptr<PlaneArrayN> &out)
     return extra_->kind() == kBlkPlaneGA8Kind && extra_->extractPlanes(rect, out);
 }
 
-bool LayerBase::initImage() {
+bool LayerBase::initImage(bool reducePreview) {
     const std::uint32_t neutral = color() & 0x00FFFFFF;
     if (image_ == nullptr || !image_->fill(neutral)) {
         return false;
@@ -166,7 +166,7 @@ bool LayerBase::initImage() {
     if (extra_ != nullptr && !extra_->fill(0)) {
         return false;
     }
-    resetPreview(neutral);
+    resetPreview(neutral, reducePreview);
     return true;
 }
 
@@ -333,8 +333,8 @@ bool LayerBase::hasPreview() const {
     return preview_ != nullptr && preview_->isReady();
 }
 
-bool LayerBase::resetPreview(std::uint32_t color) {
-    if (hasPreview()) {
+bool LayerBase::resetPreview(std::uint32_t color, bool reducePreview) {
+    if (reducePreview && hasPreview()) {
         Box all = rect_;
         preview_->update(all);
     }

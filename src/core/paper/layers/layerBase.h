@@ -75,8 +75,10 @@ public:
     // alpha plane, or a placeholder for folders.
     virtual bool makeImage() = 0;
     // Fills the image with the neutral colour of the blend mode with alpha 0, clears the
-    // extra planes and fills the thumbnail placement with the same colour.
-    bool initImage();
+    // extra planes and fills the thumbnail placement with the same colour. Without
+    // reducePreview the preview is left for the caller's thumbnail update over the whole layer
+    // once it has written the image.
+    bool initImage(bool reducePreview = true);
     // Deletes the image, the extra planes and the preview drawn from them.
     void freeImages();
     // Points the reduced preview at the image over the paper rectangle, making it on first
@@ -93,9 +95,9 @@ public:
     // Draws the layer scaled into image, re-created at the largest size of the layer's
     // shape within maxSize.
     bool renderTo(Dib32 &image, Size maxSize);
-    // Brings the preview up to date for the layer rectangle and fills the thumbnail
-    // placement with the colour.
-    bool resetPreview(std::uint32_t color);
+    // Brings the preview up to date for the layer rectangle (unless told not to) and fills the
+    // thumbnail placement with the colour.
+    bool resetPreview(std::uint32_t color, bool reducePreview = true);
     bool hasImage() const;
     // Bytes of one pixel of the image's block grid (1 for every plane set); 0 without image.
     std::int32_t pixelSize() const;

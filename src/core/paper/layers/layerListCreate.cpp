@@ -152,7 +152,7 @@ std::unique_ptr<LayerBase> LayerList::makeLayerFromDesc(const LayerDesc &desc) {
     }
     std::unique_ptr<LayerBase> layer =
         createLayer(clampedRow(desc.index), desc.rect, type, desc.blendMode, desc.opacity);
-    if (layer == nullptr || !layer->initImage()) {
+    if (layer == nullptr || !layer->initImage(!desc.imageFollows)) {
         return nullptr;
     }
     return layer;
