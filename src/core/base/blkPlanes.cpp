@@ -5,6 +5,7 @@
 #include "core/base/planarRows.h"
 #include "core/base/planeKinds.h"
 #include "platform/cpuLevel.h"
+#include "platform/parallelFor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +91,31 @@ bool BlkPlanes::create(const Box &b, bool rowsTopDown) {
         scratchData_ = data + pad;
     }
     return PlaneArray::create(b, rowsTopDown);
+}
+
+namespace {
+
+// Records of one plane from which its planes are made and filled side by side: 16384 records
+// are 256 KiB of fresh pages per plane.
+constexpr std::int64_t kSideBySideRecords = 16384;
+
+} // namespace
+
+bool BlkPlanes::eachPlane(const std::function<bool(std::int32_t)> &fn) {
+    if (std::int64_t{grid.cols} * grid.rows < kSideBySideRecords || planeCount < 2) {
+        bool all = true;
+        for (std::int32_t i = 0; i < planeCount; ++i)
+            all = fn(i) && all;
+        return all;
+    }
+    std::vector<char> done(static_cast<std::size_t>(planeCount), 0);
+    parallelFor(done.size(), 1,
+                [&](std::size_t i) { done[i] = fn(static_cast<std::int32_t>(i)) ? 1 : 0; });
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+}
+
+bool BlkPlanes::createPlanes() {
+    return eachPlane([this](std::int32_t i) { return createPlane(i); });
 }
 
 bool BlkPlanes::planeNonZeroBounds(std::int32_t index, Box &out) {
@@ -484,12 +510,10 @@ bool BlkPlaneDummyBGRA8::getPixel(Point, std::uint32_t &value) const {
 bool BlkPlanes::fill(std::uint32_t value) {
     if (!isValid() || planeCount > 4)
         return false;
-    bool all = true;
-    for (std::int32_t i = 0; i < planeCount; ++i) {
+    return eachPlane([&](std::int32_t i) {
         BlkImgChannel *p = plane(i);
-        all = p && p->fill(byteOf(value, i)) && all;
-    }
-    return all;
+        return p && p->fill(byteOf(value, i));
+    });
 }
 
 bool BlkPlanes::fillBox(const Box &b, std::uint32_t value, std::uint32_t planeMask) {

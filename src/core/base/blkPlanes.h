@@ -105,6 +105,13 @@ public:
 
 protected:
     explicit BlkPlanes(std::int32_t planeCount, std::int32_t blockSize);
+    // Side by side on a large grid (see eachPlane).
+    bool createPlanes() override;
+    // fn(i) for every plane, true when every call was: one after another, or side by side on
+    // the worker threads when the grid is large enough that each plane's records alone take
+    // fresh pages worth sharing out (a paper of some 8000 x 8000 pixels and more). The calls
+    // must touch only their own plane.
+    bool eachPlane(const std::function<bool(std::int32_t)> &fn);
     // The block image of a new plane.
     virtual std::unique_ptr<BlkImgChannel> newPlaneImage(std::int32_t index);
     // One run of a row read or write, from pos over one block or more of its block row: pos

@@ -25,10 +25,7 @@ bool PlaneArray::create(const Box &b, bool rowsTopDown) {
         if (!setBox(b))
             return false;
         topDown = rowsTopDown;
-        bool all = true;
-        for (std::int32_t i = 0; i < planeCount; ++i)
-            all = createPlane(i) && all;
-        valid = all;
+        valid = createPlanes();
         return valid;
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
@@ -36,6 +33,13 @@ bool PlaneArray::create(const Box &b, bool rowsTopDown) {
         logError(AppException::messageOf(5));
         return false;
     }
+}
+
+bool PlaneArray::createPlanes() {
+    bool all = true;
+    for (std::int32_t i = 0; i < planeCount; ++i)
+        all = createPlane(i) && all;
+    return all;
 }
 
 bool PlaneArray::releaseAll() {

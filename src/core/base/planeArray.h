@@ -56,6 +56,11 @@ public:
     std::int32_t planeCount;
     bool topDown = true;
     bool valid = false;
+
+protected:
+    // Makes every plane over the box already set (create's last step); true when all were
+    // made. One after another here.
+    virtual bool createPlanes();
 };
 
 // Changes plane where alpha is 0: each such pixel of box takes the mean of its opaque

@@ -175,6 +175,13 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc, std::unique_ptr<
     if (type < 0) {
         return -1;
     }
+    if (made == nullptr && desc.imageFollows) {
+        // The image is written next: the empty one is not reduced into the preview first.
+        made = makeLayerFromDesc(desc);
+        if (made == nullptr) {
+            return -1;
+        }
+    }
     std::int32_t position = -1;
     if (made != nullptr) {
         made->setName(nextLayerName());
@@ -199,7 +206,7 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc, std::unique_ptr<
     layer.setInfo(info);
     if (desc.color != neutralOf(desc.blendMode)) {
         layer.fill(desc.color);
-        layer.resetPreview(desc.color);
+        layer.resetPreview(desc.color, !desc.imageFollows);
     }
     if (type == kLayerTypeSingleColor) {
         layer.setColor(desc.color);
