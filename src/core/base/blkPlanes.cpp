@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace morvane {
 
@@ -170,11 +171,14 @@ bool BlkPlanes::releasePlane(std::int32_t index) {
 std::uint64_t BlkPlanes::compact() {
     if (!isValid())
         return 0;
-    std::uint64_t blocks = 0;
-    for (std::int32_t i = 0; i < planeCount; ++i)
+    std::vector<std::uint64_t> blocks(static_cast<std::size_t>(planeCount), 0);
+    eachPlane([&](std::int32_t i) {
         if (BlkImgChannel *p = plane(i))
-            blocks += p->countUniformBlocks();
-    return blocks * static_cast<std::uint64_t>(grid.blockBytes);
+            blocks[static_cast<std::size_t>(i)] = p->countUniformBlocks();
+        return true;
+    });
+    return std::accumulate(blocks.begin(), blocks.end(), std::uint64_t{0}) *
+           static_cast<std::uint64_t>(grid.blockBytes);
 }
 
 bool BlkPlanes::replacePlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &image,

@@ -10,6 +10,7 @@
 #include "core/fileio/docViewCallback.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/planeBlocks_p.h"
+#include "core/fileio/readAhead_p.h"
 #include "core/fileio/recordingBlocks_p.h"
 #include "core/materials/materialStream.h"
 #include "core/paper/layers/layerDesc.h"
@@ -354,6 +355,8 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     std::int32_t first = BlockCode::kOk;
     std::int32_t ignored = 0;
     std::vector<LayerBase *> thumbnailsLater;
+    // The planes' bytes are read while the planes before them expand.
+    ReadAhead ahead(file);
     // Every walk that keeps what it read ends here.
     const auto finish = [&](std::int32_t code) {
         updateThumbnails(thumbnailsLater);

@@ -5,6 +5,7 @@
 #include "core/base/planeKinds.h"
 #include "core/fileio/blockFile.h"
 #include "core/fileio/planeBlocks_p.h"
+#include "core/fileio/readAhead_p.h"
 #include "platform/parallelFor.h"
 
 #include <algorithm>
@@ -191,10 +192,19 @@ class RunBytes {
 public:
     RunBytes(File &file, std::uint64_t left, BlkImgChannel &plane, const StoredGrid &grid,
              RunBatch &batch)
-        : file_(file), plane_(plane), grid_(grid), batch_(batch), left_(left) {
+        : file_(file), plane_(plane), grid_(grid), batch_(batch), ahead_(ReadAhead::of(file)),
+          left_(left) {
         const std::uint64_t length = file.length();
         unread_ = std::min(left, length - std::min(length, file.position()));
+        if (ahead_ != nullptr)
+            window_ = ahead_->lendWindow(capacity_);
     }
+    ~RunBytes() {
+        if (ahead_ != nullptr)
+            ahead_->giveBackWindow(std::move(window_), capacity_);
+    }
+    RunBytes(const RunBytes &) = delete;
+    RunBytes &operator=(const RunBytes &) = delete;
     // The bytes the plane's header still counts.
     std::uint64_t left() const { return left_; }
     // Takes n bytes: kOk with `out` at them; 33 for more than the header counts, 13 for more
@@ -219,6 +229,8 @@ private:
     BlkImgChannel &plane_;
     const StoredGrid &grid_;
     RunBatch &batch_;
+    // The file's read-ahead, which also lends the window, or null.
+    ReadAhead *const ahead_;
     std::unique_ptr<std::uint8_t[]> window_;
     std::uint64_t capacity_ = 0;
     const std::uint8_t *at_ = nullptr;
@@ -325,6 +337,9 @@ std::int32_t RunBytes::refill(std::uint64_t n) {
     const auto kept = static_cast<std::uint64_t>(end_ - at_);
     if (n > kept + unread_)
         return BlockCode::kShortRead;
+    // The next window's bytes are read while the pending runs expand.
+    if (ahead_ != nullptr && batch_.count > 0 && unread_ > 0)
+        ahead_->start(file_.position());
     if (const std::int32_t code = flushDataRuns(plane_, grid_, batch_))
         return code;
     const std::uint64_t size = std::max(n, std::min(kRunWindow, kept + unread_));
@@ -338,7 +353,9 @@ std::int32_t RunBytes::refill(std::uint64_t n) {
         std::memmove(window_.get(), at_, kept);
     }
     const std::uint64_t wanted = std::min(unread_, capacity_ - kept);
-    if (!BlockFileReader::readExact(file_, window_.get() + kept, wanted))
+    const std::uint64_t held =
+        ahead_ != nullptr ? ahead_->take(window_.get() + kept, wanted) : std::uint64_t{0};
+    if (!BlockFileReader::readExact(file_, window_.get() + kept + held, wanted - held))
         return BlockCode::kShortRead;
     unread_ -= wanted;
     at_ = window_.get();
@@ -398,8 +415,11 @@ std::int32_t readUniformRun(RunBytes &bytes, BlkImgChannel &plane, const StoredG
             if (const std::int32_t code = flushDataRuns(plane, grid, batch))
                 return code;
         if (grid.sameAsPlane) {
-            ImgBlock &block = plane.blockAt(at);
-            plane.freeBlockData(block);
+            // The stored grid is the plane's (and the plane is no constant one): the record
+            // is there, and only an allocated block has anything to give back.
+            ImgBlock &block = plane.blocks[static_cast<std::size_t>(plane.indexOf(at))];
+            if (block.hasData)
+                plane.freeBlockData(block);
             block.value = value;
             continue;
         }
@@ -449,6 +469,9 @@ std::int32_t readRuns(File &file, BlkImgChannel &plane, const StoredGrid &grid,
             return earlier != BlockCode::kOk ? earlier : code;
         }
     }
+    // What follows the plane (mostly the next planes) is read while its last runs expand.
+    if (ReadAhead *ahead = ReadAhead::of(file); ahead != nullptr && batch.count > 0)
+        ahead->start(file.position());
     return flushDataRuns(plane, grid, batch);
 }
 
