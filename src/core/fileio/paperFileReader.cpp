@@ -135,6 +135,12 @@ void skipFolderPlanes(File &file, std::int32_t count) {
         }
 }
 
+// A layer read whole gets the preview it was made without, and its thumbnail from it.
+void finishLayer(LayerBase &layer, Size paperSize) {
+    layer.updatePreview(paperSize);
+    layer.updateThumbnail(layer.rect());
+}
+
 std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink *progress,
                        std::int32_t &inserted, std::vector<LayerBase *> *thumbnailsLater) {
     LayerHead h;
@@ -211,16 +217,15 @@ std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink
     if (thumbnailsLater != nullptr)
         thumbnailsLater->push_back(layer);
     else
-        layer->updateThumbnail(layer->rect());
+        finishLayer(*layer, paper.size());
     return BlockCode::kOk;
 }
 
-// The thumbnails of layers read whole, side by side on the worker threads: each reads only
-// its own layer's planes and writes its own thumbnail, so the calling thread does not draw
-// them one by one between the planes of the file.
-void updateThumbnails(const std::vector<LayerBase *> &layers) {
-    parallelFor(layers.size(), 1,
-                [&](std::size_t i) { layers[i]->updateThumbnail(layers[i]->rect()); });
+// The thumbnails of layers read whole, side by side on the worker threads: each makes only
+// its own layer's preview from its own planes and draws its own thumbnail, so the calling
+// thread does not make them one by one between the planes of the file.
+void updateThumbnails(const std::vector<LayerBase *> &layers, Size paperSize) {
+    parallelFor(layers.size(), 1, [&](std::size_t i) { finishLayer(*layers[i], paperSize); });
 }
 
 struct MaskHead {
@@ -359,7 +364,7 @@ std::int32_t readBlocks(File &file, RecordingPages *recording, Paper *paper, std
     ReadAhead ahead(file);
     // Every walk that keeps what it read ends here.
     const auto finish = [&](std::int32_t code) {
-        updateThumbnails(thumbnailsLater);
+        updateThumbnails(thumbnailsLater, paper != nullptr ? paper->size() : Size{});
         return code;
     };
     while (file.position() < length) {

@@ -447,6 +447,41 @@ TEST_F(PaperFileParallelRead, EveryThreadCountGivesTheSavedLayersAndMasks) {
     }
 }
 
+// On several threads the bytes after a plane are read ahead while its runs expand; they are
+// the file's own, so a file cut anywhere in its planes reads as it does on one thread, which
+// reads nothing ahead: the same code, the same layers and masks kept.
+TEST_F(PaperFileParallelRead, CutFilesReadAsOnOneThread) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 0; nth("BIMG", n) != std::string::npos; ++n) {
+        const std::size_t plane = nth("BIMG", n);
+        cuts.push_back(plane + 30);
+        for (const Run &run : runsOf(plane))
+            for (const std::size_t cut : {run.at, run.at + 5, run.body + 3})
+                cuts.push_back(cut);
+    }
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        std::int32_t code = -1;
+        std::unique_ptr<Paper> alone;
+        {
+            const ScopedThreadCount scoped(1);
+            ASSERT_TRUE(loadBytes(bytes.substr(0, cut), code));
+            alone = std::move(loaded);
+        }
+        const std::int32_t aloneCode = code;
+        EXPECT_NE(aloneCode, 0);
+        const ScopedThreadCount scoped(8);
+        ASSERT_TRUE(loadBytes(bytes.substr(0, cut), code));
+        EXPECT_EQ(code, aloneCode);
+        ASSERT_EQ(loaded->layers().count(), alone->layers().count());
+        for (std::int32_t i = 0; i < alone->layers().count(); ++i)
+            expectSameLayer(*alone->layers().at(i), *loaded->layers().at(i));
+        ASSERT_EQ(loaded->masks().count(), alone->masks().count());
+        for (std::int32_t i = 0; i < alone->masks().count(); ++i)
+            expectSameMask(*alone->masks().at(i), *loaded->masks().at(i));
+    }
+}
+
 // A plane whose runs fail halfway is put back as it was before they were read: a new plane of
 // one value, and one that holds pixels.
 TEST_F(PaperFileParallelRead, APlaneThatFailsIsPutBackAsItWas) {

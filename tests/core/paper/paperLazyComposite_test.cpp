@@ -221,8 +221,8 @@ TEST_F(PaperLazyCompositeTest, SaveRightAfterOpenWritesTheSameFile) {
 }
 
 TEST_F(PaperLazyCompositeTest, OpenedLayersThumbnailsAreDrawnAsOneByOne) {
-    // The open draws the layers' thumbnails side by side once they are all read, from a
-    // preview it did not reduce while the layer was still empty. Drawn again one layer at a
+    // The open makes the layers' previews and draws their thumbnails side by side once they
+    // are all read, not while a layer is still empty. Drawn again one layer at a
     // time they come out the same.
     LayerList &opened = eager->layers();
     for (std::int32_t i = 0; i < opened.count(); ++i) {
@@ -231,6 +231,8 @@ TEST_F(PaperLazyCompositeTest, OpenedLayersThumbnailsAreDrawnAsOneByOne) {
         if (layer.isFolder() || !layer.hasImage())
             continue;
         SCOPED_TRACE(layer.name());
+        // Made once the layer's planes were in, with the thumbnail.
+        EXPECT_TRUE(layer.hasPreview());
         const Dib32 &thumbnail = layer.thumbnail();
         std::vector<std::uint8_t> atOpen(static_cast<std::size_t>(thumbnail.height) *
                                          thumbnail.width * 4);

@@ -125,7 +125,8 @@ bool LayerBase::fillChannels(const Box &rect, std::uint32_t color, std::uint32_t
     return image_ != nullptr && image_->fillBox(rect, color, channels);
 }
 
-bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attributes) {
+bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attributes,
+                       bool previewNow) {
     freeImages();
     // A folder holds no pixels of its own and covers the paper, whatever canvas it is made
     // with: one converted from a layer keeps nothing of the layer's canvas, and the paper file
@@ -136,7 +137,9 @@ bool LayerBase::create(Size paperSize, const Box &rect, const LayerAttrs &attrib
         freeImages();
         return false;
     }
-    updatePreview(paperSize);
+    if (previewNow) {
+        updatePreview(paperSize);
+    }
     return resizeThumbnail(paperSize);
 }
 

@@ -68,9 +68,11 @@ public:
     virtual bool fillChannels(const Box &rect, std::uint32_t color, std::uint32_t channels);
 
     // Frees the old images, stores the rectangle (a folder's is the paper's) and attributes,
-    // makes the image and the 32 x 32 thumbnail with the paper placed in it. A layer whose
-    // create failed has no image.
-    bool create(Size paperSize, const Box &rect, const LayerAttrs &attributes);
+    // makes the image, its preview and the 32 x 32 thumbnail with the paper placed in it. A
+    // layer whose create failed has no image. Without previewNow the preview is left for the
+    // caller to make (updatePreview) once it has written the image, before the thumbnail.
+    bool create(Size paperSize, const Box &rect, const LayerAttrs &attributes,
+                bool previewNow = true);
     // The image of the type over the layer rectangle: four planes, a single colour with an
     // alpha plane, or a placeholder for folders.
     virtual bool makeImage() = 0;

@@ -41,9 +41,9 @@ struct LayerDesc {
     // A canvas read back from a paper file: the paper's size changes can have made it as
     // large as a block image holds, beyond what a command may ask for. Not in the body.
     bool storedCanvas = false;
-    // The caller writes the whole image next and then updates the thumbnail over the layer's
-    // rectangle (a file's planes): the neutral image is not reduced into the preview first.
-    // Not in the body.
+    // The caller writes the whole image next, then makes the preview (updatePreview) and
+    // updates the thumbnail over the layer's rectangle (a file's planes): the preview is
+    // neither made nor reduced from the neutral image first. Not in the body.
     bool imageFollows = false;
 
     // Reads a body of `size` bytes and the name from `extra` (CP932 text of `extraSize`

@@ -122,9 +122,11 @@ public:
     // --- Making layers and copies ------------------------------------------------------
     // A new layer object of type 1, 2 or 3 owned by this list, without images; none else.
     virtual std::unique_ptr<LayerBase> newLayerObject(std::int32_t index, std::int32_t type);
-    // A created (sized, empty) layer, not inserted; none on failure.
+    // A created (sized, empty) layer, not inserted; none on failure. Without previewNow its
+    // preview is left to the caller (LayerBase::create).
     std::unique_ptr<LayerBase> createLayer(std::int32_t index, const Box &rect, std::int32_t type,
-                                           std::int32_t blendMode, std::uint8_t opacity);
+                                           std::int32_t blendMode, std::uint8_t opacity,
+                                           bool previewNow = true);
     // A new named layer filled with its neutral colour, directly above the row at index; the
     // position or -1.
     std::int32_t addLayer(std::int32_t index, const Box &rect, std::int32_t blendMode,

@@ -64,7 +64,7 @@ std::unique_ptr<LayerBase> LayerList::newLayerObject(std::int32_t index, std::in
 
 std::unique_ptr<LayerBase> LayerList::createLayer(std::int32_t index, const Box &rect,
                                                   std::int32_t type, std::int32_t blendMode,
-                                                  std::uint8_t opacity) {
+                                                  std::uint8_t opacity, bool previewNow) {
     return guardedMake([&]() -> std::unique_ptr<LayerBase> {
         std::unique_ptr<LayerBase> layer = newLayerObject(index, type);
         if (layer == nullptr) {
@@ -73,7 +73,7 @@ std::unique_ptr<LayerBase> LayerList::createLayer(std::int32_t index, const Box 
         LayerAttrs attrs;
         attrs.blendMode = blendMode;
         attrs.opacity = opacity;
-        if (!layer->create(paperSize(), rect, attrs)) {
+        if (!layer->create(paperSize(), rect, attrs, previewNow)) {
             return nullptr;
         }
         return layer;
@@ -150,8 +150,8 @@ std::unique_ptr<LayerBase> LayerList::makeLayerFromDesc(const LayerDesc &desc) {
     if ((desc.flags & LayerDesc::kFolder) != 0 || type < 0) {
         return nullptr;
     }
-    std::unique_ptr<LayerBase> layer =
-        createLayer(clampedRow(desc.index), desc.rect, type, desc.blendMode, desc.opacity);
+    std::unique_ptr<LayerBase> layer = createLayer(
+        clampedRow(desc.index), desc.rect, type, desc.blendMode, desc.opacity, !desc.imageFollows);
     if (layer == nullptr || !layer->initImage(!desc.imageFollows)) {
         return nullptr;
     }
@@ -176,7 +176,7 @@ std::int32_t LayerList::addLayerFromDesc(const LayerDesc &desc, std::unique_ptr<
         return -1;
     }
     if (made == nullptr && desc.imageFollows) {
-        // The image is written next: the empty one is not reduced into the preview first.
+        // The image is written next: the preview is made for it, not for the empty one.
         made = makeLayerFromDesc(desc);
         if (made == nullptr) {
             return -1;

@@ -10,8 +10,12 @@
 #include "core/materials/materialItem.h"
 #include "core/paper/layers/layerList.h"
 #include "platform/cpuLevel.h"
+#include "platform/workerPool.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -42,6 +46,44 @@ TEST_F(LayerClasses, TypeNamesAndWritableChannels) {
         layer->attrs().alphaProtect = c.alphaProtect;
         layer->attrs().colorProtect = c.colorProtect;
         EXPECT_EQ(layer->writableChannels(), c.channels);
+    }
+}
+
+// A layer of a large paper has its planes made, filled and compacted side by side on the
+// worker threads: each plane comes out as it does one plane after another.
+TEST_F(LayerClasses, ALargeLayerComesOutAlikeOnEveryThreadCount) {
+    constexpr std::int32_t kSide = 9000;
+    list.setPaperSize({kSide, kSide});
+    // Per plane, per block: its value, whether it holds pixels and whether it is stale.
+    using Records = std::vector<std::tuple<std::uint32_t, bool, bool>>;
+    const auto make = [&](std::int32_t type, std::size_t threads, std::uint64_t &freed) {
+        const ScopedThreadCount scoped(threads);
+        std::unique_ptr<LayerBase> layer = list.createLayer(0, {0, 0, kSide, kSide}, type, 0, 255);
+        EXPECT_TRUE(layer != nullptr && layer->initImage());
+        BlkPlanes &image = *layer->image();
+        EXPECT_GE(std::int64_t{image.grid.cols} * image.grid.rows, 16384);
+        // One block row: a run of one colour (blocks that collapse), then a ramp.
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(kSide) * 4);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = i < 4 * 640 ? static_cast<std::uint8_t>(0x40 + i % 4)
+                                 : static_cast<std::uint8_t>(i / 4);
+        for (std::int32_t y = 128; y < 192; ++y)
+            image.writeRow(Point{0, y}, kSide, row.data(), static_cast<std::int32_t>(row.size()));
+        freed = layer->compact();
+        Records records;
+        for (std::int32_t p = 0; p < image.planeCount; ++p)
+            for (const ImgBlock &block : image.plane(p)->blocks)
+                records.emplace_back(block.value, block.hasData, block.stale);
+        return records;
+    };
+    for (const std::int32_t type : {kLayerTypeNormal, kLayerTypeSingleColor}) {
+        SCOPED_TRACE(type);
+        std::uint64_t alone = 0;
+        std::uint64_t spread = 0;
+        const Records one = make(type, 1, alone);
+        EXPECT_GT(alone, 0u);
+        EXPECT_TRUE(one == make(type, 8, spread));
+        EXPECT_EQ(alone, spread);
     }
 }
 
