@@ -8,8 +8,8 @@
 #include "platform/parallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <numeric>
 
 namespace morvane {
 
@@ -109,10 +109,13 @@ bool BlkPlanes::eachPlane(const std::function<bool(std::int32_t)> &fn) {
             all = fn(i) && all;
         return all;
     }
-    std::vector<char> done(static_cast<std::size_t>(planeCount), 0);
-    parallelFor(done.size(), 1,
-                [&](std::size_t i) { done[i] = fn(static_cast<std::int32_t>(i)) ? 1 : 0; });
-    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+    // Nothing is allocated here: compacting is done where a failed allocation must not be.
+    std::atomic<bool> all{true};
+    parallelFor(static_cast<std::size_t>(planeCount), 1, [&](std::size_t i) {
+        if (!fn(static_cast<std::int32_t>(i)))
+            all = false;
+    });
+    return all;
 }
 
 bool BlkPlanes::createPlanes() {
@@ -171,14 +174,13 @@ bool BlkPlanes::releasePlane(std::int32_t index) {
 std::uint64_t BlkPlanes::compact() {
     if (!isValid())
         return 0;
-    std::vector<std::uint64_t> blocks(static_cast<std::size_t>(planeCount), 0);
+    std::atomic<std::uint64_t> blocks{0};
     eachPlane([&](std::int32_t i) {
         if (BlkImgChannel *p = plane(i))
-            blocks[static_cast<std::size_t>(i)] = p->countUniformBlocks();
+            blocks += p->countUniformBlocks();
         return true;
     });
-    return std::accumulate(blocks.begin(), blocks.end(), std::uint64_t{0}) *
-           static_cast<std::uint64_t>(grid.blockBytes);
+    return blocks * static_cast<std::uint64_t>(grid.blockBytes);
 }
 
 bool BlkPlanes::replacePlane(std::int32_t index, std::unique_ptr<BlkImgChannel> &image,
