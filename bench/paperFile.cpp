@@ -56,11 +56,26 @@
 //   first_paint_s (the open plus a 1920 x 1080 screenful composited) 0.38-0.42 s on 1 thread and
 //   0.14-0.17 s on 8; composite_rest_s, what the idle steps composite after it, 0.64-1.0 s and
 //   0.13-0.21 s. The first paint no longer waits on the whole composite, and the composite's
-//   576 MB of fresh pages are touched only as its tiles are composited. What is left on 1 thread
-//   is the decode and the kernel clearing the fresh pages of the layers' blocks (about 70 % of
-//   the open) and the layers' block-record grids; on 8 threads the calling thread spends about a
-//   third of the open making the layers (their grids and reduced previews) and a tenth reading
-//   the file between planes, which no worker overlaps yet.
+//   576 MB of fresh pages are touched only as its tiles are composited.
+//
+// The open with the layers made without a preview (made, and reduced once, side by side with
+// the thumbnails after the planes are in), a large grid's four planes made, filled and
+// compacted side by side, and the bytes after each plane read on a thread of its own while
+// its last runs expand. The sparse open, under a load of 2 to 3 (8 cores), the builds before
+// and after interleaved, two runs of six repetitions each (the first of each run, 15-40 %
+// slower, left out), ours / our bare LZ (zlib's inflate 0.25-0.27 s on 1 thread, 0.05-0.06 s
+// on 8):
+//   before: 1 thread 0.236-0.258 s / 0.179-0.204 s (about 1.3); 8 threads 0.110-0.142 s /
+//   0.043-0.051 s (2.3-2.8, median 2.6).
+//   after: 1 thread 0.210-0.284 s / 0.181-0.189 s (1.15-1.5, the second run 1.15-1.2);
+//   8 threads 0.077-0.098 s / 0.037-0.049 s (1.8-2.3, median 2.0).
+// On 8 threads the calling thread's own work between planes (making the layers, reading the
+// file) went from about 40 % of its profile samples to about 11 % (making a layer's records,
+// copying the bytes read ahead); the rest is its share of the expansion. What is left is the
+// workers' own: about half of their time is the kernel clearing fresh slabs for the layers'
+// blocks, which the peer's buffers of the runs meet too, and each plane's 14 or so runs
+// expand as one batch, so that the eight workers wait for the slowest of each plane's
+// second round before the next plane's runs are read.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
