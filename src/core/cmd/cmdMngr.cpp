@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -30,6 +31,17 @@ void warn(const char *text) {
         threadSink().warning(text);
     } catch (...) {
     }
+}
+
+// An upper bound of the bytes a command's packet takes in the recording: its header, body and
+// extra data, and for a named command the name the handler converts into extra data (CP932
+// never takes more bytes than UTF-8) with its terminator and padding.
+std::uint64_t packetRoom(const CmdParam &command) {
+    std::uint64_t bytes = 2 + static_cast<std::uint64_t>(std::max(command.bodyLength, 0)) +
+                          static_cast<std::uint64_t>(std::max(command.extraLength, 0));
+    if (command.name)
+        bytes += std::strlen(command.name) + 4;
+    return bytes;
 }
 
 // The application error of an edit a folder does not take.
@@ -239,6 +251,10 @@ std::int32_t CmdMngr::dispatch(const CmdParam &command, const CmdContext &live) 
     const std::int32_t env = writeEnvironment(live);
     if (env < 0)
         return env;
+    // The recording's room for the packet is made before the handler changes the paper: once
+    // it has, writing the packet must not fail for want of a page.
+    if (isRecording() && !reserveFor(packetRoom(copy)))
+        return kWriteFailed;
     const std::int32_t result = handler(*this, copy, live);
     if (result < 0)
         return result;

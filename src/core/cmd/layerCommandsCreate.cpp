@@ -134,6 +134,10 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
     LayerInfo old;
     old.fromAttributes(oldAttrs);
     const bool clippedBefore = oldAttrs.clipping != 0;
+    // The record's change, with the old name only when the command changes it, is made before
+    // the layer changes: memory running out here leaves the layer as it was.
+    run.info.changes = {undoChange::ChangedAttributes{
+        index, oldAttrs, next.name != oldName ? std::make_unique<std::string>(oldName) : nullptr}};
     if (!layer->setInfo(next))
         return CmdMngr::kFailed;
 
@@ -146,10 +150,6 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
     if ((clippedBefore || layer->clipped()) && clippingBaseRect(run.paper, index, base))
         rect = unite(rect, base);
 
-    // The name goes to the record only when the command changed it.
-    run.info.changes = {undoChange::ChangedAttributes{
-        index, oldAttrs,
-        oldName != layer->name() ? std::make_unique<std::string>(oldName) : nullptr}};
     return run.finish(rect, false);
 }
 

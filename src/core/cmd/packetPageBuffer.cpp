@@ -50,6 +50,16 @@ bool PacketPageBuffer::reservePages(std::uint32_t n) {
     return true;
 }
 
+bool PacketPageBuffer::reserveFor(std::uint64_t length) {
+    // writeAt takes a page once a write reaches the capacity: keep one byte beyond the end.
+    const std::uint64_t need = std::uint64_t{writePos_} + length + 1;
+    if (need <= capacity_)
+        return true;
+    if (need > UINT32_MAX)
+        return false;
+    return reservePages(static_cast<std::uint32_t>((need + kPageSize - 1) / kPageSize));
+}
+
 void PacketPageBuffer::clearPages() {
     pages_.clear();
     capacity_ = 0;

@@ -49,6 +49,10 @@ public:
     // Adds allocated pages at the end until there are n. A page that cannot be allocated ends
     // the growth with false; the pages added before it stay.
     bool reservePages(std::uint32_t n);
+    // Reserves the pages that writing length more bytes at the write position takes, so that
+    // those writes cannot fail for want of memory. False when they cannot be had (the pages
+    // added before stay) or the bytes would run past the largest position.
+    bool reserveFor(std::uint64_t length);
     // Deletes every page; capacity, write position, command count and last packet start 0.
     void clearPages();
     // Replaces the pages by pages of kPageSize bytes read elsewhere (a file) with the data's

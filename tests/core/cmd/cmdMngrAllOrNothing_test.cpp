@@ -1,5 +1,6 @@
 // A command, an undo or a redo cut short by memory running out leaves the paper, the recording
 // and the whole undo history as they were, and no exception leaves the command manager.
+#include "core/paper/layers/layerInfo.h"
 #include "heapFaults.h"
 #include "paperCommandFixture.h"
 #include "platform/allocationFaults.h"
@@ -153,6 +154,64 @@ TEST_F(CmdMngrAllOrNothing, EveryStepIsWholeOrNothingWithTheHeapShort) {
                     break;
             }
         }
+    }
+}
+
+// A layer's name changed by the attribute command: the name travels as the packet's extra data.
+CmdParam renaming(PaperCommandWorld &w, Packet &body, const std::string &name) {
+    LayerInfo info;
+    EXPECT_TRUE(w.mgr.layerInfo(1, info));
+    LayerAttrBody attrs;
+    info.toAttrBody(attrs);
+    attrs.write(body.body.data());
+    body.u16(0, 1);
+    CmdParam c = body.param();
+    c.name = name.c_str();
+    return c;
+}
+
+// A named command whose packet runs past the recording's last page: the page is had before the
+// handler renames the layer, so a page that cannot be had leaves the name, the recording and
+// the history as they were, rather than a renamed layer the recording does not hold.
+TEST_F(CmdMngrAllOrNothing, ACommandRunningPastTheRecordingsLastPageIsWholeOrNothing) {
+    PaperCommandWorld w;
+    ASSERT_NO_FATAL_FAILURE(buildWithHistory(w));
+    ASSERT_TRUE(w.mgr.isRecording());
+    Packet body(kGroupLayer, 8, 42);
+    // A rename of a known name length gives the packet's bytes besides the name; a second one
+    // fills the page up to a few bytes.
+    const std::uint32_t start = w.mgr.writePosition();
+    const std::string probe(64, 'p');
+    ASSERT_TRUE(w.mgr.command(renaming(w, body, probe), w.live));
+    const std::uint32_t overhead = w.mgr.writePosition() - start - 68; // 64 + terminator, padded
+    const std::uint32_t room = w.mgr.capacity() - w.mgr.writePosition();
+    ASSERT_GT(room, overhead + 100);
+    const std::string pad((room - overhead - 24) & ~3u, 'a');
+    ASSERT_TRUE(w.mgr.command(renaming(w, body, pad), w.live));
+    ASSERT_LT(w.mgr.capacity() - w.mgr.writePosition(), overhead + 64)
+        << "the next rename must need a page of its own";
+
+    const std::string name(40, 'n');
+    const State before = State::of(w.mgr);
+    for (std::uint64_t k = 1;; ++k) {
+        SCOPED_TRACE(testing::Message() << "allocation " << k << " failing");
+        bool ok = false, fired = false;
+        const CmdParam rename = renaming(w, body, name);
+        {
+            ScopedAllocationFault fault(k, AllocationFaults::Form::Throw);
+            HeapFaultScope heap;
+            ok = w.mgr.command(rename, w.live);
+            fired = AllocationFaults::fired();
+        }
+        if (ok) {
+            LayerInfo info;
+            ASSERT_TRUE(w.mgr.layerInfo(1, info));
+            EXPECT_EQ(info.name, name);
+            EXPECT_EQ(w.mgr.commandCount(), before.trail.commands + 1);
+            break;
+        }
+        ASSERT_TRUE(fired);
+        ASSERT_EQ(State::of(w.mgr), before) << "a failure must leave everything as it was";
     }
 }
 

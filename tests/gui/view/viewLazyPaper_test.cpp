@@ -8,6 +8,7 @@
 #include "core/base/paperLimits.h"
 #include "core/paper/paper.h"
 #include "gui/base/guiTestApp.h"
+#include "recordingViewHost.h"
 #include "support/layerStackFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,6 @@ constexpr Size kPaper{1100, 900};
 constexpr Size kClient{200, 150};
 // No composite pixel has this value: alpha 0x5A.
 constexpr std::uint32_t kUnset = 0x5A123456;
-
-class SilentHost : public ViewHost {
-public:
-    bool hostAlive() const override { return true; }
-    Size hostClientSize() const override { return kClient; }
-    void hostSetScrollSizes(Size, Size, Size) override {}
-    void hostScrollTo(Point) override {}
-    void hostRequestRedraw(bool, bool) override {}
-    void hostInvalidateRect(const Rect &, bool) override {}
-    void hostPaintNow(const Rect &, bool) override {}
-    bool hostFlipped() const override { return false; }
-};
 
 // The same painted stack on every call; composited whole, or left to its readers with every
 // composite pixel marked.
@@ -88,7 +77,7 @@ TEST(ViewLazyPaper, EveryDrawingPathShowsTheWholeCompositesPixels) {
         Dib32 shown[2];
         for (int i = 0; i < 2; ++i) {
             Paper &paper = i == 0 ? *lazy : *whole;
-            SilentHost host;
+            RecordingHost host;
             ViewRenderer r;
             r.beforePaperRead = [&paper](const Box &rect) { paper.ensureComposed(rect); };
             ASSERT_TRUE(r.bindPaperImage(&paper.lazyComposite(), kPaper));

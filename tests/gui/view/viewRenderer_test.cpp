@@ -4,6 +4,7 @@
 
 #include "core/base/dib32.h"
 #include "gui/base/guiTestApp.h"
+#include "recordingViewHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,6 @@
 
 namespace morvane {
 namespace {
-
-class RecordingHost : public ViewHost {
-public:
-    bool hostAlive() const override { return true; }
-    Size hostClientSize() const override { return client; }
-    void hostSetScrollSizes(Size, Size, Size) override {}
-    void hostScrollTo(Point) override {}
-    void hostRequestRedraw(bool, bool) override {}
-    void hostInvalidateRect(const Rect &r, bool) override { invalidated.push_back(r); }
-    void hostPaintNow(const Rect &r, bool) override { painted.push_back(r); }
-    bool hostFlipped() const override { return flipped; }
-
-    Size client{200, 150};
-    bool flipped = false;
-    std::vector<Rect> invalidated;
-    std::vector<Rect> painted;
-};
 
 class ViewRendererTest : public ::testing::Test {
 protected:

@@ -77,8 +77,9 @@ bool LayerBase::getInfo(LayerInfo &info) const {
 }
 
 bool LayerBase::setInfo(const LayerInfo &info) {
-    attrs_ = info.attrs;
+    // The name's copy is the one step that can fail (for memory); it leaves the layer as it was.
     name_ = info.name;
+    attrs_ = info.attrs;
     return true;
 }
 
