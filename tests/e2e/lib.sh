@@ -575,9 +575,11 @@ e2e_window_manager() {
   openbox --sm-disable >"$E2E_WORK/wm.txt" 2>&1 &
   E2E_WM_PID=$!
   trap 'kill "$E2E_WM_PID" 2>/dev/null || true; e2e_cleanup' EXIT
-  if ! e2e_until e2e_wm_running; then
-    # xvfb-run -a can hand two tests started together the same display: a window manager that
-    # could not open it says nothing about the program, and the test runs on a fresh one.
+  # Waits until it announces itself, or has ended.
+  e2e_until eval 'e2e_wm_running || ! kill -0 "$E2E_WM_PID" 2>/dev/null' || true
+  if ! e2e_wm_running; then
+    # A window manager that could not open the display says nothing about the program: the
+    # test runs on a fresh one.
     if grep -q "Failed to open the display" "$E2E_WORK/wm.txt" 2>/dev/null; then
       echo "openbox could not open $DISPLAY"
       exit 75

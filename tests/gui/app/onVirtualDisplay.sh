@@ -5,6 +5,8 @@
 # The server picks a free display number itself and writes it once it accepts connections
 # (-displayfd): tests started together never share a number, as they could when a wrapper
 # guessed a free one before its server took it, and no test starts before its server is up.
+# -noreset: a server resets when its last client leaves, and a client that connects meanwhile
+# (the window manager, right after a test's first check of the display) is refused.
 # Usage: onVirtualDisplay.sh COMMAND [ARGUMENT...]
 # A test script asks for another screen size with a line "# e2e screen: WxH"; 1024 x 768 else.
 set -uo pipefail
@@ -15,7 +17,7 @@ trap 'rm -f "$log"' EXIT
 # Runs the command on a new server; 75 when the server did not come up.
 on_new_display() {
   local number="" code
-  coproc SERVER { exec Xvfb -displayfd 1 -screen 0 "${screen:-1024x768}x24" -nolisten tcp 2>"$log"; }
+  coproc SERVER { exec Xvfb -displayfd 1 -screen 0 "${screen:-1024x768}x24" -nolisten tcp -noreset 2>"$log"; }
   local server=$SERVER_PID
   read -r number <&"${SERVER[0]}"
   if [ -z "$number" ]; then
