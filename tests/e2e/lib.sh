@@ -109,8 +109,8 @@ e2e_cleanup() {
 # Prints why, with the program's output, and fails; a lost display exits 75 instead.
 e2e_fail() {
   if ! xdpyinfo >/dev/null 2>&1; then echo "the display $DISPLAY was lost"; exit 75; fi
-  # xvfb-run -a can hand two tests started together the same display; the one that lost it
-  # cannot connect, which says nothing about the program.
+  # A program that could not connect to its display says nothing about the program: the test
+  # runs again on a fresh one.
   if grep -q "could not connect to display" "$E2E_WORK/out.txt" 2>/dev/null; then
     echo "the program could not connect to $DISPLAY"
     exit 75

@@ -1,5 +1,6 @@
 // A command, an undo or a redo cut short by memory running out leaves the paper, the recording
 // and the whole undo history as they were, and no exception leaves the command manager.
+#include "core/cmd/layerBodies.h"
 #include "core/paper/layers/layerInfo.h"
 #include "heapFaults.h"
 #include "paperCommandFixture.h"
@@ -161,10 +162,11 @@ TEST_F(CmdMngrAllOrNothing, EveryStepIsWholeOrNothingWithTheHeapShort) {
 CmdParam renaming(PaperCommandWorld &w, Packet &body, const std::string &name) {
     LayerInfo info;
     EXPECT_TRUE(w.mgr.layerInfo(1, info));
-    LayerAttrBody attrs;
-    info.toAttrBody(attrs);
-    attrs.write(body.body.data());
-    body.u16(0, 1);
+    LayerAttributesBody attributes;
+    attributes.layer = 1;
+    info.toAttrBody(attributes.attrs);
+    const auto bytes = attributes.encode();
+    body.body.assign(bytes.begin(), bytes.end());
     CmdParam c = body.param();
     c.name = name.c_str();
     return c;
@@ -177,7 +179,7 @@ TEST_F(CmdMngrAllOrNothing, ACommandRunningPastTheRecordingsLastPageIsWholeOrNot
     PaperCommandWorld w;
     ASSERT_NO_FATAL_FAILURE(buildWithHistory(w));
     ASSERT_TRUE(w.mgr.isRecording());
-    Packet body(kGroupLayer, 8, 42);
+    Packet body(kGroupLayer, 8, LayerAttributesBody::kSize);
     // A rename of a known name length gives the packet's bytes besides the name; a second one
     // fills the page up to a few bytes.
     const std::uint32_t start = w.mgr.writePosition();
