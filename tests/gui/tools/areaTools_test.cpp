@@ -187,6 +187,12 @@ protected:
         release(p);
     }
 
+    // The paper's composite at pixel (x, y) as 0x00RRGGBB.
+    std::uint32_t shownAt(std::int32_t x, std::int32_t y) {
+        const XDib32 &composite = doc.paper()->composite();
+        const std::uint8_t *p = composite.bits + composite.rowOffsets[y] + 4 * x;
+        return p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    }
     const RecordingSender::Sent &last() {
         static const RecordingSender::Sent none{};
         return sender->sent.empty() ? none : sender->sent.back();
@@ -641,9 +647,7 @@ TEST_F(AreaToolsTest, ZoomAreaBoxSmallerThanTheMinimumDoesNotZoom) {
 
 TEST_F(AreaToolsTest, EyedropperPicksTheCompositeIntoTheSlots) {
     ASSERT_NE(doc.paper(), nullptr);
-    const XDib32 *composite = &doc.paper()->composite();
-    const std::uint8_t *p = composite->bits + composite->rowOffsets[10] + 4 * 10;
-    const std::uint32_t under = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    const std::uint32_t under = shownAt(10, 10);
     colours.fg = under ^ 0x010101;
     tool(3, 0);
     click(at(10, 10));
@@ -664,9 +668,7 @@ TEST_F(AreaToolsTest, EyedropperPicksTheCompositeIntoTheSlots) {
 
 TEST_F(AreaToolsTest, TheBucketsRightButtonPicksIntoTheForegroundAsTheLeftWould) {
     ASSERT_NE(doc.paper(), nullptr);
-    const XDib32 *composite = &doc.paper()->composite();
-    const std::uint8_t *p = composite->bits + composite->rowOffsets[10] + 4 * 10;
-    const std::uint32_t under = p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
+    const std::uint32_t under = shownAt(10, 10);
     colours.fg = under ^ 0x010101;
     colours.bg = under ^ 0x020202;
     AreaTools::config().toolRBtnSpuit = true;
