@@ -129,9 +129,11 @@ e2e_fail() {
 
 e2e_pass() { echo "passed"; }
 
-# Sets E2E_WIN to the program's visible main window; false while there is none.
+# Sets E2E_WIN to the program's visible main window; false while there is none. Its title is
+# matched from the start: a message box shown before the main window (a file on the command line
+# that cannot be opened) names the program too ("モルバン v1.6.1 : 警告メッセージ").
 e2e_find_main() {
-  E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name 'モルバン' 2>/dev/null | head -n 1 || true)
+  E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバンx64 v' 2>/dev/null | head -n 1 || true)
   [ -n "$E2E_WIN" ] && return 0
   kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
   return 1
@@ -597,15 +599,7 @@ e2e_start_in_place() {
   "$E2E_PROGRAM" "$@" >"$E2E_WORK/out.txt" 2>&1 &
   E2E_PID=$!
   E2E_WIN=""
-  e2e_until e2e_main_in_place || e2e_fail "no main window"
-}
-
-# True when the program shows its main window (E2E_WIN); fails the test when it has ended.
-e2e_main_in_place() {
-  E2E_WIN=$(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^モルバン' 2>/dev/null | head -n 1 || true)
-  [ -n "$E2E_WIN" ] && return 0
-  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window came"
-  return 1
+  e2e_until e2e_find_main || e2e_fail "no main window"
 }
 
 # Prints the ids of the program's visible windows other than the main window, one a line.
