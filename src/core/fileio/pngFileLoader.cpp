@@ -224,7 +224,9 @@ void PngFileLoader::filePalette() {
         return;
     png_bytep alphas = nullptr;
     int alphaCount = 0;
-    if (!png_get_tRNS(png, info, &alphas, &alphaCount, nullptr))
+    // Only a palette image lists alphas; a colour image may carry a suggested palette beside
+    // its colour key, and libpng then gives no alpha list at all.
+    if (!png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) || alphas == nullptr)
         alphaCount = 0;
     count = std::min(count, 256);
     for (int i = 0; i < count; ++i) {

@@ -120,6 +120,22 @@ TEST(PngFile, TransparencyKeys) {
     }
 }
 
+// A colour image may carry a suggested palette (PLTE) beside its colour key (tRNS): the palette
+// changes nothing in how the image reads.
+TEST(PngFile, SuggestedPaletteBesideAColourKeyReadsAsWithout) {
+    for (const std::uint8_t apply : {0, 1}) {
+        const auto read = [apply](const char *name) {
+            File file(fixturePath(name), File::ModeRead);
+            BMP bitmap;
+            PngFileBmp loader(file, bitmap);
+            loader.applyBackground = apply;
+            EXPECT_TRUE(loader.readImage(true)) << name;
+            return rgbaOf(bitmap);
+        };
+        EXPECT_EQ(read("png_rgb8_plte_key.png"), read("png_rgb8_key.png")) << int(apply);
+    }
+}
+
 TEST(PngFile, TransparencyIsCompositedOverTheBackgroundOnlyWhenAsked) {
     const auto read = [](bool apply, BMP &bitmap) {
         File file(fixturePath("png_pal8_trns.png"), File::ModeRead);

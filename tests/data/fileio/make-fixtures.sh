@@ -28,6 +28,8 @@ $C $B +dither -colors 6 -alpha set -channel A -fx 'i<4?0:(i<8?0.5:1)' +channel $
 # written by hand: ImageMagick gives a palette's entries only alphas of 0 and 255.
 $C $B -fill '#FF0000' -draw 'rectangle 0,0 2,2' -transparent '#FF0000' -depth 8 $X \
     -define png:color-type=2 png_rgb8_key.png
+# png_rgb8_plte_key.png is png_rgb8_key.png with a suggested palette (a PLTE chunk of red, green
+# and blue) put before its tRNS chunk by hand: ImageMagick writes no palette into a colour image.
 $C $B -interlace PNG $X PNG24:png_rgb8_interlaced.png
 $C $B -units PixelsPerInch -density 300 $X PNG24:png_rgb8_300dpi.png
 
