@@ -71,8 +71,10 @@ void UIListPart::computeListArea() {
     UIRowListPart::computeListArea();
     if (!grid()) {
         listWidth_ = area_.w;
+        itemWidth_ = 0;
         return;
     }
+    itemWidth_ = cellWidth_;
     const std::int32_t usable = area_.w;
     columns_ = std::max(1, shared() ? (usable - 1) / (cellWidth_ - 1) : usable / cellWidth_);
     listWidth_ = shared() ? (cellWidth_ - 1) * columns_ + 1 : columns_ * cellWidth_;

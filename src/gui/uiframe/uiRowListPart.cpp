@@ -106,7 +106,7 @@ bool UIRowListPart::recount() {
 bool UIRowListPart::afterLayout() {
     computeListArea();
     recount();
-    const std::int32_t w = std::max(1, area_.w), h = std::max(1, rowHeight_);
+    const std::int32_t w = std::max({1, area_.w, itemWidth_}), h = std::max(1, rowHeight_);
     if (!itemCache_.isValid() || itemCache_.width != w || itemCache_.height != h) {
         if (!itemCache_.create(w, h, true))
             return false;

@@ -144,6 +144,9 @@ protected:
     std::int32_t columns_ = 1;
     std::int32_t rowHeight_ = 1;
     std::int32_t totalHeight_ = 0;
+    // The item cache is at least this wide: a grid's cell, which may be wider than the list
+    // area of a narrow window, is drawn whole into it (0: the area's width is enough).
+    std::int32_t itemWidth_ = 0;
     DibDC32 itemCache_;
     QPointer<QScrollBar> bar_;
     std::int32_t scrollBarWidth_ = 0;

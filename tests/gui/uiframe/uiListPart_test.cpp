@@ -552,6 +552,7 @@ TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
         bool shared;
         int labelHeight, count, scroll, selected, failing;
         Size part = {150, 110};
+        Size cell = {32, 32};
     } cases[] = {
         {"top row half scrolled out", true, 0, 20, 10, 3, -1},
         {"labels, scrolled into the second row", true, 12, 20, 25, 5, -1},
@@ -559,6 +560,8 @@ TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
         {"scrolled to the end, the last cell selected", true, 12, 17, 1000, 16, 2},
         {"the selected cell scrolled away", true, 12, 20, 50, 0, -1},
         {"narrower than a cell", true, 12, 5, 20, 1, -1, {40, 110}},
+        // The handler draws the whole cell it is given: its cache must hold it.
+        {"far narrower than a wide cell", false, 0, 4, 0, 1, -1, {40, 110}, {120, 40}},
     };
     const std::uint32_t listColour = pixelOfColor(0xE0E0E0, 0xFF);
     for (const Case &c : cases) {
@@ -569,6 +572,7 @@ TEST_F(UIListPartTest, TheGridShowsEachCellInDrawingOrderClippedToTheArea) {
             h.items.push_back(i);
         h.selected = c.selected;
         h.failingCell = c.failing;
+        h.cell = c.cell;
         UIListParams p;
         p.handler = &h;
         UIListPart *grid = gridIn(w, p, c.shared, c.labelHeight, c.part, {170, 130});
