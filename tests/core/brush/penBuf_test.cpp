@@ -179,10 +179,6 @@ TEST_F(PenBufLoadTest, LoadFailsForWrongSourcesAndUnreadyPlanes) {
     ASSERT_TRUE(notAllocated.allocate());
     ASSERT_TRUE(notAllocated.setup({5 * kOne, 20 * kOne}, kOne, kOne));
     EXPECT_FALSE(notAllocated.load());
-    PenBufPlaneBGRA8Flat outside(kPenBufFlat, &flat);
-    ASSERT_TRUE(outside.setup({500 * kOne, 20 * kOne}, kOne, kOne));
-    ASSERT_TRUE(outside.allocate());
-    EXPECT_FALSE(outside.load());
 }
 
 TEST_F(PenBufLoadTest, RowsStopAtTheBufferEdgesAndReadInterleaved) {

@@ -223,7 +223,16 @@ TEST_F(PenTargetTest, PenBuffersOverThePlanesAndTheLayer) {
     std::uint8_t **rows = loaded->beginRow();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows[1][0], *planes.entryAt(1)->getPixelPtr(10, 15));
-    EXPECT_EQ(target.createLoadedPenBuf(kPenBufFlat, {500 * kOne, 40 * kOne}, kOne, kOne), nullptr);
+    // Wholly beyond the planes (a stroke begun beside the paper): transparent black throughout.
+    std::unique_ptr<PenBufCore> beyond =
+        target.createLoadedPenBuf(kPenBufFlat, {500 * kOne, 40 * kOne}, kOne, kOne);
+    ASSERT_NE(beyond, nullptr);
+    beyond->rowX = 496;
+    beyond->rowY = 36;
+    rows = beyond->beginRow();
+    ASSERT_NE(rows, nullptr);
+    for (int plane = 0; plane < 4; ++plane)
+        EXPECT_EQ(rows[plane][0], 0) << plane;
 }
 
 TEST_F(PenTargetTest, DabsRunTheEngineKindAndTellTheOwner) {

@@ -26,6 +26,10 @@ constexpr std::int32_t kAirbrush = 1;
 constexpr std::int32_t kBleedingWatercolour = 3;
 constexpr std::int32_t kBorderPen = 4;
 constexpr std::int32_t kWatercolourLine = 5;
+// The modes that carry what lies under the tip along the stroke.
+constexpr std::int32_t kPull = 9;
+constexpr std::int32_t kFinger = 10;
+constexpr std::int32_t kClearWatercolour = 13;
 
 // The shared paper (its current layer 1 stays current when a stroke is undone), with a stroke
 // engine that paints with a round tip of radius 3 in a built-in mode.
@@ -231,10 +235,18 @@ TEST_F(StrokeCommandsTest, EveryWayOfLandingReplaysAndUndoesBitForBit) {
 }
 
 TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
-    // A click beside the paper at a low zoom lands far beyond the layer's working margin;
-    // the clicks after it, beside the paper or on it, must still paint.
-    for (std::int32_t mode :
-         {kBufferedPen, kAirbrush, kBleedingWatercolour, kBorderPen, kWatercolourLine}) {
+    // A click beside the paper at a low zoom lands far beyond the layer's working margin: it
+    // must run (the modes that carry what lies under the tip find nothing there to carry), and
+    // the clicks after it, beside the paper or on it, must still work and paint.
+    struct Case {
+        std::int32_t mode;
+        bool clickPaints; // pull and finger only move paint along a stroke
+    };
+    for (const Case c : {Case{kBufferedPen, true}, Case{kAirbrush, true},
+                         Case{kBleedingWatercolour, true}, Case{kBorderPen, true},
+                         Case{kWatercolourLine, true}, Case{kPull, false}, Case{kFinger, false},
+                         Case{kClearWatercolour, true}}) {
+        const std::int32_t mode = c.mode;
         SCOPED_TRACE(mode);
         CmdMngr live;
         preparePaper(live, mode);
@@ -245,7 +257,8 @@ TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
             ASSERT_TRUE(send(kGroupStrokeBegin, p, 1, 0, &live));
             ASSERT_TRUE(send(kGroupStrokeEnd, p, 1, 0, &live));
         }
-        EXPECT_NE(PaperSnapshot::of(live.paper()), blank) << "the click on the layer paints";
+        if (c.clickPaints)
+            EXPECT_NE(PaperSnapshot::of(live.paper()), blank) << "the click on the layer paints";
     }
     EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
 }
