@@ -1,6 +1,6 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
-#include "gui/materials/keptCells_p.h"
+#include "gui/materials/keptCells.h"
 #include "gui/materials/tipIconKey_p.h"
 
 #include <gtest/gtest.h>

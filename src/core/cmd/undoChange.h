@@ -3,7 +3,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/box.h"
-#include "core/cmd/maskSlotChange_p.h"
+#include "core/cmd/maskSlotChange.h"
 #include "core/materials/materialItem.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
