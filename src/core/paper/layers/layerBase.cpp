@@ -211,11 +211,11 @@ public:
 } // namespace
 
 bool LayerBase::updateThumbnail(std::span<const Box> rects) {
-    if (!thumbnail_.isValid() ||
-        std::none_of(rects.begin(), rects.end(), [&](const Box &rect) {
-            Box onLayer = rect;
-            return intersectBox(onLayer, rect_);
-        })) {
+    const bool meetsLayer = std::any_of(rects.begin(), rects.end(), [&](const Box &rect) {
+        Box onLayer = rect;
+        return intersectBox(onLayer, rect_);
+    });
+    if (!thumbnail_.isValid() || !meetsLayer) {
         return false;
     }
     return failOnMemoryFailure(false, [&] {
