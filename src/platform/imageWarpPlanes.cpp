@@ -2,7 +2,7 @@
 
 #include "platform/cpuLevel.h"
 #include "platform/imageResize.h"
-#include "platform/imageWarpSimd_p.h"
+#include "platform/imageWarpSimd.h"
 
 #include <algorithm>
 #include <cmath>

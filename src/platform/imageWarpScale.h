@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/imageWarpSimd_p.h"
+#include "platform/imageWarpSimd.h"
 
 #include <cstdint>
 #include <vector>

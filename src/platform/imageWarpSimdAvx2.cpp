@@ -1,6 +1,6 @@
 // The AVX2 build of the planar warps' linear runs. Only the code below the target switch uses
 // AVX2; the standard headers are included before it.
-#include "platform/imageWarpSimd_p.h"
+#include "platform/imageWarpSimd.h"
 
 #include "platform/cpuLevel.h"
 

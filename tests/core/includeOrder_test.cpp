@@ -8,8 +8,10 @@
 // a table: each folder and the folders it may include (and, through them, what those may). So
 // no two folders of one library lean on each other: the lower one declares a small interface
 // where it needs a service of a higher one.
+// A header named "_p.h" is its folder's own: only files of that folder include it, and of
+// those only sources and other private headers, never a public header that would hand it on.
 // This reads every quoted #include under src/ and names each one that runs against either
-// order, so a wrong include fails the build's tests, not a review.
+// order or these two rules, so a wrong include fails the build's tests, not a review.
 
 #include <gtest/gtest.h>
 
@@ -227,10 +229,19 @@ const std::map<std::string, std::string> &hiddenFromDesktop() {
     return headers;
 }
 
+// Whether a file is a header its folder shows to others: a ".h" not marked private.
+bool isPublicHeader(const std::string &path) {
+    return fs::path(path).extension() == ".h" && !isPrivateHeader(path);
+}
+
 // Why file `from` may not include `to` (both relative to src/), or nothing when it may.
 std::optional<std::string> edgeFault(const std::string &from, const std::string &to) {
     if (isPrivateHeader(to) && folderOf(from) != folderOf(to))
         return "'" + to + "' is private to its folder";
+    // Whoever includes a public header would get the private one with it: a type a public
+    // header needs whole belongs in a public header.
+    if (isPrivateHeader(to) && isPublicHeader(from))
+        return "a public header pulls in the private '" + to + "'";
     if (from.rfind("gui/", 0) == 0) {
         const auto hidden = hiddenFromDesktop().find(to);
         if (hidden != hiddenFromDesktop().end())
@@ -274,8 +285,8 @@ fs::path sourceRoot() {
     return root ? fs::path(root) : fs::path();
 }
 
-// Calls visit(file, line number, included name) for every quoted include with a folder under
-// src/; file is relative to src/.
+// Calls visit(file, line number, included name) for every quoted include under src/; file and
+// name are relative to src/, a bare name read as a file of the including file's folder.
 void forEachInclude(
     const fs::path &root,
     const std::function<void(const std::string &, int, const std::string &)> &visit) {
@@ -288,9 +299,11 @@ void forEachInclude(
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             const auto name = includedName(line);
-            // A bare name is a file of the same folder.
-            if (name && name->find('/') != std::string::npos)
-                visit(file, number, *name);
+            if (!name)
+                continue;
+            const std::string folder = folderOf(file);
+            const bool bare = name->find('/') == std::string::npos;
+            visit(file, number, bare && !folder.empty() ? folder + "/" + *name : *name);
         }
     }
 }
@@ -374,6 +387,9 @@ TEST(IncludeOrder, EdgesFollowTheFolderOrder) {
         // A private header: its own folder only, whatever the order allows.
         {"gui/uiframe/dockBaseWnd.cpp", "gui/uiframe/dockDrag_p.h", true},
         {"gui/app/mainFrame.cpp", "gui/uiframe/dockDrag_p.h", false},
+        // Nor does a public header of the folder pass it on; a private one may.
+        {"gui/uiframe/dockBaseWnd.h", "gui/uiframe/dockDrag_p.h", false},
+        {"gui/uiframe/dockTabs_p.h", "gui/uiframe/dockDrag_p.h", true},
         {"core/cmd/cmdMngr.cpp", "core/paper/layers/layerCache_p.h", false},
         // The desktop reaches the command manager through its paper interface and facade.
         {"gui/doc/zarelDoc.h", "core/cmd/cmdMngr.h", false},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/pointConstraint_p.h"
+#include "core/app/pointConstraint.h"
 #include "core/tools/gridBasis.h"
 
 #include <cstdint>

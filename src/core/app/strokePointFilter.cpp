@@ -1,4 +1,4 @@
-#include "core/app/strokePointFilter_p.h"
+#include "core/app/strokePointFilter.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/pointConstraint_p.h"
-#include "core/app/strokePointFilter_p.h"
+#include "core/app/pointConstraint.h"
+#include "core/app/strokePointFilter.h"
 
 #include <cstdint>
 

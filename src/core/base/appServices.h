@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/logFile_p.h"
+#include "core/base/logFile.h"
 
 #include <cstdint>
 #include <string>

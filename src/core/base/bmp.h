@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/bmpif.h"
-#include "core/base/rgb8_p.h"
+#include "core/base/rgb8.h"
 #include "platform/fileException.h"
 
 #include <cstddef>

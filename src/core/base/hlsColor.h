@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/rgb8_p.h"
+#include "core/base/rgb8.h"
 
 #include <cstdint>
 

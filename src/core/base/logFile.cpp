@@ -1,4 +1,4 @@
-#include "core/base/logFile_p.h"
+#include "core/base/logFile.h"
 
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"

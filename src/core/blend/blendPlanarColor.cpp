@@ -1,6 +1,6 @@
 #include "core/blend/blendPlanarColor.h"
 
-#include "core/blend/blendColourModels_p.h"
+#include "core/blend/blendColourModels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 // The reference form of the planar routines: both pictures converted whole, the mode's
 // channels copied over, the result converted back. The vector builds fuse the three steps
-// (blendPlanarKernels_p.h) and give the same bytes.
+// (blendPlanarKernels.h) and give the same bytes.
 namespace morvane {
 
 std::int32_t copyTransparentRows(std::uint8_t *dst[3], std::ptrdiff_t dstStep, std::int32_t width,

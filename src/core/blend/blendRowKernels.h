@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/blend/blendPixel.h"
-#include "core/blend/blendPlanarKernels_p.h"
+#include "core/blend/blendPlanarKernels.h"
 #include "core/blend/blendRowSet.h"
 
 // Functions that pass the wide vector types are always inlined: they never exist out of line,

@@ -1,11 +1,11 @@
-#include "core/brush/bufferedStrokeDrawer_p.h"
+#include "core/brush/bufferedStrokeDrawer.h"
 
 #include "core/base/blkImgChannel.h"
 #include "core/base/blockAdapters.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/dabBlend_p.h"
 #include "core/brush/penBufCore_p.h"
-#include "core/brush/penDab_p.h"
+#include "core/brush/penDab.h"
 #include "core/brush/penKind.h"
 #include "core/brush/penKinds_p.h"
 #include "core/brush/strokeContext.h"

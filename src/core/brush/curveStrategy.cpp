@@ -5,7 +5,7 @@
 #include "core/brush/lineStrategy_p.h"
 #include "core/brush/rampTableList_p.h"
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeWalkState.h"
 
 #include <algorithm>
 #include <cstdlib>

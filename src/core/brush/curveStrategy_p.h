@@ -3,8 +3,8 @@
 #include "core/base/strokeInterpType.h"
 #include "core/brush/curveKernel_p.h"
 #include "core/brush/pointAverager_p.h"
-#include "core/brush/strokeStrategy_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeStrategy.h"
+#include "core/brush/strokeWalkState.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "core/brush/dabRowCoverage_p.h"
+#include "core/brush/dabRowCoverage.h"
 
 #include "core/blend/blendDispatch.h"
 

@@ -1,4 +1,4 @@
-#include "core/brush/ellipseParams_p.h"
+#include "core/brush/ellipseParams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/brush/imagePenTarget_p.h"
+#include "core/brush/imagePenTarget.h"
 
 #include "core/base/dib32.h"
 #include "core/base/pixelMath.h"

@@ -1,4 +1,4 @@
-#include "core/brush/imageStampPenTarget_p.h"
+#include "core/brush/imageStampPenTarget.h"
 
 #include "core/base/channel.h"
 #include "core/base/planeArray.h"

@@ -2,7 +2,7 @@
 
 #include "core/base/pixelMath.h"
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeWalkState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/strokeInterpType.h"
-#include "core/brush/strokeStrategy_p.h"
+#include "core/brush/strokeStrategy.h"
 
 namespace morvane {
 

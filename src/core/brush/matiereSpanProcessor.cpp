@@ -1,6 +1,6 @@
 #include "core/brush/matiereSpanProcessor.h"
 
-#include "core/brush/matiereToneSpan_p.h"
+#include "core/brush/matiereToneSpan.h"
 #include "core/materials/patternWork.h"
 
 namespace morvane {

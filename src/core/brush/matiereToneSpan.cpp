@@ -1,4 +1,4 @@
-#include "core/brush/matiereToneSpan_p.h"
+#include "core/brush/matiereToneSpan.h"
 
 #include "core/base/percentTables.h"
 #include "core/brush/penMethodParams.h"

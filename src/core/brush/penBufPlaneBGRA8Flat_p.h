@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/brush/penBufPlaneBGRA8_p.h"
-#include "core/brush/planeAreaLoader_p.h"
+#include "core/brush/planeAreaLoader.h"
 
 namespace morvane {
 

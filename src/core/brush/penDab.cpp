@@ -1,4 +1,4 @@
-#include "core/brush/penDab_p.h"
+#include "core/brush/penDab.h"
 
 #include <algorithm>
 

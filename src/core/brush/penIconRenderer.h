@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/brush/imagePenTarget_p.h"
-#include "core/brush/penDab_p.h"
+#include "core/brush/imagePenTarget.h"
+#include "core/brush/penDab.h"
 #include "core/brush/penTipEngine.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/brush/penKinds_p.h"
 
 #include "core/base/pixelMath.h"
-#include "core/brush/dabRowCoverage_p.h"
+#include "core/brush/dabRowCoverage.h"
 #include "core/brush/penBufCore_p.h"
 #include "core/brush/penFilterKinds_p.h"
 #include "core/brush/penTarget.h"

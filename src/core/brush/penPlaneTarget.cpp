@@ -1,11 +1,11 @@
-#include "core/brush/penPlaneTarget_p.h"
+#include "core/brush/penPlaneTarget.h"
 
 #include "core/base/blkPlanes.h"
 #include "core/base/planeArray.h"
 #include "core/brush/dabBlend_p.h"
 #include "core/brush/penBufPlaneBGRA8BlkThru_p.h"
 #include "core/brush/penBufPlaneBGRA8Flat_p.h"
-#include "core/brush/penCoverageFilter_p.h"
+#include "core/brush/penCoverageFilter.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/materials/penTextureSampler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/brush/penDensityCurve_p.h"
+#include "core/brush/penDensityCurve.h"
 #include "core/brush/penShapeDesc.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/base/alignedArray.h"
 #include "core/base/box.h"
 #include "core/blend/blendPixelRoutines.h"
-#include "core/brush/ellipseParams_p.h"
+#include "core/brush/ellipseParams.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "core/blend/blendForms.h"
 #include "core/blend/blendModeTable.h"
 #include "core/blend/blendRowSet.h"
-#include "core/brush/dabRowCoverage_p.h"
+#include "core/brush/dabRowCoverage.h"
 #include "core/brush/penEngineLink.h"
 
 #include <cstdint>

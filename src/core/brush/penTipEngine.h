@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/base/alignedArray.h"
-#include "core/brush/penDab_p.h"
-#include "core/brush/penDensityCurve_p.h"
+#include "core/brush/penDab.h"
+#include "core/brush/penDensityCurve.h"
 #include "core/brush/penEngineLink.h"
 #include "core/brush/penMethodParams.h"
 #include "core/brush/penShapeCache.h"

@@ -1,4 +1,4 @@
-#include "core/brush/penTipStrokeLink_p.h"
+#include "core/brush/penTipStrokeLink.h"
 
 #include "core/brush/penTipEngine.h"
 

@@ -5,7 +5,7 @@
 #include "core/brush/penBufCore_p.h"
 #include "core/brush/penKindState_p.h"
 #include "core/brush/penKinds_p.h"
-#include "core/brush/penPlaneTarget_p.h"
+#include "core/brush/penPlaneTarget.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/brush/penTarget.h"
 #include "core/brush/penTipEngine.h"

@@ -1,6 +1,6 @@
-#include "core/brush/singlePlanePenTarget_p.h"
+#include "core/brush/singlePlanePenTarget.h"
 
-#include "core/brush/penCoverageFilter_p.h"
+#include "core/brush/penCoverageFilter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "core/brush/spanWalker_p.h"
 
-#include "core/brush/ellipseParams_p.h"
+#include "core/brush/ellipseParams.h"
 
 #include <algorithm>
 #include <cmath>

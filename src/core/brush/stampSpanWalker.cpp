@@ -1,6 +1,6 @@
 #include "core/brush/stampSpanWalker_p.h"
 
-#include "core/brush/ellipseParams_p.h"
+#include "core/brush/ellipseParams.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/brush/penTipEngine.h"
 #include "core/brush/stampRuns_p.h"

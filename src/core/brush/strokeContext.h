@@ -2,13 +2,13 @@
 
 #include "core/base/alignedArray.h"
 #include "core/base/box.h"
-#include "core/brush/bufferedStrokeDrawer_p.h"
-#include "core/brush/matiereToneSpan_p.h"
+#include "core/brush/bufferedStrokeDrawer.h"
+#include "core/brush/matiereToneSpan.h"
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penTipEngine.h"
-#include "core/brush/penTipStrokeLink_p.h"
-#include "core/brush/strokeDrawer_p.h"
-#include "core/brush/strokePointPipeline_p.h"
+#include "core/brush/penTipStrokeLink.h"
+#include "core/brush/strokeDrawer.h"
+#include "core/brush/strokePointPipeline.h"
 #include "core/materials/gradMapper.h"
 
 #include <cstdint>

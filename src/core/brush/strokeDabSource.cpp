@@ -2,8 +2,8 @@
 
 #include "core/base/pixelMath.h"
 #include "core/brush/penMethodParams.h"
-#include "core/brush/strokePointPipeline_p.h"
-#include "core/brush/strokeTipEngine_p.h"
+#include "core/brush/strokePointPipeline.h"
+#include "core/brush/strokeTipEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/brush/strokeDrawer_p.h"
+#include "core/brush/strokeDrawer.h"
 
 #include "core/base/blkImgChannel.h"
 #include "core/brush/strokeContext.h"

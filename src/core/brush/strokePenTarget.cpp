@@ -5,7 +5,7 @@
 #include "core/base/planeArray.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/dabBlend_p.h"
-#include "core/brush/penCoverageFilter_p.h"
+#include "core/brush/penCoverageFilter.h"
 #include "core/brush/penShapeStamp.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/alignedArray.h"
-#include "core/brush/penPlaneTarget_p.h"
+#include "core/brush/penPlaneTarget.h"
 
 #include <array>
 #include <vector>

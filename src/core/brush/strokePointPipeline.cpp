@@ -1,4 +1,4 @@
-#include "core/brush/strokePointPipeline_p.h"
+#include "core/brush/strokePointPipeline.h"
 
 #include "core/base/strokeInterpType.h"
 #include "core/brush/curveStrategy_p.h"
@@ -6,7 +6,7 @@
 #include "core/brush/penMethodParams.h"
 #include "core/brush/rampTableList_p.h"
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokeTipEngine_p.h"
+#include "core/brush/strokeTipEngine.h"
 
 namespace morvane {
 

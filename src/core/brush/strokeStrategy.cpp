@@ -1,8 +1,8 @@
-#include "core/brush/strokeStrategy_p.h"
+#include "core/brush/strokeStrategy.h"
 
 #include "core/base/pixelMath.h"
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeWalkState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeWalkState.h"
 
 #include "core/base/strokeInterpType.h"
 #include <cstring>

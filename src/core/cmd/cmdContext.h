@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/cmd/cmdContextRecords_p.h"
+#include "core/cmd/cmdContextRecords.h"
 #include "core/cmd/cmdGradient.h"
-#include "core/cmd/cmdMap_p.h"
+#include "core/cmd/cmdMap.h"
 #include "core/materials/materialParamRecord.h"
 
 #include <algorithm>

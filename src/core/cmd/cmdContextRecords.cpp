@@ -1,4 +1,4 @@
-#include "core/cmd/cmdContextRecords_p.h"
+#include "core/cmd/cmdContextRecords.h"
 
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/definitionBodies.h"

@@ -1,10 +1,10 @@
-#include "core/cmd/cmdMap_p.h"
+#include "core/cmd/cmdMap.h"
 
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/imageObject.h"
-#include "core/cmd/packetLength_p.h"
+#include "core/cmd/packetLength.h"
 #include "core/materials/materialItem.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cmd/cmdParam.h"
-#include "core/cmd/cmdStream_p.h"
+#include "core/cmd/cmdStream.h"
 
 #include <cstdint>
 #include <string>

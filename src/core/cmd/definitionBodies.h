@@ -12,7 +12,7 @@
 // when read.
 
 #include "core/base/box.h"
-#include "core/cmd/cmdContextRecords_p.h"
+#include "core/cmd/cmdContextRecords.h"
 #include "core/materials/materialParamRecord.h"
 
 #include <array>

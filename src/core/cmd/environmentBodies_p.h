@@ -5,7 +5,7 @@
 // body struct is the one description of its record's bytes, laid out as the Windows records
 // they stand for; decode refuses a body of the wrong length. All fields are little-endian.
 
-#include "core/cmd/cmdContextRecords_p.h"
+#include "core/cmd/cmdContextRecords.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/undoInfo.h"
 
 #include <cstdint>
 #include <optional>

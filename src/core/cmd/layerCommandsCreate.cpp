@@ -89,7 +89,7 @@ std::int32_t newLayerCommand(CmdMngr &manager, CmdParam &command) {
     run.layers.renumber();
     run.paper.setCurrentLayer(row, false);
     run.setUnchanged(newLayerShowsNothing(run.layers, row, desc));
-    run.info.changes = {undoChange::AddedLayer{row}};
+    run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(LayerCommandRun::Stale::From, row);
     return run.finish({}, true);
 }

@@ -46,7 +46,7 @@ std::int32_t offsetLayer(CmdMngr &m, const LayerOffsetBody &v) {
     run.layers.renumber();
     if (v.copy()) {
         // The moved copy is a new layer above the row.
-        run.info.changes = {undoChange::AddedLayer{v.layer + 1}};
+        run.info.changes = {undoChange::AddedLayer{.index = v.layer + 1}};
         run.markStale(Stale::Same, v.layer);
         return run.finish(rect, false);
     }

@@ -42,7 +42,7 @@ std::int32_t fileLayerAndMask(CmdMngr &m, LayerCommandRun &run, const LayerOffse
     undoChange::MaskSlotChanged mask{v.other,
                                      MaskSlotChange::exchanged(v.other, std::move(oldMask))};
     if (run.info.op == kLayerOpOffsetMaskCopy)
-        run.info.changes = {undoChange::AddedLayer{v.layer + 1}, std::move(mask)};
+        run.info.changes = {undoChange::AddedLayer{.index = v.layer + 1}, std::move(mask)};
     else
         run.info.changes = {undoChange::ReplacedLayer{v.layer, std::move(old)}, std::move(mask)};
     run.markStale(Stale::Same, v.layer);
@@ -203,7 +203,7 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
-    run.info.changes = {undoChange::AddedLayer{row}};
+    run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(Stale::From, row);
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }

@@ -66,7 +66,7 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
     if (copy == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
     run.paper.setCurrentLayer(copy, false);
-    run.info.changes = {undoChange::AddedLayer{copy}};
+    run.info.changes = {undoChange::AddedLayer{.index = copy}};
     run.markStale(Stale::From, copy);
     return run.finish(rect, true);
 }
@@ -185,7 +185,7 @@ std::int32_t duplicateFolder(LayerCommandRun &run, std::int32_t a) {
         return CmdMngr::kFailed;
     run.layers.renumber();
     run.paper.setCurrentLayer(copy, false);
-    run.info.changes = {undoChange::InsertedRun{copy, members}};
+    run.info.changes = {undoChange::InsertedRun{.first = copy, .extra = members}};
     run.markStale(Stale::From, copy);
     return run.finish(Box::fromRect(shown), true);
 }
@@ -264,9 +264,9 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
     run.info.op = split ? kLayerOpSplitByMask : kLayerOpNewFromMask;
     // A copy of the masked part is a new layer after the row.
     if (split)
-        run.info.changes = {undoChange::SplitLayer{a, std::move(old)}};
+        run.info.changes = {undoChange::SplitLayer{.index = a, .old = std::move(old)}};
     else
-        run.info.changes = {undoChange::AddedLayer{a + 1}};
+        run.info.changes = {undoChange::AddedLayer{.index = a + 1}};
     run.markStale(Stale::From, a);
     return run.finish(Box::fromRect(inside), true);
 }

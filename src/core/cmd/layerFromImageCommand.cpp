@@ -67,7 +67,7 @@ std::int32_t layerFromImageCommand(CmdMngr &manager, const CmdParam &command) {
                           parts.partLength[3]);
     run.layers.renumber();
     run.paper.setCurrentLayer(row, false);
-    run.info.changes = {undoChange::AddedLayer{row}};
+    run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(LayerCommandRun::Stale::From, row);
     return run.finish(rect, false);
 }

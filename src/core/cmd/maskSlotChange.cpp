@@ -1,4 +1,4 @@
-#include "core/cmd/maskSlotChange_p.h"
+#include "core/cmd/maskSlotChange.h"
 
 #include "core/paper/masks/maskList.h"
 

@@ -1,4 +1,4 @@
-#include "core/cmd/packetLength_p.h"
+#include "core/cmd/packetLength.h"
 
 #include "core/base/byteFields.h"
 #include "core/cmd/cmdGradient.h"
@@ -11,7 +11,7 @@
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/layerLongBodies.h"
 #include "core/cmd/layerTransformBody.h"
-#include "core/cmd/packetPageBuffer_p.h"
+#include "core/cmd/packetPageBuffer.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/penBodies_p.h"
 #include "core/cmd/polygonPointsExtra.h"

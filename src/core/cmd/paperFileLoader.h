@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cmd/packetPageBuffer_p.h"
+#include "core/cmd/packetPageBuffer.h"
 
 #include <cstdint>
 #include <memory>

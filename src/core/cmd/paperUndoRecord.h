@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cmd/maskSlotChange_p.h"
+#include "core/cmd/maskSlotChange.h"
 #include "core/cmd/undoRecord.h"
 
 #include <memory>

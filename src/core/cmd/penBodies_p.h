@@ -8,7 +8,7 @@
 // All fields are little-endian. Bytes a layout leaves unnamed are written as zero and ignored
 // when read.
 
-#include "core/cmd/cmdContextRecords_p.h"
+#include "core/cmd/cmdContextRecords.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "core/cmd/positionHistory_p.h"
+#include "core/cmd/positionHistory.h"
 
 namespace morvane {
 

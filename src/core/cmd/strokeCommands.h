@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/brush/strokePoint.h"
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/undoInfo.h"
 
 #include <array>
 #include <cstdint>

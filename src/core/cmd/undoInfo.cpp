@@ -1,4 +1,4 @@
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/undoInfo.h"
 
 #include "core/paper/paper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cmd/positionHistory_p.h"
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/positionHistory.h"
+#include "core/cmd/undoInfo.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/undoInfo.h"
 #include "core/cmd/undoRecord.h"
 
 #include <cstdint>

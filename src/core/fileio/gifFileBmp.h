@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/fileio/gifFileCore_p.h"
-#include "core/fileio/gifLzwDecoder_p.h"
+#include "core/fileio/gifFileCore.h"
+#include "core/fileio/gifLzwDecoder.h"
 
 namespace morvane {
 

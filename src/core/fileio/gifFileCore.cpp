@@ -1,4 +1,4 @@
-#include "core/fileio/gifFileCore_p.h"
+#include "core/fileio/gifFileCore.h"
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"

@@ -1,4 +1,4 @@
-#include "core/fileio/gifInput_p.h"
+#include "core/fileio/gifInput.h"
 
 #include "platform/file.h"
 

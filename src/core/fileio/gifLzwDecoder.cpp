@@ -1,6 +1,6 @@
-#include "core/fileio/gifLzwDecoder_p.h"
+#include "core/fileio/gifLzwDecoder.h"
 
-#include "core/fileio/gifInput_p.h"
+#include "core/fileio/gifInput.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/fileio/imageFileInfo.h"
-#include "core/fileio/jpegFileIo_p.h"
+#include "core/fileio/jpegFileIo.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/bmp.h"
-#include "core/fileio/jpegFileIo_p.h"
+#include "core/fileio/jpegFileIo.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/fileio/jpegFileIo_p.h"
+#include "core/fileio/jpegFileIo.h"
 
 #include "platform/file.h"
 

@@ -1,4 +1,4 @@
-#include "core/fileio/pngFileCore_p.h"
+#include "core/fileio/pngFileCore.h"
 
 #include "core/base/messageSink.h"
 #include "platform/file.h"

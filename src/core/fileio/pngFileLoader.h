@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fileio/imageFileInfo.h"
-#include "core/fileio/pngFileCore_p.h"
+#include "core/fileio/pngFileCore.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/fileio/pngFileCore_p.h"
+#include "core/fileio/pngFileCore.h"
 
 #include <cstdint>
 #include <memory>

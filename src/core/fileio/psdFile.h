@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/fileio/fillBuffer_p.h"
+#include "core/fileio/fillBuffer.h"
 #include "platform/file.h"
 
 #include <array>

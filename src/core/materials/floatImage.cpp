@@ -1,4 +1,4 @@
-#include "core/materials/floatImage_p.h"
+#include "core/materials/floatImage.h"
 
 #include "platform/imageMemory.h"
 

@@ -1,4 +1,4 @@
-#include "core/materials/grayTile_p.h"
+#include "core/materials/grayTile.h"
 
 #include "core/base/brightContrastCurves.h"
 

@@ -4,7 +4,7 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
 #include "core/base/planeArray.h"
-#include "core/materials/grayTile_p.h"
+#include "core/materials/grayTile.h"
 #include "core/materials/toneParams.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/materials/materialHolder.h"
-#include "core/materials/materialTiling_p.h"
+#include "core/materials/materialTiling.h"
 
 #include <cstdint>
 

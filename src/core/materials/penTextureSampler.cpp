@@ -1,6 +1,6 @@
 #include "core/materials/penTextureSampler.h"
 
-#include "core/materials/materialTiling_p.h"
+#include "core/materials/materialTiling.h"
 #include "core/materials/textureMaterial.h"
 #include "platform/imageMemory.h"
 

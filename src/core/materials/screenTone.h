@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/materials/floatImage_p.h"
-#include "core/materials/grayTile_p.h"
+#include "core/materials/floatImage.h"
+#include "core/materials/grayTile.h"
 #include "core/materials/toneParams.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "core/blend/blendDispatch.h"
 #include "core/materials/materialParamRecord.h"
 #include "core/materials/materialScale_p.h"
-#include "core/materials/materialTiling_p.h"
+#include "core/materials/materialTiling.h"
 
 #include <algorithm>
 #include <cstring>

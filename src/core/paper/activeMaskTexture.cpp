@@ -1,4 +1,4 @@
-#include "core/paper/activeMaskTexture_p.h"
+#include "core/paper/activeMaskTexture.h"
 
 #include "core/materials/textureMaterial.h"
 

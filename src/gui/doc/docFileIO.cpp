@@ -1,7 +1,7 @@
 // Opening and saving by file type: the type comes from the extension, the loaders and savers
 // of the type tables do the work, and a save keeps backup generations of the file it
 // replaces and leaves the old file in place when it fails.
-#include "gui/doc/docFileIO_p.h"
+#include "gui/doc/docFileIO.h"
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"

@@ -12,9 +12,9 @@
 #include "core/paper/layers/editTarget.h"
 #include "core/paper/paper.h"
 #include "gui/base/commandTarget.h"
-#include "gui/doc/docFileIO_p.h"
+#include "gui/doc/docFileIO.h"
 #include "gui/doc/editFlags.h"
-#include "gui/doc/previewState_p.h"
+#include "gui/doc/previewState.h"
 #include "gui/uiframe/toolWndDocument.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/app/brushStroke.h"
 #include "core/base/box.h"
-#include "gui/input/brushInputClip_p.h"
+#include "gui/input/brushInputClip.h"
 #include "gui/platform/tabletSample.h"
 
 #include <cstdint>

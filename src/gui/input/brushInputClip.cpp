@@ -1,4 +1,4 @@
-#include "gui/input/brushInputClip_p.h"
+#include "gui/input/brushInputClip.h"
 
 #include "core/cmd/strokeCommands.h"
 

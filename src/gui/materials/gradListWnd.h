@@ -3,7 +3,7 @@
 #include "core/app/commandIds.h"
 #include "core/materials/gradList.h"
 #include "gui/base/recentFileList.h"
-#include "gui/materials/materialListWnd_p.h"
+#include "gui/materials/materialListWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"

@@ -1,4 +1,4 @@
-#include "gui/materials/keptCells_p.h"
+#include "gui/materials/keptCells.h"
 
 #include "core/base/channel.h"
 #include "core/base/streamFill.h"

@@ -1,4 +1,4 @@
-#include "gui/materials/materialListWnd_p.h"
+#include "gui/materials/materialListWnd.h"
 
 #include "gui/base/recentFileList.h"
 #include "gui/uiframe/uiListPart.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/materials/patObjListWnd_p.h"
+#include "gui/materials/patObjListWnd.h"
 #include "gui/uiframe/uiChoicePart.h"
 
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "gui/materials/patObjListWnd_p.h"
+#include "gui/materials/patObjListWnd.h"
 
 #include "core/base/appException.h"
 #include "core/base/menuModel.h"

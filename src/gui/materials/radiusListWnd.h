@@ -7,7 +7,7 @@
 #include "gui/base/dibDC32.h"
 #include "gui/materials/haloText.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/materials/materialListWnd_p.h"
+#include "gui/materials/materialListWnd.h"
 
 #include <functional>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "gui/base/dibDC32.h"
 #include "gui/base/recentFileList.h"
 #include "gui/materials/haloText.h"
-#include "gui/materials/keptCells_p.h"
+#include "gui/materials/keptCells.h"
 #include "gui/materials/materialDraw.h"
-#include "gui/materials/materialListWnd_p.h"
+#include "gui/materials/materialListWnd.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/scan/scannerSource_p.h"
+#include "gui/scan/scannerSource.h"
 
 namespace morvane {
 

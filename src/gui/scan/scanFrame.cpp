@@ -1,4 +1,4 @@
-#include "gui/scan/scanFrame_p.h"
+#include "gui/scan/scanFrame.h"
 
 #include "core/base/bmp.h"
 

@@ -1,4 +1,4 @@
-#include "gui/scan/scannerSource_p.h"
+#include "gui/scan/scannerSource.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "gui/toolwnd/layerList_p.h"
+#include "gui/toolwnd/layerList.h"
 
 #include "core/base/dib32.h"
 #include "core/blend/blendModeTable.h"

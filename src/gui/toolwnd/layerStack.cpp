@@ -1,4 +1,4 @@
-#include "gui/toolwnd/layerStack_p.h"
+#include "gui/toolwnd/layerStack.h"
 
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"

@@ -2,7 +2,7 @@
 
 #include "gui/uiframe/dockUICtrlWnd.h"
 
-#include "gui/toolwnd/layerList_p.h"
+#include "gui/toolwnd/layerList.h"
 #include "gui/uiframe/uiCheckPart.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiCtrlWnd.h"

@@ -10,7 +10,7 @@
 #include "gui/doc/documentSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/doc/zarelDoc.h"
-#include "gui/toolwnd/layerList_p.h"
+#include "gui/toolwnd/layerList.h"
 #include "gui/toolwnd/listWndMenus.h"
 #include "gui/toolwnd/maskWndMenus.h"
 #include "gui/toolwnd/zarelDocOf.h"

@@ -3,7 +3,7 @@
 #include "core/app/commandIds.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
-#include "gui/toolwnd/layerList_p.h"
+#include "gui/toolwnd/layerList.h"
 #include "gui/toolwnd/layerWnd.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/uiframe/uiToolBarPart.h"

@@ -2,7 +2,7 @@
 
 #include "gui/base/dibDC32.h"
 #include "gui/modes/toolGroupList.h"
-#include "gui/toolwnd/toolBoxHints_p.h"
+#include "gui/toolwnd/toolBoxHints.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiImagePart.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/uiframe/dockBaseWnd.h"
-#include "gui/uiframe/dockDragState_p.h"
+#include "gui/uiframe/dockDragState.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/uiframe/dockUICtrlWnd.h"
-#include "gui/uiframe/dragRgnTracker_p.h"
+#include "gui/uiframe/dragRgnTracker.h"
 
 #include <QPointer>
 #include <QWidget>

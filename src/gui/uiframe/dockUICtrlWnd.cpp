@@ -4,7 +4,7 @@
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockBaseWnd.h"
 #include "gui/uiframe/dockDropMark_p.h"
-#include "gui/uiframe/dragRgnTracker_p.h"
+#include "gui/uiframe/dragRgnTracker.h"
 #include "gui/uiframe/toolWndFrame.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "gui/uiframe/dragRgnTracker_p.h"
+#include "gui/uiframe/dragRgnTracker.h"
 
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockBaseWnd.h"
-#include "gui/uiframe/dockDragState_p.h"
+#include "gui/uiframe/dockDragState.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
 
 #include <QPainter>

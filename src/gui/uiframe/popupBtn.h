@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/popupUICtrlWnd_p.h"
+#include "gui/uiframe/popupUICtrlWnd.h"
 #include "gui/uiframe/uiImagePart.h"
 
 #include <vector>

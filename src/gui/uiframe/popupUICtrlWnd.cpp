@@ -1,4 +1,4 @@
-#include "gui/uiframe/popupUICtrlWnd_p.h"
+#include "gui/uiframe/popupUICtrlWnd.h"
 
 #include "gui/uiframe/monitorFit.h"
 

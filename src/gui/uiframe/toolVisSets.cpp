@@ -1,4 +1,4 @@
-#include "gui/uiframe/toolVisSets_p.h"
+#include "gui/uiframe/toolVisSets.h"
 
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/uiframe/dockWndDefault.h"
-#include "gui/uiframe/toolVisSets_p.h"
+#include "gui/uiframe/toolVisSets.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/uiPart_p.h"
+#include "gui/uiframe/uiPart.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/base/dibDC32.h"
-#include "gui/uiframe/uiPart_p.h"
+#include "gui/uiframe/uiPart.h"
 
 namespace morvane {
 

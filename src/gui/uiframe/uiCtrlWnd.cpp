@@ -2,11 +2,11 @@
 
 #include "core/base/messageSink.h"
 #include "gui/platform/settingsStore.h"
-#include "gui/uiframe/dockDragState_p.h"
+#include "gui/uiframe/dockDragState.h"
 #include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/toolWndFrame.h"
 #include "gui/uiframe/uiDraw.h"
-#include "gui/uiframe/uiPart_p.h"
+#include "gui/uiframe/uiPart.h"
 #include "gui/uiframe/uiToolBarPart.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "gui/uiframe/uiEditPartBase_p.h"
+#include "gui/uiframe/uiEditPartBase.h"
 
 #include "gui/uiframe/uiDraw.h"
 #include "gui/uiframe/uiPartList.h"

@@ -1,4 +1,4 @@
-#include "gui/uiframe/uiInput_p.h"
+#include "gui/uiframe/uiInput.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "gui/base/dibDC32.h"
 #include "gui/uiframe/uiDraw.h"
-#include "gui/uiframe/uiEditPartBase_p.h"
+#include "gui/uiframe/uiEditPartBase.h"
 #include "gui/uiframe/uiPartList.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/keptLabels_p.h"
+#include "gui/uiframe/keptLabels.h"
 #include "gui/uiframe/uiRowListPart.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/uiframe/numEdit.h"
-#include "gui/uiframe/uiEditPartBase_p.h"
+#include "gui/uiframe/uiEditPartBase.h"
 
 namespace morvane {
 

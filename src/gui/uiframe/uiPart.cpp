@@ -1,4 +1,4 @@
-#include "gui/uiframe/uiPart_p.h"
+#include "gui/uiframe/uiPart.h"
 
 #include "gui/uiframe/uiPartList.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/base/dibDC32.h"
-#include "gui/uiframe/uiInput_p.h"
+#include "gui/uiframe/uiInput.h"
 #include "gui/uiframe/uiPartDesc.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/uiEditPartBase_p.h"
+#include "gui/uiframe/uiEditPartBase.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "core/tools/gridLines.h"
 #include "core/tools/paperWindowMap.h"
-#include "gui/view/overlayDrawer_p.h"
+#include "gui/view/overlayDrawer.h"
 
 #include <cstdint>
 

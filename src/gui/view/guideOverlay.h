@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tools/projectedGuide.h"
-#include "gui/view/overlayDrawer_p.h"
+#include "gui/view/overlayDrawer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/view/overlayDrawer_p.h"
+#include "gui/view/overlayDrawer.h"
 
 #include <QImage>
 

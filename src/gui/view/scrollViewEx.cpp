@@ -1,4 +1,4 @@
-#include "gui/view/scrollViewEx_p.h"
+#include "gui/view/scrollViewEx.h"
 
 #include <QScrollBar>
 

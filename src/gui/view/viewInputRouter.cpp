@@ -1,4 +1,4 @@
-#include "gui/view/viewInputRouter_p.h"
+#include "gui/view/viewInputRouter.h"
 
 #include "gui/view/zarelView.h"
 

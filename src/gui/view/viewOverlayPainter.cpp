@@ -1,4 +1,4 @@
-#include "gui/view/viewOverlayPainter_p.h"
+#include "gui/view/viewOverlayPainter.h"
 
 #include "core/paper/masks/maskOutline.h"
 #include "core/paper/paper.h"

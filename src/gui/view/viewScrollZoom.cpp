@@ -1,4 +1,4 @@
-#include "gui/view/viewScrollZoom_p.h"
+#include "gui/view/viewScrollZoom.h"
 
 #include "core/app/commandIds.h"
 #include "gui/view/zarelView.h"

@@ -7,13 +7,13 @@
 #include "gui/doc/docView.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/view/brushGhostOverlay.h"
-#include "gui/view/scrollViewEx_p.h"
+#include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
-#include "gui/view/viewInputRouter_p.h"
+#include "gui/view/viewInputRouter.h"
 #include "gui/view/viewModeHandlers.h"
-#include "gui/view/viewOverlayPainter_p.h"
+#include "gui/view/viewOverlayPainter.h"
 #include "gui/view/viewRenderer.h"
-#include "gui/view/viewScrollZoom_p.h"
+#include "gui/view/viewScrollZoom.h"
 
 #include <QCursor>
 

@@ -1,4 +1,4 @@
-#include "core/base/logFile_p.h"
+#include "core/base/logFile.h"
 #include "platform/file.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"

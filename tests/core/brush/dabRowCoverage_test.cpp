@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/blend/blendDispatch.h"
-#include "core/brush/dabRowCoverage_p.h"
+#include "core/brush/dabRowCoverage.h"
 #include "platform/cpuLevel.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeWalkState.h"
 #include "strokeRun.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/brush/matiereSpanProcessor.h"
 
-#include "core/brush/matiereToneSpan_p.h"
+#include "core/brush/matiereToneSpan.h"
 #include "core/brush/penMethodParams.h"
 #include "core/materials/gradMapper.h"
 #include "core/materials/patternWork.h"

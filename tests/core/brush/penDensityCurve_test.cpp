@@ -1,4 +1,4 @@
-#include "core/brush/penDensityCurve_p.h"
+#include "core/brush/penDensityCurve.h"
 
 #include "core/brush/penTipEngine.h"
 

@@ -3,10 +3,10 @@
 #include "core/base/blkPlanes.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/dabBlend_p.h"
-#include "core/brush/imageStampPenTarget_p.h"
+#include "core/brush/imageStampPenTarget.h"
 #include "core/brush/penBufPlaneBGRA8Flat_p.h"
-#include "core/brush/penCoverageFilter_p.h"
-#include "core/brush/singlePlanePenTarget_p.h"
+#include "core/brush/penCoverageFilter.h"
+#include "core/brush/singlePlanePenTarget.h"
 #include "core/brush/strokePenTarget.h"
 #include "support/penTargetFixture.h"
 

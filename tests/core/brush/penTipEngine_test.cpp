@@ -1,4 +1,4 @@
-#include "core/brush/imagePenTarget_p.h"
+#include "core/brush/imagePenTarget.h"
 #include "core/brush/penColourJitter_p.h"
 #include "core/brush/penDabShape.h"
 #include "core/brush/penMethodObj.h"

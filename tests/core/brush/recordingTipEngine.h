@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/brush/strokeTipEngine_p.h"
+#include "core/brush/strokeTipEngine.h"
 
 #include <cstdint>
 #include <vector>

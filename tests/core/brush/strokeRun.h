@@ -2,7 +2,7 @@
 
 #include "core/brush/penMethodParams.h"
 #include "core/brush/strokeDabSource_p.h"
-#include "core/brush/strokePointPipeline_p.h"
+#include "core/brush/strokePointPipeline.h"
 #include "recordingTipEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "core/cmd/cmdMap_p.h"
+#include "core/cmd/cmdMap.h"
 
 #include "core/base/channel.h"
 #include "core/cmd/cmdContext.h"
 #include "core/cmd/definitionBodies.h"
-#include "core/cmd/packetLength_p.h"
+#include "core/cmd/packetLength.h"
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"
 #include "support/recordingMessageSink.h"

@@ -144,7 +144,7 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
     UndoInfo info(kLayerOpNew);
     info.before.currentLayer = 7;
-    info.changes = {undoChange::AddedLayer{1}};
+    info.changes = {undoChange::AddedLayer{.index = 1}};
     ASSERT_GT(push(info), 0);
     UndoResult result;
     ASSERT_TRUE(history.undo(result));

@@ -1,4 +1,4 @@
-#include "core/cmd/packetPageBuffer_p.h"
+#include "core/cmd/packetPageBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cmd/cmdMngr.h"
-#include "core/cmd/undoInfo_p.h"
+#include "core/cmd/undoInfo.h"
 
 namespace morvane::test {
 

@@ -1,4 +1,4 @@
-#include "core/materials/materialTiling_p.h"
+#include "core/materials/materialTiling.h"
 
 #include "core/materials/materialFixtures.h"
 #include "core/materials/materialItem.h"

@@ -1,4 +1,4 @@
-#include "core/paper/dirtyRectList_p.h"
+#include "core/paper/dirtyRectList.h"
 
 #include <gtest/gtest.h>
 

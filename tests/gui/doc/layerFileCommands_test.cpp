@@ -400,8 +400,9 @@ TEST_F(LayerFileTest, SixteenBitBitmapsLoadAsFileOpenReadsThem) {
         ASSERT_EQ(mgr.layerCount(), before + 1);
         const std::int32_t made = mgr.activeLayer();
         EXPECT_EQ(pixel(made, {0, 0}), 0xFFFF0000u);
-        if (c.clearBlue)
+        if (c.clearBlue) {
             EXPECT_EQ(pixel(made, {2, 0}) >> 24, 0u);
+        }
         for (std::int32_t y = 0; y < std::abs(opened.headerHeight()); ++y)
             for (std::int32_t x = 0; x < opened.headerWidth(); ++x) {
                 const std::uint8_t *p = opened.rowAddress(x, y);

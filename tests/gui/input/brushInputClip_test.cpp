@@ -1,6 +1,6 @@
 // The brush input keeps every stroke point within the range the stroke commands take: the
 // pointer's path is cut where it leaves that range.
-#include "gui/input/brushInputClip_p.h"
+#include "gui/input/brushInputClip.h"
 
 #include "core/cmd/strokeCommands.h"
 

@@ -1,6 +1,6 @@
 #include "core/base/channel.h"
 #include "core/base/dib32.h"
-#include "gui/materials/keptCells_p.h"
+#include "gui/materials/keptCells.h"
 #include "gui/materials/tipIconKey_p.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(KeptCellsTest, CellsSurviveTheirBlockGrowingAndGoWithTheSide) {
     auto paintCell = [&](std::int32_t n) {
         for (std::int32_t y = 0; y < drawn.height; ++y)
             for (std::int32_t x = 0; x < drawn.width; ++x)
-                *drawn.pixel32(x, y) = 0xFF000000u | static_cast<std::uint32_t>(n << 8 | x * 8 + y);
+                *drawn.pixel32(x, y) = 0xFF000000u | static_cast<std::uint32_t>((n << 8) | (x * 8 + y));
     };
     for (const std::int32_t reserved : {0, 8, kCells}) {
         SCOPED_TRACE(reserved);

@@ -3,8 +3,8 @@
 // backend when it is installed.
 
 #include "gui/scan/saneScanner.h"
-#include "gui/scan/scanFrame_p.h"
-#include "gui/scan/scannerSource_p.h"
+#include "gui/scan/scanFrame.h"
+#include "gui/scan/scannerSource.h"
 
 #include "core/base/bmp.h"
 #include "gui/scan/scriptedScanner.h"

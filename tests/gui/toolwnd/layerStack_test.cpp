@@ -1,8 +1,8 @@
 // The layer list's geometry and drag plans, the opacity per-cent tables, the modifier keys'
 // selection operations and the tool-bar button order, as tables over small stacks.
 #include "gui/base/opacityPercent.h"
-#include "gui/toolwnd/layerList_p.h"
-#include "gui/toolwnd/layerStack_p.h"
+#include "gui/toolwnd/layerList.h"
+#include "gui/toolwnd/layerStack.h"
 #include "gui/toolwnd/layerWnd.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/toolwnd/toolBoxHints_p.h"
+#include "gui/toolwnd/toolBoxHints.h"
 #include "platform/cp932.h"
 #include "toolWndTestSupport.h"
 

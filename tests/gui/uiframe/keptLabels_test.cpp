@@ -1,4 +1,4 @@
-#include "gui/uiframe/keptLabels_p.h"
+#include "gui/uiframe/keptLabels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/paper/layers/layerTexture_p.h"
+#include "core/paper/layers/layerTexture.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/base/blendParams.h"
 #include "core/base/box.h"
 #include "core/base/layerTile.h"
-#include "core/paper/layers/layerTexture_p.h"
+#include "core/paper/layers/layerTexture.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/materials/materialItem.h"
 #include "core/materials/textureMaterial.h"
 #include "core/paper/layers/layerInfo.h"
-#include "core/paper/layers/layerTexture_p.h"
+#include "core/paper/layers/layerTexture.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "core/base/box.h"
 #include "core/paper/layers/layerPtrList.h"
-#include "core/paper/layers/namedLayerList_p.h"
+#include "core/paper/layers/namedLayerList.h"
 
 #include <cstdint>
 #include <memory>

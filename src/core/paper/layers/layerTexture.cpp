@@ -1,4 +1,4 @@
-#include "core/paper/layers/layerTexture_p.h"
+#include "core/paper/layers/layerTexture.h"
 
 #include "core/blend/blendDispatch.h"
 #include "core/paper/layers/compositor.h"

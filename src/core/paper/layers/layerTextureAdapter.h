@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/paper/layers/layerTexture_p.h"
+#include "core/paper/layers/layerTexture.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "core/paper/layers/namedLayerList_p.h"
+#include "core/paper/layers/namedLayerList.h"
 
 namespace morvane {
 

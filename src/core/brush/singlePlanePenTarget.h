@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/brush/penPlaneTarget_p.h"
+#include "core/brush/penPlaneTarget.h"
 
 namespace morvane {
 

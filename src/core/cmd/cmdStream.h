@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cmd/cmdContext.h"
-#include "core/cmd/packetLength_p.h"
-#include "core/cmd/packetPageBuffer_p.h"
+#include "core/cmd/packetLength.h"
+#include "core/cmd/packetPageBuffer.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/brush/planeAreaLoader_p.h"
+#include "core/brush/planeAreaLoader.h"
 #include "core/brush/strokePenTarget.h"
 
 #include <cstdint>

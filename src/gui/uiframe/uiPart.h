@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/uiframe/uiInput_p.h"
+#include "gui/uiframe/uiInput.h"
 #include "gui/uiframe/uiPartDesc.h"
 
 #include <QFont>

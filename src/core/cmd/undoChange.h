@@ -3,7 +3,7 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/box.h"
-#include "core/cmd/maskSlotChange_p.h"
+#include "core/cmd/maskSlotChange.h"
 #include "core/materials/materialItem.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
@@ -54,7 +54,7 @@ struct HeldLayer {
 struct AddedLayer {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
-    HeldLayer layer; // the new layer while an undo holds it out
+    HeldLayer layer{}; // the new layer while an undo holds it out
 };
 
 // The command took `layer` out of row `index`.
@@ -124,7 +124,7 @@ struct InsertedRun {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t first = 0;
     std::int32_t extra = 0;
-    std::unique_ptr<LayerPtrList> held; // the new rows while an undo holds them out
+    std::unique_ptr<LayerPtrList> held{}; // the new rows while an undo holds them out
 };
 
 // The command replaced `old->count()` rows from `first` on (the contents of the folder at
@@ -168,7 +168,7 @@ struct SplitLayer {
     static constexpr UndoKind kKind = kUndoKindLayer;
     std::int32_t index = 0;
     HeldLayer old;
-    HeldLayer added;
+    HeldLayer added{};
 };
 
 // The command replaced `extra` + 1 rows from `first` on by one layer. `old` is a queue:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/fileio/gifInput_p.h"
+#include "core/fileio/gifInput.h"
 #include "platform/fileException.h"
 
 #include <cstdint>

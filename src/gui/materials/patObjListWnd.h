@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/materials/toneParams.h"
-#include "gui/materials/materialListWnd_p.h"
+#include "gui/materials/materialListWnd.h"
 #include "gui/toolwnd/brushFieldRows.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/brush/penCoverageFilter_p.h"
+#include "core/brush/penCoverageFilter.h"
 
 #include <cstdint>
 

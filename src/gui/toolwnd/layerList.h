@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolwnd/layerStack_p.h"
+#include "gui/toolwnd/layerStack.h"
 #include "gui/uiframe/uiRowListPart.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/scan/scanFrame_p.h"
+#include "gui/scan/scanFrame.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "core/base/alignedArray.h"
 #include "core/brush/penTarget.h"
-#include "core/brush/planeAreaLoader_p.h"
+#include "core/brush/planeAreaLoader.h"
 
 #include <vector>
 

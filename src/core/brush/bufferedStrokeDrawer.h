@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/brush/imageStampPenTarget_p.h"
-#include "core/brush/singlePlanePenTarget_p.h"
-#include "core/brush/strokeDrawer_p.h"
+#include "core/brush/imageStampPenTarget.h"
+#include "core/brush/singlePlanePenTarget.h"
+#include "core/brush/strokeDrawer.h"
 
 namespace morvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
-#include "core/cmd/undoChange_p.h"
+#include "core/cmd/undoChange.h"
 
 #include <cstdint>
 #include <type_traits>

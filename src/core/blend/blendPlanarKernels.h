@@ -22,12 +22,12 @@
 #pragma GCC optimize("no-trapping-math")
 #endif
 
-#include "core/blend/blendColourModels_p.h"
+#include "core/blend/blendColourModels.h"
 
 namespace morvane {
 namespace {
 
-// The reference BT.601 conversions (blendColourModels_p.h) in 16-bit lanes, twice as many per
+// The reference BT.601 conversions (blendColourModels.h) in 16-bit lanes, twice as many per
 // vector: luma less 16, chroma less 128, and back with every partial sum inside 16 bits by
 // splitting the coefficients (298 = 256 + 42, 409 = 256 + 153, -208 = -256 + 48, 516 = 512 +
 // 4) so that floor((256 k + v) / 256) = k + (v >> 8).

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/brush/strokePoint.h"
-#include "core/brush/strokeStrategy_p.h"
-#include "core/brush/strokeWalkState_p.h"
+#include "core/brush/strokeStrategy.h"
+#include "core/brush/strokeWalkState.h"
 
 #include <cstdint>
 #include <memory>
