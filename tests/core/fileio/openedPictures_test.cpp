@@ -75,8 +75,9 @@ protected:
             EXPECT_EQ(a.thumbPlacement(), b.thumbPlacement());
             EXPECT_TRUE(pixelBytes(a.thumbnail()) == pixelBytes(b.thumbnail()));
             ASSERT_EQ(a.hasPreview(), b.hasPreview());
-            if (a.hasPreview())
+            if (a.hasPreview()) {
                 EXPECT_TRUE(pixelBytes(a.preview()->pixels()) == pixelBytes(b.preview()->pixels()));
+            }
         }
         Dib32 before, after;
         for (Paper *p : {&paper, &opened}) {
