@@ -48,7 +48,9 @@ until grep -q "^map [0-9]* 画像の保存\$" "$maps"; do
 done
 e2e_shot "$E2E_WORK/writing.png"
 progress=$(grep "^map [0-9]* 画像の保存\$" "$maps" | head -n 1 | cut -d' ' -f2)
-eval "$(xdotool getwindowgeometry --shell "$progress" | sed 's/^/P/')"
+# A progress window already gone (a quick machine wrote the picture first) covers nothing.
+PX=-1000 PY=-1000 PWIDTH=0 PHEIGHT=0
+eval "$(xdotool getwindowgeometry --shell "$progress" 2>/dev/null | sed 's/^/P/' || true)"
 gone=$(grep -n "^unmap $dialog\$" "$maps" | head -n 1 | cut -d: -f1)
 shown=$(grep -n "^map [0-9]* 画像の保存\$" "$maps" | head -n 1 | cut -d: -f1)
 [ -n "$gone" ] && [ "$gone" -lt "$shown" ] ||
