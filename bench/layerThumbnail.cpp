@@ -1,7 +1,10 @@
 // A layer's thumbnail after a 256 x 256 change of the layer on a 4000 x 3000 paper: the
-// reduced preview of the changed blocks, then the 32 x 32 thumbnail from it, beside the
-// area-average scaler alone reducing that rectangle to its box of the reduced preview. Aim:
-// within 1.3 times the scaler. The pair is checked once, before timing, to give the same pixels.
+// reduced preview of the changed blocks, then the whole 32 x 32 thumbnail drawn from it (a
+// part drawn alone would leave seams that the same layer opened from a file does not show),
+// beside the area-average scaler alone reducing that rectangle to its box of the reduced
+// preview. The pair is checked once, before timing, to give the same pixels. With the
+// thumbnail drawn whole it takes about 2.7 times the scaler (104 us against 38 us; drawing only
+// the changed part took 5 us): the price of one whole thumbnail per command or stroke.
 #include "core/base/blockAdapters.h"
 #include "core/base/dib32.h"
 #include "core/base/paperLimits.h"

@@ -126,8 +126,7 @@ bool StrokeContext::commitRect(std::int32_t n) {
     std::vector<Box> written;
     if (!cache_->fetchTouched(layer, area, written))
         return false;
-    for (const Box &box : written)
-        layer->updateThumbnail(box);
+    layer->updateThumbnail(written);
     // The compositing wrote the layer's extra planes directly: the cache's saved copy, which the
     // next stroke fades its border against, takes them over.
     Box planes = area;

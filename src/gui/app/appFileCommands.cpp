@@ -16,7 +16,6 @@
 #include "gui/view/zarelView.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -66,10 +65,7 @@ void CZarelApp::OnFileOpen(int) {
     const QStringList chosen = dlg.selectedFiles();
     if (chosen.isEmpty())
         return;
-    // The dialog leaves the screen before the files are read: the window system hears of it
-    // now, not once the reading is over, and the windows under it draw themselves again.
-    dlg.hide();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    leaveScreenBeforeWork(dlg);
     for (const QString &path : chosen)
         OpenDocumentFile(path.toStdString());
     profile.imageLoadFilterIndex = selectedFilterIndex(dlg);

@@ -175,7 +175,23 @@ bool execFileDialog(QFileDialog &dlg, std::string &path) {
     if (chosen.isEmpty())
         return false;
     path = chosen.front().toStdString();
+    leaveScreenBeforeWork(dlg);
     return true;
+}
+
+void leaveScreenBeforeWork(QDialog &dlg) {
+    const QRect area = dlg.frameGeometry();
+    dlg.hide();
+    // Drawn here rather than when the window system asks: its request would wait for the
+    // event loop, which the work is about to hold.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == &dlg || !window->isVisible())
+            continue;
+        const QRect covered = area.intersected(window->frameGeometry());
+        if (!covered.isEmpty())
+            window->repaint(QRect(window->mapFromGlobal(covered.topLeft()), covered.size()));
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace morvane

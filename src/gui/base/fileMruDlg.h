@@ -40,8 +40,14 @@ void addFavouriteFolderButton(QFileDialog &dlg);
 QStringList nameFiltersFromFilterText(std::string_view filter);
 
 // Runs any file dialog modally: true with path set to the first chosen entry when the user
-// confirms; otherwise false and path unchanged.
+// confirms (the dialog has then left the screen, see leaveScreenBeforeWork); otherwise false
+// and path unchanged.
 bool execFileDialog(QFileDialog &dlg, std::string &path);
+
+// Takes a dialog the user has answered off the screen before the work it asked for begins:
+// the work holds the event loop, and until it ends the window system would keep showing the
+// dialog, frozen, over the windows it covered. Those windows are drawn again at once.
+void leaveScreenBeforeWork(QDialog &dlg);
 
 // Runs a FileMruDlg. An open dialog accepts only an existing file. title replaces the window
 // title when it is not empty; a leading dot of defaultExt is skipped; the dialog starts in

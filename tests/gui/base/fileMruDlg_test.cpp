@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QToolButton>
 
 #include <filesystem>
@@ -135,6 +137,40 @@ TEST_F(FileMruDialog, TheFolderButtonRegistersAndOpensFavouriteFolders) {
     const QList<QAction *> empty = shown();
     ASSERT_EQ(empty.size(), 3);
     EXPECT_FALSE(empty[2]->isEnabled());
+}
+
+// A window that writes down the parts it was asked to paint.
+class PaintedWindow : public QWidget {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override { painted += event->region(); }
+};
+
+// A dialog the user answered leaves the screen at once, and the windows it covered paint the
+// part it covered before the work that follows holds the event loop; a window it did not
+// cover is left alone.
+TEST_F(FileMruDialog, AnAnsweredDialogLeavesAndTheWindowsUnderItPaint) {
+    PaintedWindow under, beside;
+    under.setGeometry(100, 100, 400, 300);
+    beside.setGeometry(600, 100, 200, 200);
+    QDialog dialog;
+    dialog.setGeometry(150, 150, 200, 100);
+    for (QWidget *w : {static_cast<QWidget *>(&under), static_cast<QWidget *>(&beside),
+                       static_cast<QWidget *>(&dialog)})
+        w->show();
+    QCoreApplication::processEvents();
+    under.painted = {};
+    beside.painted = {};
+    const QRect covered(under.mapFromGlobal(dialog.frameGeometry().topLeft()),
+                        dialog.frameGeometry().size());
+
+    leaveScreenBeforeWork(dialog);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QRegion(covered.intersected(under.rect())).subtracted(under.painted).isEmpty());
+    EXPECT_TRUE(beside.painted.isEmpty());
 }
 
 TEST(FileMruFilter, NameFiltersFromFilterText) {

@@ -3,6 +3,8 @@
 #include "docTestSupport.h"
 
 #include "core/base/appException.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
 #include "platform/accessCheck.h"
 #include "platform/file.h"
 #include "platform/kanaWidth.h"
@@ -86,6 +88,57 @@ TEST_F(FileTest, EditUndoRedoSaveAndReopenGiveTheSamePaper) {
     EXPECT_EQ(compositeBytes(*third.doc), edited);
     // The overwritten file was kept as a backup generation beside it.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("1.first.mvp.bkup"))));
+}
+
+// The thumbnails the layer window draws, row by row: the pixels of each row's thumbnail.
+std::vector<std::string> layerThumbnails(CZarelDoc &doc) {
+    std::vector<std::string> rows;
+    for (std::int32_t i = 0; i < doc.paperIF().layerCount(); ++i) {
+        LayerInfo info;
+        resetLayerInfo(info, 0);
+        EXPECT_TRUE(doc.paperIF().layerInfo(i, info));
+        std::string pixels;
+        if (const Dib32 *t = info.thumbnail; t != nullptr && t->isValid())
+            for (std::int32_t y = 0; y < std::abs(t->height); ++y)
+                pixels.append(reinterpret_cast<const char *>(t->pixel32(0, y)),
+                              static_cast<std::size_t>(t->width) * 4);
+        rows.push_back(pixels);
+    }
+    return rows;
+}
+
+// A folder of two layers drawn on with strokes shows, once saved and opened again, the
+// thumbnails it showed before the save.
+TEST_F(FileTest, ReopenedPaperShowsTheThumbnailsItWasSavedWith) {
+    const Size size{1400, 1050};
+    ASSERT_TRUE(doc->newPaper(size, 150));
+    DocumentSender sender(*doc);
+    LayerSenders layers(sender);
+    LayerDesc folder;
+    folder.rect = Box::fromSize(size);
+    folder.flags = LayerDesc::kVisible | LayerDesc::kFolder;
+    ASSERT_TRUE(layers.cmdNewLayer(folder));
+    for (std::int32_t i = 0; i < 2; ++i) {
+        LayerDesc inside;
+        inside.index = static_cast<std::uint16_t>(1 + i);
+        inside.rect = Box::fromSize(size);
+        inside.flags = LayerDesc::kVisible;
+        inside.depth = 1;
+        ASSERT_TRUE(layers.cmdNewLayer(inside));
+        const Point stroke[] = {{(10 + 300 * i) << 16, 20 << 16},
+                                {700 << 16, (400 + 100 * i) << 16},
+                                {1380 << 16, 1000 << 16}};
+        ASSERT_TRUE(doc->cmdStrokePolyline(2 + i, stroke));
+    }
+    const std::vector<std::string> drawn = layerThumbnails(*doc);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_NE(drawn[2], drawn[0]) << "the strokes drew nothing";
+    const std::string path = dir.file("folder.mvp");
+    ASSERT_TRUE(doc->DoSave(path, true));
+
+    Window reopened;
+    ASSERT_TRUE(reopened.doc->OnOpenDocument(path));
+    EXPECT_TRUE(layerThumbnails(*reopened.doc) == drawn);
 }
 
 TEST_F(FileTest, FailedSaveLeavesTheOldFileAndTheDocumentModified) {

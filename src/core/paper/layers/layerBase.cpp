@@ -210,15 +210,24 @@ public:
 
 } // namespace
 
-bool LayerBase::updateThumbnail(const Box &rect) {
-    if (!thumbnail_.isValid()) {
+bool LayerBase::updateThumbnail(std::span<const Box> rects) {
+    const bool meetsLayer = std::any_of(rects.begin(), rects.end(), [&](const Box &rect) {
+        Box onLayer = rect;
+        return intersectBox(onLayer, rect_);
+    });
+    if (!thumbnail_.isValid() || !meetsLayer) {
         return false;
     }
     return failOnMemoryFailure(false, [&] {
         DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
         if (hasPreview()) {
-            Box part = rect;
-            if (preview_->update(part) && preview_->drawTo(rect, target, thumbPlacement_, true)) {
+            bool updated = false;
+            for (const Box &rect : rects) {
+                Box part = rect;
+                updated = preview_->update(part) || updated;
+            }
+            // The thumbnail shows the paper: a change outside it leaves the picture alone.
+            if (!updated || preview_->drawTo(rect_, target, thumbPlacement_, true)) {
                 return true;
             }
         }
@@ -227,7 +236,7 @@ bool LayerBase::updateThumbnail(const Box &rect) {
         }
         BlkPlaneBMPIF source(image_.get());
         PointSampler32 scaler(&source, &target);
-        return clipScaleBoxes(scaler, &source, rect, rect_, &target, thumbPlacement_);
+        return clipScaleBoxes(scaler, &source, rect_, rect_, &target, thumbPlacement_);
     });
 }
 

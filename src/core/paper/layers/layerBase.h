@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace morvane {
@@ -90,10 +91,15 @@ public:
     ReducedLayerImage *preview() const { return preview_.get(); }
     // A cleared 32 x 32 thumbnail with the paper of the new size placed in it.
     bool resizeThumbnail(Size paperSize);
-    // Redraws the part of the thumbnail that shows a paper rectangle: from the preview, or
-    // without one by point sampling of the image. Short of memory it is false and the part
-    // stays as it was: a command that changed the pixels before it has still succeeded.
-    bool updateThumbnail(const Box &rect);
+    // Brings the preview up to date over the changed paper rectangles and redraws the
+    // thumbnail from it, or without a preview by point sampling of the image. The thumbnail
+    // is drawn whole: a part scaled alone takes its own ratio and leaves seams at its edges, so
+    // a layer painted in pieces would show another thumbnail than the same pixels opened from
+    // a file. Short of memory it is false and the thumbnail stays as it was: a command that
+    // changed the pixels before it has still succeeded. False when no rectangle meets the
+    // layer.
+    bool updateThumbnail(std::span<const Box> rects);
+    bool updateThumbnail(const Box &rect) { return updateThumbnail(std::span(&rect, 1)); }
     // Draws the layer scaled into image, re-created at the largest size of the layer's
     // shape within maxSize.
     bool renderTo(Dib32 &image, Size maxSize);
