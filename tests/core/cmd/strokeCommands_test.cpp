@@ -257,8 +257,9 @@ TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
             ASSERT_TRUE(send(kGroupStrokeBegin, p, 1, 0, &live));
             ASSERT_TRUE(send(kGroupStrokeEnd, p, 1, 0, &live));
         }
-        if (c.clickPaints)
+        if (c.clickPaints) {
             EXPECT_NE(PaperSnapshot::of(live.paper()), blank) << "the click on the layer paints";
+        }
     }
     EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
 }
