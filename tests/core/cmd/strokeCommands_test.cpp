@@ -264,6 +264,73 @@ TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
     EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
 }
 
+TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheLayerAlone) {
+    // The modes that read the layer under the tip keep their pen buffers from stroke to
+    // stroke. A stroke begun beside the paper that moves onto it reads the layer there and
+    // nothing an earlier stroke left in the buffers: it paints as it does as the first stroke,
+    // and it does change the layer.
+    const auto paintStripes = [this](CmdMngr &m) {
+        for (int y = 2; y < 46; y += 3) {
+            ASSERT_TRUE(send(kGroupStrokeBegin, {2 << 16, y << 16, 65536}, 1, 0, &m));
+            ASSERT_TRUE(send(kGroupStrokeEnd, {(24 + y) << 16, y << 16, 65536}, 1, 0, &m));
+        }
+    };
+    const auto useMode = [](CmdMngr &m, std::int32_t mode) {
+        PenMethodObj &method = m.strokes().engine().penMethod();
+        method.loadBuiltin(mode);
+        method.valid = 1;
+        method.tip.valid = 1;
+        method.tip.params.shape = {300, 1000, 0, 0};
+        method.tip.params.curve = {3, 0, 0};
+    };
+    // From far left of the paper onto it along row 8, and an earlier stroke along row 40.
+    const auto besideStroke = [this](CmdMngr &m) {
+        ASSERT_TRUE(send(kGroupStrokeBegin, {-40 << 16, 8 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokePoints, {-12 << 16, 8 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokeEnd, {40 << 16, 10 << 16, 65536}, 1, 0, &m));
+    };
+    const auto earlierStroke = [this](CmdMngr &m) {
+        ASSERT_TRUE(send(kGroupStrokeBegin, {6 << 16, 40 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokeEnd, {50 << 16, 40 << 16, 65536}, 1, 0, &m));
+    };
+    // Rows the stroke along row 8 may reach and the one along row 40 may not.
+    const auto upperRows = [](const CmdMngr &m) {
+        std::vector<std::uint32_t> pixels;
+        const LayerBase &layer = *m.paper().layers().at(1);
+        for (std::int32_t y = 0; y < 24; ++y)
+            for (std::int32_t x = 0; x < 64; ++x) {
+                std::uint32_t v = 0;
+                layer.getPixel({x, y}, v);
+                pixels.push_back(v);
+            }
+        return pixels;
+    };
+    constexpr std::int32_t kBlur = 6;
+    constexpr std::int32_t kBurn = 11;
+    constexpr std::int32_t kDodge = 12;
+    constexpr std::int32_t kFilter = 14;
+    for (const std::int32_t mode : {kBlur, kBurn, kDodge, kFilter, kPull, kFinger,
+                                    kClearWatercolour}) {
+        SCOPED_TRACE(mode);
+        CmdMngr first;
+        preparePaper(first);
+        ASSERT_NO_FATAL_FAILURE(paintStripes(first));
+        const std::vector<std::uint32_t> before = upperRows(first);
+        useMode(first, mode);
+        ASSERT_NO_FATAL_FAILURE(besideStroke(first));
+        EXPECT_NE(upperRows(first), before) << "the stroke changes the layer";
+
+        CmdMngr later;
+        preparePaper(later);
+        ASSERT_NO_FATAL_FAILURE(paintStripes(later));
+        useMode(later, mode);
+        ASSERT_NO_FATAL_FAILURE(earlierStroke(later));
+        ASSERT_NO_FATAL_FAILURE(besideStroke(later));
+        EXPECT_EQ(upperRows(later), upperRows(first));
+    }
+    EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
+}
+
 TEST_F(StrokeCommandsTest, UndoAndRedoTakeTheWholeStroke) {
     stroke(3, 0);
     const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
