@@ -282,6 +282,8 @@ TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheL
         method.tip.valid = 1;
         method.tip.params.shape = {300, 1000, 0, 0};
         method.tip.params.curve = {3, 0, 0};
+        // Another colour than the stripes', which the colour-component mode would keep.
+        ASSERT_TRUE(m.strokes().engine().engine().setColors({0xE08020, 0xFFFFFF, 0xFFFFFF}, true));
     };
     // From far left of the paper onto it along row 8, and an earlier stroke along row 40.
     const auto besideStroke = [this](CmdMngr &m) {
@@ -309,21 +311,22 @@ TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheL
     constexpr std::int32_t kBurn = 11;
     constexpr std::int32_t kDodge = 12;
     constexpr std::int32_t kFilter = 14;
-    for (const std::int32_t mode : {kBlur, kBurn, kDodge, kFilter, kPull, kFinger,
-                                    kClearWatercolour}) {
+    constexpr std::int32_t kColourComponents = 15;
+    for (const std::int32_t mode : {kBlur, kBurn, kDodge, kFilter, kColourComponents, kPull,
+                                    kFinger, kClearWatercolour}) {
         SCOPED_TRACE(mode);
         CmdMngr first;
         preparePaper(first);
         ASSERT_NO_FATAL_FAILURE(paintStripes(first));
         const std::vector<std::uint32_t> before = upperRows(first);
-        useMode(first, mode);
+        ASSERT_NO_FATAL_FAILURE(useMode(first, mode));
         ASSERT_NO_FATAL_FAILURE(besideStroke(first));
         EXPECT_NE(upperRows(first), before) << "the stroke changes the layer";
 
         CmdMngr later;
         preparePaper(later);
         ASSERT_NO_FATAL_FAILURE(paintStripes(later));
-        useMode(later, mode);
+        ASSERT_NO_FATAL_FAILURE(useMode(later, mode));
         ASSERT_NO_FATAL_FAILURE(earlierStroke(later));
         ASSERT_NO_FATAL_FAILURE(besideStroke(later));
         EXPECT_EQ(upperRows(later), upperRows(first));
