@@ -31,10 +31,8 @@ constexpr std::int32_t kPull = 9;
 constexpr std::int32_t kFinger = 10;
 constexpr std::int32_t kClearWatercolour = 13;
 
-// The shared paper (its current layer 1 stays current when a stroke is undone), with a stroke
-// engine that paints with a round tip of radius 3 in a built-in mode.
-void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
-    ASSERT_NO_FATAL_FAILURE(test::preparePaper(mgr, false));
+// The stroke engine paints with a round tip of radius 3 in a built-in mode.
+void useMode(CmdMngr &mgr, std::int32_t mode) {
     PenMethodObj &m = mgr.strokes().engine().penMethod();
     m.loadBuiltin(mode);
     m.valid = 1;
@@ -43,6 +41,13 @@ void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
     m.tip.params.curve = {3, 0, 0};
     m.params.pressureRadius = 1;
     m.params.radiusJitter = 30;
+}
+
+// The shared paper (its current layer 1 stays current when a stroke is undone), with the
+// stroke engine in a built-in mode.
+void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
+    ASSERT_NO_FATAL_FAILURE(test::preparePaper(mgr, false));
+    useMode(mgr, mode);
     ASSERT_TRUE(mgr.strokes().engine().engine().setColors({0x2040C0, 0xFFFFFF, 0xFFFFFF}, true));
 }
 
@@ -275,13 +280,8 @@ TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheL
             ASSERT_TRUE(send(kGroupStrokeEnd, {(24 + y) << 16, y << 16, 65536}, 1, 0, &m));
         }
     };
-    const auto useMode = [](CmdMngr &m, std::int32_t mode) {
-        PenMethodObj &method = m.strokes().engine().penMethod();
-        method.loadBuiltin(mode);
-        method.valid = 1;
-        method.tip.valid = 1;
-        method.tip.params.shape = {300, 1000, 0, 0};
-        method.tip.params.curve = {3, 0, 0};
+    const auto switchTo = [](CmdMngr &m, std::int32_t mode) {
+        useMode(m, mode);
         // Another colour than the stripes', which the colour-component mode would keep.
         ASSERT_TRUE(m.strokes().engine().engine().setColors({0xE08020, 0xFFFFFF, 0xFFFFFF}, true));
     };
@@ -319,14 +319,14 @@ TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheL
         preparePaper(first);
         ASSERT_NO_FATAL_FAILURE(paintStripes(first));
         const std::vector<std::uint32_t> before = upperRows(first);
-        ASSERT_NO_FATAL_FAILURE(useMode(first, mode));
+        ASSERT_NO_FATAL_FAILURE(switchTo(first, mode));
         ASSERT_NO_FATAL_FAILURE(besideStroke(first));
         EXPECT_NE(upperRows(first), before) << "the stroke changes the layer";
 
         CmdMngr later;
         preparePaper(later);
         ASSERT_NO_FATAL_FAILURE(paintStripes(later));
-        ASSERT_NO_FATAL_FAILURE(useMode(later, mode));
+        ASSERT_NO_FATAL_FAILURE(switchTo(later, mode));
         ASSERT_NO_FATAL_FAILURE(earlierStroke(later));
         ASSERT_NO_FATAL_FAILURE(besideStroke(later));
         EXPECT_EQ(upperRows(later), upperRows(first));
