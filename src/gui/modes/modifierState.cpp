@@ -7,10 +7,14 @@ namespace morvane {
 namespace {
 bool gSpaceDown = false;
 const ModifierState *gInstalled = nullptr;
+// The modifiers of the key event being handled, if any.
+std::optional<Qt::KeyboardModifiers> gKeyEvent;
+constexpr Qt::KeyboardModifiers kHeld =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 } // namespace
 
 Qt::KeyboardModifiers ModifierState::modifiers() const {
-    return QGuiApplication::queryKeyboardModifiers();
+    return gKeyEvent ? *gKeyEvent : QGuiApplication::queryKeyboardModifiers();
 }
 
 bool ModifierState::spaceDown() const {
@@ -28,6 +32,18 @@ const ModifierState &ModifierState::current() {
 
 void ModifierState::install(const ModifierState *state) {
     gInstalled = state;
+}
+
+KeyEventModifiers::KeyEventModifiers(int key, Qt::KeyboardModifiers modifiers) : saved_(gKeyEvent) {
+    // A modifier's own press may or may not list itself; the live state says it is down.
+    const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control ||
+                             key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    if (!modifierKey)
+        gKeyEvent = modifiers & kHeld;
+}
+
+KeyEventModifiers::~KeyEventModifiers() {
+    gKeyEvent = saved_;
 }
 
 } // namespace morvane

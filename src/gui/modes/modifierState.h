@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <optional>
+
 namespace morvane {
 
 // The modifier keys and Space as they are at the moment a tool decision is made, not as a
@@ -20,6 +22,20 @@ public:
     static const ModifierState &current();
     // Installs a replacement (null: the live keyboard again); the caller keeps it alive.
     static void install(const ModifierState *state);
+};
+
+// While a key other than a modifier is handled, the live keyboard's Shift, Ctrl, Alt and Meta
+// are those its event carries: Shift+Down moves by ten even when Shift is up again before a
+// busy program reads the key. A replacement installed by install() is left as it is.
+class KeyEventModifiers {
+public:
+    KeyEventModifiers(int key, Qt::KeyboardModifiers modifiers);
+    ~KeyEventModifiers();
+    KeyEventModifiers(const KeyEventModifiers &) = delete;
+    KeyEventModifiers &operator=(const KeyEventModifiers &) = delete;
+
+private:
+    std::optional<Qt::KeyboardModifiers> saved_;
 };
 
 } // namespace morvane

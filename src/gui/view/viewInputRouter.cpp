@@ -315,6 +315,7 @@ bool ViewInputRouter::keyDown(QKeyEvent *event) {
             const std::uint16_t vk =
                 virtualKeyOf(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0,
                              activeKeyboardLayout());
+            const KeyEventModifiers keys(event->key(), event->modifiers());
             // Bit 30 of the key data: the key was already down.
             handled = handler(view_, vk, 1, event->isAutoRepeat() ? 0x40000000u : 0u);
         }
