@@ -219,6 +219,54 @@ TEST(PenKinds, PenBuffersAreKeptForTheSameTypeOnly) {
     EXPECT_EQ(s.engine.penBuffer(0)->type, kPenBufBlk);
 }
 
+// A stroke begun beside the canvas, wholly beyond the layer, that moves onto it paints what
+// the same stroke paints with freshly made pen buffers: the buffers of the kinds that read the
+// picture never hand on what an earlier stroke left in them. Each mode runs twice: once as the
+// engine's first stroke and once after a stroke lower down whose buffers hold other pixels.
+TEST(PenKinds, StrokesBegunBesideTheCanvasIgnoreWhatEarlierStrokesLeftInTheirBuffers) {
+    // Noise, so that a blur, a sharpen or a moved pixel always shows.
+    const auto noise = [](std::int32_t x, std::int32_t y) {
+        const std::uint32_t h =
+            (static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u) *
+            2654435761u;
+        return 0xFF000000u | (h >> 8);
+    };
+    constexpr double kRow = 5.5;   // the stroke under test, rows 0 to 11 at most
+    constexpr double kEarly = 26.5; // the earlier stroke, rows 20 and below
+    constexpr std::int32_t kRowsCompared = 16;
+    const auto run = [](Stroke &s, double fromX, double y) {
+        if (!s.prepare(fromX, y))
+            return false;
+        // From far beside the canvas onto it in long steps: the first dabs paint nothing, the
+        // captures under them lie wholly beyond the layer, and the first dab on the canvas
+        // follows such a capture. Then short steps along the canvas.
+        for (const double x : {8.0, 16.0, 26.0, 29.0, 32.0, 35.0, 38.0})
+            s.dab(fromX + x, y);
+        return true;
+    };
+    for (const std::int32_t mode :
+         {kBlur, kPull, kSmudge, kBurn, kDodge, kClearWatercolour, kFilter, kComponents}) {
+        SCOPED_TRACE(mode);
+        Stroke fresh(mode, noise);
+        ASSERT_TRUE(run(fresh, -24.5, kRow));
+        Stroke used(mode, noise);
+        ASSERT_TRUE(run(used, -22.0, kEarly));
+        ASSERT_TRUE(run(used, -24.5, kRow));
+        bool painted = false;
+        for (std::int32_t y = 0; y < kRowsCompared; ++y)
+            for (std::int32_t x = 0; x < kSize; ++x) {
+                ASSERT_EQ(used.at(x, y), fresh.at(x, y)) << x << "," << y;
+                painted = painted || fresh.at(x, y) != noise(x, y);
+            }
+        EXPECT_TRUE(painted) << "the stroke reaches the canvas and changes it";
+        // The first columns take nothing from beyond the layer but transparent black (the
+        // carrying kinds) or the layer's own pixels (the filtering kinds).
+        if (mode == kPull || mode == kSmudge) {
+            EXPECT_EQ(fresh.at(0, 5) >> 24, 0u) << "transparent black is carried in";
+        }
+    }
+}
+
 TEST(PenKinds, WatercolourCarriesTheCanvasColour) {
     // A transparent canvas gives the brush colour back.
     Stroke clear(kWatercolour, [](std::int32_t, std::int32_t) { return 0x00000000u; });

@@ -31,10 +31,8 @@ constexpr std::int32_t kPull = 9;
 constexpr std::int32_t kFinger = 10;
 constexpr std::int32_t kClearWatercolour = 13;
 
-// The shared paper (its current layer 1 stays current when a stroke is undone), with a stroke
-// engine that paints with a round tip of radius 3 in a built-in mode.
-void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
-    ASSERT_NO_FATAL_FAILURE(test::preparePaper(mgr, false));
+// The stroke engine paints with a round tip of radius 3 in a built-in mode.
+void useMode(CmdMngr &mgr, std::int32_t mode) {
     PenMethodObj &m = mgr.strokes().engine().penMethod();
     m.loadBuiltin(mode);
     m.valid = 1;
@@ -43,6 +41,13 @@ void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
     m.tip.params.curve = {3, 0, 0};
     m.params.pressureRadius = 1;
     m.params.radiusJitter = 30;
+}
+
+// The shared paper (its current layer 1 stays current when a stroke is undone), with the
+// stroke engine in a built-in mode.
+void preparePaper(CmdMngr &mgr, std::int32_t mode = kAirbrush) {
+    ASSERT_NO_FATAL_FAILURE(test::preparePaper(mgr, false));
+    useMode(mgr, mode);
     ASSERT_TRUE(mgr.strokes().engine().engine().setColors({0x2040C0, 0xFFFFFF, 0xFFFFFF}, true));
 }
 
@@ -260,6 +265,71 @@ TEST_F(StrokeCommandsTest, StrokesBesideTheLayerLeaveTheNextStrokesWorking) {
         if (c.clickPaints) {
             EXPECT_NE(PaperSnapshot::of(live.paper()), blank) << "the click on the layer paints";
         }
+    }
+    EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
+}
+
+TEST_F(StrokeCommandsTest, ModesReadingTheLayerPaintAStrokeBegunBesideItFromTheLayerAlone) {
+    // The modes that read the layer under the tip keep their pen buffers from stroke to
+    // stroke. A stroke begun beside the paper that moves onto it reads the layer there and
+    // nothing an earlier stroke left in the buffers: it paints as it does as the first stroke,
+    // and it does change the layer.
+    const auto paintStripes = [this](CmdMngr &m) {
+        for (int y = 2; y < 46; y += 3) {
+            ASSERT_TRUE(send(kGroupStrokeBegin, {2 << 16, y << 16, 65536}, 1, 0, &m));
+            ASSERT_TRUE(send(kGroupStrokeEnd, {(24 + y) << 16, y << 16, 65536}, 1, 0, &m));
+        }
+    };
+    const auto switchTo = [](CmdMngr &m, std::int32_t mode) {
+        useMode(m, mode);
+        // Another colour than the stripes', which the colour-component mode would keep.
+        ASSERT_TRUE(m.strokes().engine().engine().setColors({0xE08020, 0xFFFFFF, 0xFFFFFF}, true));
+    };
+    // From far left of the paper onto it along row 8, and an earlier stroke along row 40.
+    const auto besideStroke = [this](CmdMngr &m) {
+        ASSERT_TRUE(send(kGroupStrokeBegin, {-40 << 16, 8 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokePoints, {-12 << 16, 8 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokeEnd, {40 << 16, 10 << 16, 65536}, 1, 0, &m));
+    };
+    const auto earlierStroke = [this](CmdMngr &m) {
+        ASSERT_TRUE(send(kGroupStrokeBegin, {6 << 16, 40 << 16, 65536}, 1, 0, &m));
+        ASSERT_TRUE(send(kGroupStrokeEnd, {50 << 16, 40 << 16, 65536}, 1, 0, &m));
+    };
+    // Rows the stroke along row 8 may reach and the one along row 40 may not.
+    const auto upperRows = [](const CmdMngr &m) {
+        std::vector<std::uint32_t> pixels;
+        const LayerBase &layer = *m.paper().layers().at(1);
+        for (std::int32_t y = 0; y < 24; ++y)
+            for (std::int32_t x = 0; x < 64; ++x) {
+                std::uint32_t v = 0;
+                layer.getPixel({x, y}, v);
+                pixels.push_back(v);
+            }
+        return pixels;
+    };
+    constexpr std::int32_t kBlur = 6;
+    constexpr std::int32_t kBurn = 11;
+    constexpr std::int32_t kDodge = 12;
+    constexpr std::int32_t kFilter = 14;
+    constexpr std::int32_t kColourComponents = 15;
+    for (const std::int32_t mode : {kBlur, kBurn, kDodge, kFilter, kColourComponents, kPull,
+                                    kFinger, kClearWatercolour}) {
+        SCOPED_TRACE(mode);
+        CmdMngr first;
+        preparePaper(first);
+        ASSERT_NO_FATAL_FAILURE(paintStripes(first));
+        const std::vector<std::uint32_t> before = upperRows(first);
+        ASSERT_NO_FATAL_FAILURE(switchTo(first, mode));
+        ASSERT_NO_FATAL_FAILURE(besideStroke(first));
+        EXPECT_NE(upperRows(first), before) << "the stroke changes the layer";
+
+        CmdMngr later;
+        preparePaper(later);
+        ASSERT_NO_FATAL_FAILURE(paintStripes(later));
+        ASSERT_NO_FATAL_FAILURE(switchTo(later, mode));
+        ASSERT_NO_FATAL_FAILURE(earlierStroke(later));
+        ASSERT_NO_FATAL_FAILURE(besideStroke(later));
+        EXPECT_EQ(upperRows(later), upperRows(first));
     }
     EXPECT_TRUE(sink.entries().empty()) << sink.entries().front().text;
 }
