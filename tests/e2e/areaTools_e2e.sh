@@ -3,8 +3,8 @@
 # tool, chosen by its key (M), selects a dragged rectangle; the bucket, chosen by its key (K),
 # fills inside it with the foreground colour, which must cover exactly that rectangle on the
 # paper shown at 100 %. Then the text tool, chosen by its key (T), opens the text window at a
-# click; the typed text with プレビュー on shows on the paper before anything is sent, and
-# leaves it again when the window is cancelled.
+# click, and the window takes the keyboard; the typed text with プレビュー on shows on the paper
+# before anything is sent, and leaves it again when the window is cancelled.
 # Usage: areaTools_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -56,7 +56,10 @@ e2e_click $((x + 120)) $((y + 110))
 e2e_wait_dialog '^文字入力$'
 # The window opens over the view: out of the way of the paper.
 xdotool windowmove "$E2E_DIALOG" 500 400
-e2e_focus "$E2E_DIALOG"
+# It takes the keyboard itself (there is no window manager to hand it over), and keeps it while
+# the pointer passes over the paper, which otherwise takes the keyboard back.
+xdotool mousemove $((x + 10)) $((y + 10)) mousemove $((x + 14)) $((y + 12))
+e2e_settle
 e2e_type "WM"
 e2e_key alt+p
 e2e_until text_shown || e2e_fail "the typed text is not previewed on the paper"

@@ -30,6 +30,7 @@
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanAcquire.h"
 #include "gui/settings/dataFolders.h"
+#include "gui/tools/textInputWnd.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
@@ -175,7 +176,8 @@ bool CZarelApp::openLogInDataFolder() {
 }
 
 bool CZarelApp::autoFocusCanvas(const QPoint &globalPos) {
-    if (!extProfile.paperAutoFocusNow || !mainFrame_)
+    // While the text window is open the user types into it with the pointer on the paper.
+    if (!extProfile.paperAutoFocusNow || !mainFrame_ || FontWnd::current() != nullptr)
         return false;
     const QWidget *focus = QApplication::focusWidget();
     if (!focus || qobject_cast<const CZarelView *>(focus) ||

@@ -12,7 +12,10 @@
 #include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
+#include <QApplication>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace morvane {
 
@@ -237,6 +240,17 @@ bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
 bool CZarelDoc::cmdStrokePolyline(std::int32_t layer, std::span<const Point> points) {
     if (points.empty())
         return false;
+    // The stroke commands take points within a square far wider than any paper. A shape drawn
+    // at a low zoom can reach past it: it is refused whole, before its stroke begins, rather
+    // than failing at its far end with the stroke begun.
+    const auto beyond = [](const Point &p) {
+        return std::abs(std::int64_t{p.x}) > StrokeCommands::kPointLimit ||
+               std::abs(std::int64_t{p.y}) > StrokeCommands::kPointLimit;
+    };
+    if (std::ranges::any_of(points, beyond)) {
+        QApplication::beep();
+        return false;
+    }
     const WaitCursor wait;
     // The slower redraw while the whole line is drawn at once, restored on every way out.
     struct PolylineScope {

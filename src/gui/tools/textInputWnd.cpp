@@ -166,6 +166,7 @@ bool FontWnd::showTextWindow(CZarelView *view, Point paperPoint, std::uint32_t c
         if (view == nullptr || gWindow->view() == view) {
             gWindow->point_ = paperPoint;
             gWindow->showNormal();
+            gWindow->activateWindow();
             gWindow->refreshPreview();
             return true;
         }
@@ -178,6 +179,9 @@ bool FontWnd::showTextWindow(CZarelView *view, Point paperPoint, std::uint32_t c
     auto *window = new FontWnd(view, paperPoint, colour, density, selection);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // The user types next: the window takes the keyboard from the paper that was clicked,
+    // also where no window manager hands it over.
+    window->activateWindow();
     threadSink().info("FontWnd: created.\n");
     return true;
 }

@@ -191,5 +191,20 @@ TEST_F(StrokeTest, PolylineDrawsOneStrokeAndRestoresTheInterval) {
     EXPECT_FALSE(doc->cmdStrokePolyline(0, {}));
 }
 
+// A shape drawn at a low zoom can end far past the paper, beyond the points a stroke command
+// takes: nothing is sent, so no stroke is left begun and failing at its end.
+TEST_F(StrokeTest, PolylineReachingPastThePointRangeSendsNothing) {
+    const std::int32_t past = StrokeCommands::kPointLimit + 1;
+    const Point ends[] = {{0, past}, {-past, 0}};
+    for (const Point &end : ends) {
+        SCOPED_TRACE(end.x);
+        gSent.clear();
+        const Point points[] = {{1 << 16, 1 << 16}, end};
+        EXPECT_FALSE(doc->cmdStrokePolyline(0, points));
+        EXPECT_TRUE(gSent.empty());
+        EXPECT_FALSE(doc->drawingPolyline);
+    }
+}
+
 } // namespace
 } // namespace morvane

@@ -473,9 +473,13 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
         return nullptr;
     }
     const Point to{layer.rect().x + offset.x, layer.rect().y + offset.y};
+    // An empty layer's canvas stays where it is, so a long move takes all of its (blank)
+    // pixels off it: nothing is copied, and the blank copy is the result, not a failure.
+    Box landing{to.x, to.y, layer.rect().w, layer.rect().h};
+    const bool lands = intersectBox(landing, canvas);
     Point at = to;
     Box src = layer.rect();
-    if (!copy->image()->copyRectFrom(*layer.image(), at, src)) {
+    if (lands && !copy->image()->copyRectFrom(*layer.image(), at, src)) {
         return nullptr;
     }
     if (layer.hasExtraPlanes()) {
@@ -484,7 +488,7 @@ std::unique_ptr<LayerBase> LayerList::shiftedCopy(Point offset, const LayerBase 
         }
         at = to;
         src = layer.rect();
-        if (!copy->extraPlanes()->copyRectFrom(*layer.extraPlanes(), at, src)) {
+        if (lands && !copy->extraPlanes()->copyRectFrom(*layer.extraPlanes(), at, src)) {
             return nullptr;
         }
     }

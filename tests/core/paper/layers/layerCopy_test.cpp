@@ -347,6 +347,38 @@ TEST_F(LayerCopies, FolderWideOperationsSucceedWhole) {
     test::expectConsistent(list);
 }
 
+// An empty layer keeps its canvas on the paper, so a move longer than the paper takes all of
+// its blank pixels off the canvas: the move still succeeds, alone or with its folder.
+TEST_F(LayerCopies, AnEmptyLayerMovesAnyDistance) {
+    buildFolderStack();
+    const std::int32_t empty = list.addLayer(3, {0, 0, 100, 80}, 0, 255, kLayerTypeNormal);
+    ASSERT_EQ(empty, 4);
+    list.at(empty)->setDepth(1);
+    list.renumber();
+    struct Case {
+        const char *what;
+        std::function<bool()> move;
+    };
+    const std::vector<Case> cases = {
+        {"the folder, down past the paper",
+         [&] {
+             Box rect;
+             LayerPtrList out;
+             return list.moveFolderContents(1, {-40, 200}, rect, &out) == 4;
+         }},
+        {"the empty layer alone, left past the paper", [&] {
+             Box dirty;
+             return list.offsetLayer(empty, {-300, 0}, true, false, dirty, nullptr);
+         }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.move());
+        Rect content;
+        EXPECT_FALSE(list.at(empty)->contentBounds(content));
+        test::expectConsistent(list);
+    }
+}
+
 TEST_F(LayerCopies, CopiesCarryTheTexture) {
     const std::int32_t row = addPainted(0);
     LayerBase &layer = *list.at(row);

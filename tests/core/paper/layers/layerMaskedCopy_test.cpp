@@ -409,6 +409,18 @@ TEST_F(MaskedMoves, WhatMovesAndWhatStays) {
     EXPECT_EQ(test::pixelAt(*list.at(0), 33, 9) >> 24, 0u) << "the row itself is untouched";
 }
 
+// A selection over no paint cuts out an empty part; moved past the paper, nothing lands, which
+// is no failure, and the paint outside the selection stays.
+TEST_F(MaskedMoves, AnEmptyPartMovesPastThePaper) {
+    auto empty = test::makeMask(masks, {0, 0, 8, 4}, [](auto, auto) { return 255; });
+    Box rect;
+    std::unique_ptr<LayerBase> moved =
+        moveMaskedContent(list, 0, {-30, 500}, *empty, false, true, 1, rect);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(test::pixelAt(*moved, 13, 9), kRed);
+    EXPECT_EQ(test::pixelAt(*moved, 26, 21), kBlue);
+}
+
 // Folder F (row 1) holding a layer, a folder G with a layer, and a layer; a layer above it.
 class MaskedFolderMoves : public MaskedMoves {
 protected:
