@@ -7,24 +7,12 @@
 #include "core/view/reducedBlockImage.h"
 #include "paperFileFixture.h"
 #include "platform/workerPool.h"
+#include "support/dibRows.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace morvane::test {
 namespace {
-
-// Every row of the image's pixels, or "none" for an invalid image.
-std::string pixelBytes(const Dib32 &image) {
-    if (!image.isValid())
-        return "none";
-    std::string out;
-    for (std::int32_t y = 0; y < std::abs(image.height); ++y)
-        out.append(reinterpret_cast<const char *>(image.pixel32(0, y)),
-                   static_cast<std::size_t>(image.width) * 4);
-    return out;
-}
 
 // A paper larger than a layer's preview, so previews and thumbnails are reduced: a bottom
 // layer, then a folder holding two layers, painted the way strokes paint them, tile by tile
@@ -73,10 +61,10 @@ protected:
             SCOPED_TRACE(a.name());
             EXPECT_EQ(a.isFolder(), b.isFolder());
             EXPECT_EQ(a.thumbPlacement(), b.thumbPlacement());
-            EXPECT_TRUE(pixelBytes(a.thumbnail()) == pixelBytes(b.thumbnail()));
+            EXPECT_TRUE(dibRows(a.thumbnail()) == dibRows(b.thumbnail()));
             ASSERT_EQ(a.hasPreview(), b.hasPreview());
             if (a.hasPreview()) {
-                EXPECT_TRUE(pixelBytes(a.preview()->pixels()) == pixelBytes(b.preview()->pixels()));
+                EXPECT_TRUE(dibRows(a.preview()->pixels()) == dibRows(b.preview()->pixels()));
             }
         }
         Dib32 before, after;
@@ -86,7 +74,7 @@ protected:
         }
         ASSERT_TRUE(paper.renderPreviewTo(before));
         ASSERT_TRUE(opened.renderPreviewTo(after));
-        EXPECT_TRUE(pixelBytes(before) == pixelBytes(after));
+        EXPECT_TRUE(dibRows(before) == dibRows(after));
     }
 };
 

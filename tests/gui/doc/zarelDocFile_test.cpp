@@ -8,6 +8,7 @@
 #include "platform/accessCheck.h"
 #include "platform/file.h"
 #include "platform/kanaWidth.h"
+#include "support/dibRows.h"
 #include "support/tempDir.h"
 #include "support/unprivileged.h"
 
@@ -97,12 +98,9 @@ std::vector<std::string> layerThumbnails(CZarelDoc &doc) {
         LayerInfo info;
         resetLayerInfo(info, 0);
         EXPECT_TRUE(doc.paperIF().layerInfo(i, info));
-        std::string pixels;
-        if (const Dib32 *t = info.thumbnail; t != nullptr && t->isValid())
-            for (std::int32_t y = 0; y < std::abs(t->height); ++y)
-                pixels.append(reinterpret_cast<const char *>(t->pixel32(0, y)),
-                              static_cast<std::size_t>(t->width) * 4);
-        rows.push_back(pixels);
+        rows.push_back(info.thumbnail != nullptr && info.thumbnail->isValid()
+                           ? test::dibRows(*info.thumbnail)
+                           : std::string());
     }
     return rows;
 }
