@@ -325,7 +325,7 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
 bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::int32_t &result) {
     result = kFailed;
     try {
-        updateFlags_ = 0;
+        change_ = {};
         undoSerial_ = 0;
         changed_ = Box{};
         context().changedBits = 0;
@@ -418,6 +418,8 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     interrupted_ = false;
     if (runCommand(command, live, result))
         return true;
+    // A command that failed reports no change, whatever it told before it failed.
+    change_ = {};
     // A command cut off part-way may have drawn into the layer cache without writing the
     // layer back; the layer is what holds, so the next command loads it afresh.
     layerCache_.invalidate();

@@ -2,6 +2,7 @@
 
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
 #include "core/cmd/paperIF.h"
@@ -185,6 +186,10 @@ public:
     void setCommandUndoSerial(std::int32_t serial) { undoSerial_ = serial; }
     std::int32_t commandUndoSerial() const { return undoSerial_; }
     void setChangedRect(const Box &rect) { changed_ = rect; }
+    // What the last command, undo or redo changed; empty after one that failed or changed
+    // nothing. The running command tells it as it files its change.
+    const ChangeReport &lastChange() const { return change_; }
+    void reportChange(const ChangeReport &change) { change_ = change; }
     void setStrokeEndHeader(std::uint16_t header) { strokeEndHeader_ = header; }
     std::int32_t lastCommandLayer() const { return lastLayer_; }
     std::uint16_t lastCommandHeader() const { return lastHeader_; }
@@ -246,7 +251,6 @@ public:
     bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;
     std::int32_t pointsDrawn() const override;
     bool changedRect(Box &out) const override;
-    std::uint32_t *updateFlags() override { return &updateFlags_; }
     std::int32_t currentMask() const override { return paper_->currentMask(); }
     std::int32_t secondMask() const override { return paper_->secondMask(); }
     std::int32_t maskCount() const override { return paper_->masks().count(); }
@@ -324,7 +328,7 @@ private:
     // The running command ended by an exception after it began changing the paper.
     bool interrupted_ = false;
     std::int32_t recordingMode_ = 0;
-    std::uint32_t updateFlags_ = 0;
+    ChangeReport change_;
     PaperLimits limits_;
     std::unique_ptr<Paper> paper_ = std::make_unique<Paper>(&limits_);
     LayerCacheCtx layerCache_;

@@ -35,6 +35,7 @@ namespace morvane {
 
 class AccessCheck;
 class BMP;
+struct ChangeReport;
 class CZarelView;
 class DocFrame;
 class DocView;
@@ -137,7 +138,10 @@ public:
     static constexpr std::int32_t kRefusedHidden = 54;
     static constexpr std::int32_t kRefusedFolder = 55;
 
-    // Refresh flags of updateViews.
+    // Refresh flags of updateViews and refreshViews: redraw the views at the next paint, or at
+    // once; choose their back buffers anew; draw the selection outline anew.
+    static constexpr std::uint32_t kRedraw = 0x1;
+    static constexpr std::uint32_t kPaintNow = 0x2;
     static constexpr std::uint32_t kOnlyActiveView = 0x10;
     static constexpr std::uint32_t kSkipActiveView = 0x20;
     static constexpr std::uint32_t kDisplayOnly = 0x100;
@@ -146,6 +150,11 @@ public:
     static constexpr std::uint32_t kDeferPreview = 0x800;
     static constexpr std::uint32_t kWithPreviewState = 0x1000;
     static constexpr std::uint32_t kFromPainting = 0x4000;
+    static constexpr std::uint32_t kChooseBuffers = 0x100000;
+    static constexpr std::uint32_t kRedrawOutline = 0x200000;
+    // After a mask changed.
+    static constexpr std::uint32_t kMaskRefresh =
+        kChooseBuffers | kRedrawOutline | kRedraw | kPaintNow;
 
     // The redraw interval of strokes, and of polylines drawn as one stroke.
     static constexpr std::uint32_t kStrokeRedrawMs = 33;
@@ -258,14 +267,13 @@ public:
 
     // --- can-edit-now test and refresh --------------------------------------------------------
     bool checkEditable(std::uint32_t flags, std::int32_t *code = nullptr) const;
-    bool updateAfterCmd(std::int32_t code);
-    void updateLayerViews(bool redraw);
-    bool updateAfterSelectionCmd(std::int32_t flag, std::int32_t code);
-    bool updateAfterPaperCmd(std::int32_t code);
-    bool updateAfterFillCmd(std::int32_t code);
-    bool updateAfterFilterCmd(std::int32_t code, std::int32_t a, std::int32_t b);
-    bool updateAfterPlayedCmd(std::uint16_t header, std::int32_t a, std::int32_t b);
-    void updatePaperViews(bool recompose);
+    // After a command or a replayed command that ran: what it changed, as the engine reports
+    // it, becomes unsaved and is shown.
+    void takeChange();
+    // What a change makes unsaved (undo and redo leave the unsaved state alone).
+    void markUnsaved(const ChangeReport &change);
+    // Brings the views, the guides and the tool windows up to what changed.
+    void showChange(const ChangeReport &change);
     bool updateViews(const Box &rect, std::uint32_t flags);
     std::int32_t notifyViews(const Box &rect, std::uint32_t flags);
     std::int32_t refreshViews(std::uint32_t flags);
@@ -278,7 +286,9 @@ public:
     // --- sending commands ---------------------------------------------------------------------
     // Stamps the live context with the locale and the frame's state (no wait cursor).
     void stampLocale();
-    // Sends one command with the live context; the command manager reports its failures.
+    // Runs one command with the live context and takes what it changed (takeChange); the
+    // command manager reports its failures.
+    bool send(const CmdParam &command);
     bool sendCommand(std::uint8_t group, std::uint8_t code, std::span<const std::uint8_t> body,
                      std::span<const std::uint8_t> extra = {});
     bool cmdGlobalBegin() override;
@@ -320,7 +330,6 @@ public:
     bool cmdWatercolorBleed(std::int32_t layer);
     bool strokeRedrawDue(std::uint32_t &time, Box &rect, bool final);
     bool flushStrokeRedraw(std::int32_t layer, bool final);
-    bool updateAfterStroke(std::int32_t layer);
     bool cmdStrokePolyline(std::int32_t layer, std::span<const Point> points);
     // Set when a stroke starts (prepareStrokeRedraw).
     std::int32_t strokeScale = 0x10000;
@@ -390,6 +399,8 @@ private:
                     const StrokePoint &point);
     bool doUndoStep(bool undo);
     void afterPlayback(bool failed, std::uint8_t group, std::uint8_t code);
+    // The end of a stroke or a bleed, whose steps the views showed as they came.
+    void showPaintedChange(const ChangeReport &change);
     void refreshTitle();
     void moveGuides(const float matrix[6]);
     void showStrokeProgress(std::uint16_t layer, bool force) override;

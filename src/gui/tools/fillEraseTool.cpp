@@ -63,10 +63,7 @@ bool commitFillBox(CZarelView &view, Point a, Point p, bool ellipse, bool erase)
     body.second = second;
     const auto b = body.encode();
     SelectionSenders senders(*doc);
-    if (!senders.cmdFillCommand(code, b.data(), static_cast<std::int32_t>(b.size()), nullptr, 0))
-        return false;
-    doc->updateAfterFillCmd(code);
-    return true;
+    return senders.cmdFillCommand(code, b.data(), static_cast<std::int32_t>(b.size()), nullptr, 0);
 }
 
 bool commitFillPolygon(CZarelView &view, Point end, bool erase) {

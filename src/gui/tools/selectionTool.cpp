@@ -73,11 +73,8 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
     const SelectionParams head{static_cast<std::uint16_t>(layer), static_cast<std::uint16_t>(mask),
                                mode, hardEdge(true)};
     const auto b = SelectionShapeBody{head, first, second}.encode();
-    if (!senders.cmdSelectionCommand(kSelectBox, b.data(), static_cast<std::int32_t>(b.size()),
-                                     nullptr, 0))
-        return false;
-    doc->updateAfterSelectionCmd(mask, kSelectBox);
-    return true;
+    return senders.cmdSelectionCommand(kSelectBox, b.data(), static_cast<std::int32_t>(b.size()),
+                                       nullptr, 0);
 }
 
 bool commitSelectPolygon(CZarelView &view, Point end) {
@@ -95,11 +92,9 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     const auto b = SelectionPolygonBody{head, static_cast<std::uint32_t>(points.size())}.encode();
     const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
     SelectionSenders senders(*doc);
-    if (!senders.cmdSelectionCommand(kSelectPolygon, b.data(), static_cast<std::int32_t>(b.size()),
-                                     extra.data(), static_cast<std::int32_t>(extra.size())))
-        return false;
-    doc->updateAfterSelectionCmd(mask, kSelectPolygon);
-    return true;
+    return senders.cmdSelectionCommand(kSelectPolygon, b.data(),
+                                       static_cast<std::int32_t>(b.size()), extra.data(),
+                                       static_cast<std::int32_t>(extra.size()));
 }
 
 bool selectPress(CZarelView &view, const ViewMouse &mouse) {
