@@ -3,6 +3,7 @@
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
 #include "gui/base/appCursors.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/dialogs/paletteOptDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/settings/appProfile.h"
@@ -321,8 +322,12 @@ void PalWnd::fillRecentMenu() {
     const auto &entries = recent_.entries();
     for (std::size_t i = 0; i < entries.size() && i <= kRecentLast - kRecentFirst; ++i) {
         const int id = kRecentFirst + static_cast<int>(i);
-        QAction *a = menu->addAction(QString::fromStdString(
-            format("&%d %s", int(i + 1) % 10, recent_.displayText(i).c_str())));
+        // Each entry carries its command, so its prompt shows while it is highlighted.
+        QAction *a =
+            makeCommandAction(QString::fromStdString(format("&%d %s", int(i + 1) % 10,
+                                                            recent_.displayText(i).c_str())),
+                              id, menu);
+        menu->addAction(a);
         connect(a, &QAction::triggered, this, [this, id] {
             execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
         });
