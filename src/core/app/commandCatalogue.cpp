@@ -23,6 +23,31 @@ constexpr ListKey kToolRowKeys[] = {
     {5, {0x51, 0}}, {12, {'@', kCharacter}}};
 constexpr ListKey kPenMethodToggleKeys[] = {{7, {0x6D, 0}}, {8, {0x6D, kShift}}};
 
+// The other menus' words, by command. The layer rows' pop-ups show the clipboard commands
+// without their keys, word a folder's commands for the folder and number the single-colour
+// row's mnemonics; the mask window and the selection row word the mask commands shorter.
+constexpr MenuWording kNoKeys[] = {{}};
+constexpr MenuWording kDuplicateLayerWords[] = {{"フォルダ全体の複製(&C)"}};
+constexpr MenuWording kDeleteLayerWords[] = {{"フォルダ全体の削除(&D)"}};
+constexpr MenuWording kLayerPropertiesWords[] = {{"フォルダのプロパティ(&Z)..."}};
+constexpr MenuWording kSingleColorFromAlphaWords[] = {{"レイヤアルファから変換(&A)"}};
+constexpr MenuWording kSingleColorFromLuminanceWords[] = {{"レイヤ輝度から変換(&G)"}};
+constexpr MenuWording kSingleColorToColorLayerWords[] = {{"カラーレイヤに変換(&3)"}};
+constexpr MenuWording kSingleColorToSelectionWords[] = {{"削除して選択範囲に変換(&2)"},
+                                                        {"単色レイヤを削除して作成(&1)"}};
+constexpr MenuWording kSelectionToSingleColorWords[] = {{"削除して単色レイヤに変換(&2)"}};
+constexpr MenuWording kSetSingleColorWords[] = {{"表示色変更(&4)"}};
+constexpr MenuWording kSingleColorAsDefaultWords[] = {{"この表示設定を既定値に(&5)"}};
+constexpr MenuWording kProtectColorWords[] = {{"色の保護(&T)"}};
+constexpr MenuWording kDeleteWatercolorBorderWords[] = {{"水彩境界の削除(&V)"}};
+constexpr MenuWording kSetLayerToneWords[] = {{"レイヤトーンを設定(&6)"}};
+constexpr MenuWording kDeleteLayerToneWords[] = {{"レイヤトーンの削除(&7)"}};
+constexpr MenuWording kFixLayerToneWords[] = {{"レイヤトーンの定着(&8)"}};
+constexpr MenuWording kSelectionToNewMaskWords[] = {{"選択範囲 => 新規マスク(&S)"}};
+constexpr MenuWording kMaskToSelectionWords[] = {{"マスク => 選択範囲(&L)"}};
+// The pen-tip set's pop-up on a tip names the file the image comes from.
+constexpr MenuWording kNibImageFromFileWords[] = {{"ファイルから画像取り込み(&I)..."}};
+
 constexpr CommandInfo kRows[] = {
     // --- The file menu and the application
     {.id = cmd::kFileNew,
@@ -137,13 +162,15 @@ constexpr CommandInfo kRows[] = {
      .keys = "Ctrl+X",
      .prompt = "選択範囲をレイヤから切り取りクリップボードに保存します\n切り取り",
      .action = "レイヤの切り取り",
-     .key = {0x58, kCtrl}},
+     .key = {0x58, kCtrl},
+     .otherMenus = kNoKeys},
     {.id = cmd::kPasteAsLayer,
      .menu = "新規レイヤとして貼り付け(&P)",
      .keys = "Ctrl+V",
      .prompt = "クリップボードにある画像を新規レイヤとして貼り付けます\nレイヤ貼り付け",
      .action = "新規レイヤとして貼り付け",
-     .key = {0x56, kCtrl}},
+     .key = {0x56, kCtrl},
+     .otherMenus = kNoKeys},
     {.id = cmd::kPasteNewPicture,
      .menu = "新規画像として貼り付け(&I)",
      .action = "新規画像として貼り付け"},
@@ -219,12 +246,14 @@ constexpr CommandInfo kRows[] = {
      .menu = "レイヤの複製(&C)",
      .prompt = "現在選択されているレイヤのコピーを作成します "
                "(フォルダの場合はフォルダ全体を複製)\nレイヤ複製",
-     .action = "レイヤの複製"},
+     .action = "レイヤの複製",
+     .otherMenus = kDuplicateLayerWords},
     {.id = cmd::kDeleteLayer,
      .menu = "レイヤの削除(&D)",
      .prompt =
          "現在選択されているレイヤを削除します (フォルダの場合はフォルダ全体を削除)\nレイヤ削除",
-     .action = "レイヤの削除"},
+     .action = "レイヤの削除",
+     .otherMenus = kDeleteLayerWords},
     {.id = cmd::kUngroupFolder,
      .menu = "レイヤフォルダの解除(&U)",
      .prompt = "フォルダ内のレイヤはそのままに、フォルダのみを削除します",
@@ -245,36 +274,43 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kSingleColorFromAlpha,
      .menu = "カラーレイヤのアルファから変換(&A)",
      .prompt = "カラーレイヤのアルファチャンネルを単色レイヤに変換します",
-     .action = "レイヤαを単色レイヤに変換"},
+     .action = "レイヤαを単色レイヤに変換",
+     .otherMenus = kSingleColorFromAlphaWords},
     {.id = cmd::kSingleColorFromLuminance,
      .menu = "カラーレイヤの輝度から変換(&G)",
      .prompt = "カラーレイヤの輝度を単色レイヤに変換します",
-     .action = "レイヤ輝度を単色レイヤに変換"},
+     .action = "レイヤ輝度を単色レイヤに変換",
+     .otherMenus = kSingleColorFromLuminanceWords},
     {.id = cmd::kSingleColorToColorLayer,
      .menu = "カラーレイヤに変換(&L)",
      .prompt = "単色レイヤをカラーレイヤに変換します",
-     .action = "単色レイヤをカラーレイヤに変換"},
+     .action = "単色レイヤをカラーレイヤに変換",
+     .otherMenus = kSingleColorToColorLayerWords},
     {.id = cmd::kSingleColorToSelection,
      .menu = "単色レイヤを削除して選択範囲に(&S)",
      .prompt = "単色レイヤを削除して選択範囲に変換します\n単色レイヤ=>選択範囲",
-     .action = "単色レイヤを削除して選択範囲に"},
+     .action = "単色レイヤを削除して選択範囲に",
+     .otherMenus = kSingleColorToSelectionWords},
     {.id = cmd::kSingleColorToSelectionButton,
      .prompt = "単色レイヤを削除して選択範囲に変換\n単色レイヤ=>選択範囲"},
     {.id = cmd::kSelectionToSingleColor,
      .menu = "選択範囲を削除して単色レイヤに(&M)",
      .prompt = "選択範囲を削除して単色レイヤに変換します\n選択範囲=>単色レイヤ",
-     .action = "選択範囲を削除して単色レイヤに"},
+     .action = "選択範囲を削除して単色レイヤに",
+     .otherMenus = kSelectionToSingleColorWords},
     {.id = cmd::kSelectionToSingleColorButton,
      .prompt = "選択範囲を削除して単色レイヤに変換\n選択範囲=>単色レイヤ"},
     {.id = cmd::kSetSingleColor,
      .menu = "表示色変更(&C)",
      .prompt = "現在選択されている色を単色レイヤの色に変更します",
-     .action = "単色レイヤの表示色変更"},
+     .action = "単色レイヤの表示色変更",
+     .otherMenus = kSetSingleColorWords},
     {.id = cmd::kSingleColorAsDefault,
      .menu = "この表示設定を既定値に(&D)",
      .prompt = "現在選択されている単色レイヤの 表示色・レイヤモード・不透明度 "
                "を単色レイヤ作成時の既定値にします",
-     .action = "単色レイヤの既定値保存"},
+     .action = "単色レイヤの既定値保存",
+     .otherMenus = kSingleColorAsDefaultWords},
     {.id = cmd::kSaveGreyLayer,
      .menu = "グレイスケールでレイヤ保存(&V)...",
      .prompt = "単色レイヤをグレイスケール画像として保存します",
@@ -358,7 +394,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kLayerProperties,
      .menu = "レイヤのプロパティ(&Z)...",
      .prompt = "現在選択されているレイヤのプロパティを変更します",
-     .action = "レイヤのプロパティ"},
+     .action = "レイヤのプロパティ",
+     .otherMenus = kLayerPropertiesWords},
     {.id = cmd::kSelectionToOpacity,
      .menu = "選択範囲を不透明部分に(&E)...",
      .prompt = "選択範囲を現在選択されているレイヤの不透明成分とします",
@@ -371,7 +408,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kProtectColor,
      .menu = "色の保護(&C)",
      .prompt = "レイヤの色情報の書き換えを禁止します",
-     .action = "色の保護"},
+     .action = "色の保護",
+     .otherMenus = kProtectColorWords},
     {.id = cmd::kInvertProtection,
      .menu = "保護の反転(&I)",
      .prompt = "レイヤの保護状態を反転させます",
@@ -420,7 +458,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kDeleteWatercolorBorder,
      .menu = "水彩境界の削除(&X)",
      .prompt = "水彩境界情報を削除します",
-     .action = "水彩境界の削除"},
+     .action = "水彩境界の削除",
+     .otherMenus = kDeleteWatercolorBorderWords},
     {.id = cmd::kInitialiseLayer,
      .menu = "レイヤの初期化(&I)",
      .prompt =
@@ -458,15 +497,18 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kSetLayerTone,
      .menu = "レイヤトーンを設定(&Y)",
      .prompt = "現在の用紙トーンをレイヤトーンとして設定します",
-     .action = "レイヤトーンを設定"},
+     .action = "レイヤトーンを設定",
+     .otherMenus = kSetLayerToneWords},
     {.id = cmd::kDeleteLayerTone,
      .menu = "レイヤトーンの削除(&D)",
      .prompt = "設定されているレイヤトーンを削除します",
-     .action = "レイヤトーンの削除"},
+     .action = "レイヤトーンの削除",
+     .otherMenus = kDeleteLayerToneWords},
     {.id = cmd::kFixLayerTone,
      .menu = "レイヤトーンの定着(&F)",
      .prompt = "現在のレイヤトーンをレイヤαに合成してから、レイヤトーンを削除します",
-     .action = "レイヤトーンの定着"},
+     .action = "レイヤトーンの定着",
+     .otherMenus = kFixLayerToneWords},
     {.id = cmd::kRegisterLayerTone,
      .menu = "用紙トーンに登録(&S)",
      .prompt = "レイヤトーンを用紙トーンに取り出します"},
@@ -507,7 +549,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kSelectionToNewMask,
      .menu = "選択範囲 => 新規マスク(&W)",
      .prompt = "現在の選択範囲を新しいマスクとして保存します (合成不可)\n選択範囲 => 新規マスク",
-     .action = "選択範囲 => 新規マスク"},
+     .action = "選択範囲 => 新規マスク",
+     .otherMenus = kSelectionToNewMaskWords},
     {.id = cmd::kSaveSelection,
      .menu = "選択範囲の保存(&S)...",
      .prompt = "現在ある選択範囲を保存します (合成可)",
@@ -515,7 +558,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kMaskToSelection,
      .menu = "アクティブマスク => 選択範囲(&K)",
      .prompt = "このマスクをそのまま選択範囲にします (合成不可)\nマスク => 選択範囲",
-     .action = "アクティブマスク => 選択範囲"},
+     .action = "アクティブマスク => 選択範囲",
+     .otherMenus = kMaskToSelectionWords},
     {.id = cmd::kLoadSelection,
      .menu = "選択範囲の読み込み(&L)...",
      .prompt = "保存されているマスクを選択範囲として読み込みます (合成可)",
@@ -968,7 +1012,8 @@ constexpr CommandInfo kRows[] = {
     {.id = cmd::kNibImageFromFile,
      .menu = "画像取り込み(&I)...",
      .prompt = "ファイル画像の輝度をペン形状として取り込みます",
-     .action = "ファイルから画像取り込み"},
+     .action = "ファイルから画像取り込み",
+     .otherMenus = kNibImageFromFileWords},
     {.id = cmd::kNibImageFromSelection,
      .menu = "選択範囲から画像取り込み(&S)",
      .prompt = "選択範囲内画像の輝度をペン形状として取り込みます (+Shift でレイヤ画像から作成)",
@@ -1205,6 +1250,17 @@ const CommandInfo *findCommand(int id) {
         return nullptr;
     const CommandInfo *row = *--it;
     return row->covers(id) ? row : nullptr;
+}
+
+MenuWording menuWording(int id, int wording) {
+    const CommandInfo *row = findCommand(id);
+    if (row == nullptr || row->menu == nullptr || wording < 0 ||
+        static_cast<std::size_t>(wording) > row->otherMenus.size())
+        return {};
+    if (wording == 0)
+        return {row->menu, row->keys};
+    const MenuWording &other = row->otherMenus[static_cast<std::size_t>(wording) - 1];
+    return {other.menu != nullptr ? other.menu : row->menu, other.keys};
 }
 
 DefaultKey defaultKey(int id) {

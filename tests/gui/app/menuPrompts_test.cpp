@@ -1,6 +1,7 @@
 // The status line of the running program while a menu item is highlighted or the pointer rests
 // on a tool-bar button: each window's items show their own prompts, written here as the user
-// reads them, and the tool bar's buttons their tips.
+// reads them, and the tool bar's buttons their tips. The palette window's menus word their
+// items as the catalogue does.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/toolBarEx_p.h"
@@ -157,6 +158,29 @@ TEST_F(MenuPrompts, EachWindowsItemsShowTheirPrompts) {
             EXPECT_EQ(promptOf(bar->actions(), p.id).toStdString(), p.shown)
                 << w.name << ": " << p.id;
     }
+}
+
+TEST_F(MenuPrompts, ThePalettesMenusShowTheirItemsInTheirWords) {
+    auto *palette = dynamic_cast<PalWnd *>(frame->objects().toolWndMngr()->window(PalWnd::kIndex));
+    ASSERT_NE(palette, nullptr);
+    QMenuBar *bar = palette->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    std::string shown;
+    for (QAction *top : bar->actions()) {
+        shown += top->text().toStdString() + ":";
+        for (QAction *action : top->menu()->actions())
+            shown += action->isSeparator() ? std::string(" |")
+                                           : " " + action->text().toStdString() + "=" +
+                                                 std::to_string(commandIdOf(*action));
+        shown += "\n";
+    }
+    EXPECT_EQ(shown, "ファイル(&F): パレットの新規作成(&N)...=32930 パレットを開く(&O)...=32795 "
+                     "パレットの追加(&A)...=33067 使用したパレット=0 | "
+                     "パレットの保存(&S)...=32796 パレットの上書き保存(&W)=33218 "
+                     "起動パレットに設定(&P)=33066\n"
+                     "編集(&E): 色の追加(&E)=33084 色の複製(&C)=33088 色の削除(&R)=33089\n"
+                     "表示(&V): アイコン表示(&I)=32793 詳細表示(&D)=32794 | "
+                     "オプション(&T)...=32797\n");
 }
 
 TEST_F(MenuPrompts, ThePalettesRecentSetsShowTheirPrompt) {
