@@ -4,6 +4,7 @@
 #include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/environmentSteps_p.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/layerCommands.h"
@@ -150,6 +151,10 @@ void CmdMngr::setGroupHandler(std::uint8_t group, CmdHandler handler) {
         groupHandlers_[group] = handler;
     else
         groupHandlers_.erase(group);
+}
+
+std::int32_t CmdMngr::writeEnvironment(const CmdContext &live) {
+    return EnvironmentSteps(*this).write(live);
 }
 
 CmdHandler CmdMngr::handlerFor(std::uint16_t header) const {

@@ -290,24 +290,9 @@ private:
     // Invalidates what the command of the entry defined, for an undo that cuts it off the
     // recording; false when its packets cannot be read (also on an exception).
     bool cutsCleanly(const PositionEntry &entry);
-    // The environment steps.
-    std::int32_t recordStep(const CmdContext &live, CtxRec rec);
-    std::int32_t textStep(const CmdContext &live);
-    std::int32_t toneStep(const CmdContext &live, int which);
-    std::int32_t patternStep(const CmdContext &live);
-    std::int32_t gradientStep(const CmdContext &live);
-    std::int32_t penShapeStep(const CmdContext &live);
-    bool applyRecord(CtxRec rec);
-    bool applyToolWord();
-    bool applyPaperLimits();
-    bool applyPaperTone();
-    bool applyMatiereTone();
-    bool applyPattern();
-    bool rebuildPenTexture();
-    // The decoded image of a texture id in the recorded map (found tells whether it is there),
-    // none when it is the one last given.
-    const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
+    // The environment steps reach the engine objects and the hooks.
+    friend class EnvironmentSteps;
     // Replaces the paper and the recording by a loaded paper file's.
     void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);

@@ -38,6 +38,7 @@ class BMP;
 struct ChangeReport;
 class CZarelView;
 class DocFrame;
+class DocumentMenuCommands;
 class DocView;
 class File;
 class Paper;
@@ -364,6 +365,8 @@ public:
     bool saveScriptCommand();
     // Asks, may save the script, and stops the recording.
     void stopRecordingCommand();
+    // The title from the file's name, with the playback's progress while a script plays.
+    void refreshTitle();
 
     // --- previews -------------------------------------------------------------------------------
     bool previewLayerAttr(std::int32_t layer, std::int32_t value, Box *rect);
@@ -376,8 +379,6 @@ public:
     // --- commands of the menus ------------------------------------------------------------------
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
-    static CommandTable<CZarelDoc> &commandTable();
-    void OnFileClose(int id);
 
 signals:
     void titleChanged(const QString &title);
@@ -401,27 +402,8 @@ private:
     void afterPlayback(bool failed, std::uint8_t group, std::uint8_t code);
     // The end of a stroke or a bleed, whose steps the views showed as they came.
     void showPaintedChange(const ChangeReport &change);
-    void refreshTitle();
     void moveGuides(const float matrix[6]);
     void showStrokeProgress(std::uint16_t layer, bool force) override;
-
-    // Command handlers and rules.
-    void onUndoRedo(int id);
-    void undoRule(int id, CommandState &state);
-    void onReleaseUndo(int id);
-    void releaseUndoRule(int id, CommandState &state);
-    void onBleed(int id);
-    void bleedRule(int id, CommandState &state);
-    void onDebug(int id);
-    void disabledRule(int id, CommandState &state);
-    void onFileSave(int id);
-    void fileSaveRule(int id, CommandState &state);
-    void onFileSaveAs(int id);
-    void onPauseScript(int id);
-    void pauseRule(int id, CommandState &state);
-    void onStopRecording(int id);
-    void onSaveScript(int id);
-    void recordingRule(int id, CommandState &state);
 
     std::uint32_t modifiedBits_ = 0;
     CmdContext context_;
@@ -437,6 +419,8 @@ private:
     // The composite as the image savers read it.
     std::unique_ptr<BMPIF> compositeAdapter_;
     DocFileIO files_{*this};
+    // Last, over everything above: the command groups hold the document.
+    std::unique_ptr<DocumentMenuCommands> commands_;
 };
 
 } // namespace morvane

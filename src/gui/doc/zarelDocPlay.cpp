@@ -113,28 +113,4 @@ void CZarelDoc::stopRecordingCommand() {
     }
 }
 
-void CZarelDoc::onPauseScript(int) {
-    if (player_.playing) {
-        player_.paused = !player_.paused;
-        refreshTitle();
-    }
-}
-
-void CZarelDoc::pauseRule(int, CommandState &state) {
-    state.enabled = player_.playing;
-    state.checked = player_.playing && player_.paused;
-}
-
-void CZarelDoc::onStopRecording(int) {
-    stopRecordingCommand();
-}
-
-void CZarelDoc::onSaveScript(int) {
-    saveScriptCommand();
-}
-
-void CZarelDoc::recordingRule(int, CommandState &state) {
-    state.enabled = cmdMngr_.isRecording() && !player_.playing;
-}
-
 } // namespace morvane

@@ -52,50 +52,9 @@ bool CZarelDoc::doUndoStep(bool undo) {
     return true;
 }
 
-void CZarelDoc::onUndoRedo(int id) {
-    const bool undo = id == kIdUndo;
-    if (doUndo(undo))
-        frame().notifyTool(4, undo ? 1 : 0);
-}
-
-void CZarelDoc::undoRule(int id, CommandState &state) {
-    const bool undo = id == kIdUndo;
-    const DocFrame &f = frame();
-    const UndoStack &history = cmdMngr_.undoStack();
-    bool modeOk =
-        !(f.toolMode() == Mode::kLayerTools && f.toolSubMode() >= LayerSub::kKeyMoveLayer);
-    // Inside the selected-layer transform only the steps made since it began can be undone.
-    if (!modeOk && f.toolSubMode() == LayerSub::kTransform && transformUndoMark != -1) {
-        const std::uint32_t mark = static_cast<std::uint32_t>(transformUndoMark);
-        modeOk = undo ? latestUndoSerial() > mark : latestUndoSerial() >= mark;
-    }
-    state.enabled = !player_.playing && modeOk && history.isEnabled() &&
-                    !(undo ? history.undoList().empty() : history.redoList().empty());
-}
-
 void CZarelDoc::releaseUndoMemory() {
     cmdMngr_.releaseUndo();
     malloc_trim(0);
-}
-
-void CZarelDoc::onReleaseUndo(int) {
-    releaseUndoMemory();
-}
-
-void CZarelDoc::releaseUndoRule(int, CommandState &state) {
-    const UndoStack &history = cmdMngr_.undoStack();
-    state.enabled = checkEditable(EditFlag::kFolderOk) && history.isEnabled() &&
-                    (!history.undoList().empty() || !history.redoList().empty());
-}
-
-void CZarelDoc::onBleed(int) {
-    cmdWatercolorBleed(cmdMngr_.paperIF().activeLayer());
-}
-
-void CZarelDoc::bleedRule(int, CommandState &state) {
-    state.enabled = cmdMngr_.paperIF().isValid() &&
-                    cmdMngr_.paperIF().bleedLayer() == cmdMngr_.paperIF().activeLayer() &&
-                    !cmdMngr_.strokeAwaitsRedo() && checkEditable(EditFlag::kDraws);
 }
 
 } // namespace morvane
