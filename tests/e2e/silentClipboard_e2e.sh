@@ -11,7 +11,8 @@
 #  4. A program serving a PNG picture in pieces: the paste is enabled and Ctrl+V pastes the
 #     picture as a new layer.
 #  5. A program that names a picture but never sends it: Ctrl+V gives up after a while and
-#     says so (a warning), and the paper is as it was. A copy works afterwards.
+#     says so (a warning), and the paper is as it was. Afterwards text from another program
+#     disables the paste again and a copy enables it.
 # Usage: silentClipboard_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"

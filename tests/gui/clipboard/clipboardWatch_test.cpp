@@ -150,9 +150,8 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
     // The watch that clipboardHasImage and the pastes use: another program's clipboard
-    // played by the stand-in owner, a paste waiting for it up to limit.
-    // The watch asks about the clipboard as it finds it first: that question is pending when
-    // this returns.
+    // played by the stand-in owner, a paste waiting for it up to limit. The watch asks about
+    // the clipboard as it finds it first: that question is pending when this returns.
     void watchStandIn(std::chrono::milliseconds limit = 60s) {
         const int asked = owner->askedSoFar();
         watch = std::make_unique<ClipboardWatch>(std::make_unique<StandInOwner>(owner), limit);
@@ -194,9 +193,10 @@ TEST_F(ClipboardWatchTest, OwnClipboardIsReadOnceWhenItChanges) {
         {"text", [](QMimeData &d) { d.setText("text"); }, false},
         {"nothing", [](QMimeData &) {}, false},
     };
+    int asks = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int asks = 0;
+        asks = 0;
         auto *data = new CountingMimeData(asks);
         c.fill(*data);
         QGuiApplication::clipboard()->setMimeData(data);
