@@ -1,6 +1,6 @@
 // Undo and redo of the document: the command manager steps its history (and the recording's
-// end while it records) and reports what the step changed, which the document shows as it
-// shows a command's change.
+// end while it records) and reports what the step changed, which the document marks unsaved and
+// shows as it does a command's change.
 #include "core/base/messageSink.h"
 #include "core/cmd/undoStack.h"
 #include "gui/base/toolModes.h"
@@ -48,7 +48,9 @@ bool CZarelDoc::doUndoStep(bool undo) {
             frame().refreshToolWindow(window, 0);
         return false;
     }
-    showChange(cmdMngr_.lastChange());
+    // A step changes the paper as a command does: what it changed is unsaved, so closing after
+    // an undo past a save still asks before the picture on screen is thrown away.
+    takeChange();
     return true;
 }
 

@@ -105,7 +105,8 @@ TEST_F(RefreshTest, EachFamilyRefreshesTheWindowsThatShowWhatItChanged) {
             frame.refreshed.clear();
             ASSERT_TRUE(doc->doUndo(undo));
             EXPECT_EQ(frame.refreshed, c.windows);
-            EXPECT_EQ(doc->getModifiedBits(), 0u) << "undo and redo leave the unsaved state";
+            EXPECT_EQ(doc->getModifiedBits(), c.unsaved) << "undo and redo change the paper too";
+            doc->SetModifiedFlag(false);
         }
     }
 }
