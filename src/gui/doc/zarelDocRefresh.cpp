@@ -48,8 +48,10 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
 void CZarelDoc::markUnsaved(const ChangeReport &change) {
     using R = ChangeReport;
     std::uint32_t bits = 0;
+    // The resolution shows nowhere but is saved with the paper, so a change of it alone is
+    // unsaved work too.
     if (change.has(R::kLayerPixels | R::kLayerList | R::kLayerAttributes | R::kPaperColour |
-                   R::kPaperSize))
+                   R::kPaperSize | R::kResolution))
         bits |= kModifiedContent;
     if (change.has(R::kMaskPixels))
         bits |= change.mask == 0 ? kModifiedSelection : kModifiedMasks;

@@ -126,12 +126,12 @@ TEST_F(RefreshTest, GuidesFollowThePaperOnTheCommandItsUndoAndItsRedo) {
     EXPECT_EQ(doc->guides[0], (GuideLine{20, 40, 1, 0}));
 }
 
-TEST_F(RefreshTest, AResolutionChangeShowsNowhere) {
+TEST_F(RefreshTest, AResolutionChangeShowsNowhereButIsUnsaved) {
     ASSERT_TRUE(doc->newPaper({32, 32}));
     frame.refreshed.clear();
     ASSERT_TRUE(doc->cmdPaperDpi(144));
     EXPECT_TRUE(frame.refreshed.empty());
-    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->getModifiedBits(), CZarelDoc::kModifiedContent);
 }
 
 TEST_F(RefreshTest, TimerRestartKeepsEachViewsIdAndTakesTheNewRate) {
