@@ -55,6 +55,7 @@ void Jpeg6bFileLoader::setUp() {
     error_.pub.output_message = outputMessage;
     jpeg_create_decompress(&cinfo_);
     created_ = true;
+    cinfo_.mem->max_memory_to_use = static_cast<long>(memoryLimit_);
     cinfo_.client_data = this;
     source_.attach(&cinfo_, *file);
 }

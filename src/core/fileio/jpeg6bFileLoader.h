@@ -4,6 +4,7 @@
 #include "core/fileio/imageFileInfo.h"
 #include "core/fileio/jpegFileIo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
     // transform, so most of the work of a full decode is skipped). Set before checkColor,
     // which then still reports the file's own size while getSize gives the reduced one.
     void setReduction(std::int32_t denominator) { reduction_ = denominator; }
+    // The most memory the library may take for one decode (0: as much as it asks for). A
+    // progressive file keeps every coefficient of the image until its last scan, however much
+    // the output is reduced, so a small file can ask for gigabytes; past the limit the decode
+    // fails instead.
+    void setMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
     Size getSize() const { return {width, height}; }
     // Decodes the whole image into the target.
     virtual bool decompress(bool rewind);
@@ -70,6 +76,7 @@ private:
     void applyReduction();
 
     std::int32_t reduction_ = 1;
+    std::size_t memoryLimit_ = 0;
     std::int32_t densityUnit_ = -1;
     std::int32_t xDensity_ = 0;
     std::int32_t yDensity_ = 0;

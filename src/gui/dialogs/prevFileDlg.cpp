@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +74,15 @@ bool probeImage(File &file, std::int32_t type, ImageFileInfo &info) {
 // How far a JPEG too large to decode whole is reduced as it is decoded.
 constexpr std::int64_t kJpegReduction = 8;
 
+// The most memory the library may take for a reduced decode: a progressive file needs all of
+// its coefficients at once, at its full size.
+constexpr std::size_t kJpegMemory = std::size_t{256} << 20;
+
 // The JPEG at 1/kJpegReduction of its size, 24 bits.
 bool readReducedJpeg(File &file, BMP &out) {
     Jpeg6bFileBmp loader(file, out);
     loader.setReduction(static_cast<std::int32_t>(kJpegReduction));
+    loader.setMemoryLimit(kJpegMemory);
     ImageFileInfo header;
     if (!loader.checkColor(header, true))
         return false;
@@ -138,7 +144,8 @@ bool readPreviewImage(const std::string &path, QColor background, QImage &image,
                    pixels / (kJpegReduction * kJpegReduction) > pixelLimit) {
             return sizeOnly(found, image, info);
         } else if (!readReducedJpeg(file, read)) {
-            return false;
+            // One the library cannot reduce within its memory shows its size alone.
+            return sizeOnly(found, image, info);
         }
     }
     if (!bmpToImage(read, key, background, image))

@@ -3,7 +3,9 @@
 #include "gui/base/guiTestApp.h"
 #include "support/tempDir.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +230,36 @@ TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
     EXPECT_EQ(info.height, 304);
     ASSERT_TRUE(readPreviewImage(png, kFace, image, info, 400 * 304));
     EXPECT_EQ(image.size(), QSize(400, 304));
+}
+
+// A progressive JPEG whose frame header claims 12000 x 12000 pixels: reduced by eight it is
+// within the preview's limit, but the library keeps every coefficient of the whole image
+// until the last scan (about 430 MB), whatever the file's own few bytes hold.
+TEST(PrevFileDlgTest, AProgressiveJpegTooLargeToReduceInMemoryShowsItsSize) {
+    guiTestApp();
+    TempDir dir;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(flat(16, 16, 0xFF3070B0)));
+    }
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(frame, 0) << "no progressive frame header";
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        bytes[at] = static_cast<char>(12000 >> 8);
+        bytes[at + 1] = static_cast<char>(12000 & 0xFF);
+    }
+    const std::string path = dir.file("progressive.jpg");
+    ASSERT_TRUE(writeFileBytes(path, bytes.toStdString()));
+    QImage image = flat(1, 1, 0xFF000000);
+    PreviewInfo info;
+    ASSERT_TRUE(readPreviewImage(path, kFace, image, info));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(info.width, 12000);
+    EXPECT_EQ(info.height, 12000);
 }
 
 TEST(PrevFileDlgTest, FilterIndexesAreOneBased) {
