@@ -97,11 +97,13 @@ std::int32_t quarterTurn(CmdMngr &m, const LayerKindBody &v) {
 std::int32_t refillLayer(CmdMngr &m, const LayerValueBody &v) {
     LayerCommandRun run(m, kLayerOpRefill);
     run.applyVisibility(v.layer);
-    const Box rect = imageRectOf(run.paper, v.layer);
+    const Box before = imageRectOf(run.paper, v.layer);
     std::unique_ptr<LayerBase> old;
     if (!run.layers.clearLayer(v.layer, v.value, &old))
         return CmdMngr::kFailed;
     run.layers.renumber();
+    // The paint it held is gone and the fill holds paint wherever it reaches.
+    const Box rect = unionOfBoxes(before, imageRectOf(run.paper, v.layer));
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 

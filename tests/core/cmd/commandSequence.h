@@ -11,12 +11,17 @@
 //               the last paper;
 //   PSD         the paper saved as a PSD file and opened through the PSD open command keeps
 //               what PSD holds (commandSequencePsd.h);
+//   report      every step's change report names what it changed: a change to the picture or
+//               the masks is reported, and the composite redrawn where the report says is the
+//               picture;
 // and every undo and redo leaves the current layer its record chooses (stepHistory).
 // A failing sequence shrinks to a shortest one that fails the same promise, printed as a list
 // of commands. The test suite runs fixed seeds; bench/commandSequences runs many more.
 
 #include "core/base/byteFields.h"
+#include "core/base/xdib32.h"
 #include "core/blend/blendModeTable.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/cmdPlayer.h"
 #include "core/cmd/paperFileLoader.h"
@@ -27,6 +32,7 @@
 #include "core/fileio/paperFileArgs.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/fileio/scriptFile.h"
+#include "core/paper/layers/compositor.h"
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/layers/layerInfo.h"
@@ -152,22 +158,46 @@ struct Snapshot {
     static Snapshot of(const Paper &paper, bool withCurrentLayer = true,
                        bool withSecondMask = true) {
         Snapshot s;
-        auto add = [&s](std::int64_t v) { s.values.push_back(v); };
+        s.addPaper(paper);
+        s.add(withCurrentLayer ? paper.currentLayer() : -1);
+        s.add(paper.currentMask());
+        s.add(withSecondMask ? paper.secondMask() : -1);
+        s.addLayers(paper);
+        s.addMasks(paper);
+        return s;
+    }
+    // What a paper file keeps of the picture: the paper and its layers, which rows are chosen
+    // and the masks left out.
+    static Snapshot pictureOf(const Paper &paper) {
+        Snapshot s;
+        s.addPaper(paper);
+        s.addLayers(paper);
+        return s;
+    }
+    // The masks alone, which row is chosen left out.
+    static Snapshot masksOf(const Paper &paper) {
+        Snapshot s;
+        s.addMasks(paper);
+        return s;
+    }
+
+private:
+    void add(std::int64_t v) { values.push_back(v); }
+    void addPaper(const Paper &paper) {
         add(paper.size().w);
         add(paper.size().h);
         add(paper.resolution());
         // The paper colour's top byte is not part of it: a new paper starts with 0xFF there,
         // the colour command and the paper file hold 24 bits.
         add(paper.paperColor() & 0xFFFFFF);
-        add(withCurrentLayer ? paper.currentLayer() : -1);
-        add(paper.currentMask());
-        add(withSecondMask ? paper.secondMask() : -1);
+    }
+    void addLayers(const Paper &paper) {
         const LayerList &layers = paper.layers();
         add(layers.count());
         for (std::int32_t i = 0; i < layers.count(); ++i) {
             const LayerBase &l = *layers.at(i);
             const LayerAttrs &a = l.attrs();
-            s.names.push_back(l.name());
+            names.push_back(l.name());
             const Box r = l.rect();
             for (std::int64_t v :
                  {std::int64_t{l.type()}, std::int64_t{a.visible}, std::int64_t{a.alphaProtect},
@@ -197,11 +227,13 @@ struct Snapshot {
                 }
             }
         }
+    }
+    void addMasks(const Paper &paper) {
         const MaskList &masks = paper.masks();
         add(masks.count());
         for (std::int32_t i = 0; i < masks.count(); ++i) {
             const Mask &m = *masks.at(i);
-            s.names.push_back(m.name());
+            names.push_back(m.name());
             add(m.hasImage());
             if (!m.hasImage())
                 continue;
@@ -214,7 +246,6 @@ struct Snapshot {
                     add(m.getPixel({x, y}, v) ? std::int64_t{v} : -1);
                 }
         }
-        return s;
     }
 };
 
@@ -842,6 +873,83 @@ inline HistoryStep stepHistory(Document &doc, bool redo) {
     return step;
 }
 
+// What a step's change report is held to: the document marks unsaved and redraws only what
+// the report names, so what the step changed must be there.
+struct Seen {
+    // What a paper file keeps of the picture, and of the masks.
+    Snapshot picture;
+    Snapshot masks;
+    Size size{};
+    // The composite drawn afresh from the layers; empty without layers.
+    std::vector<std::uint32_t> composite;
+
+    static std::vector<std::uint32_t> rows(const XDib32 &image) {
+        std::vector<std::uint32_t> out;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = 0; x < image.width; ++x)
+                out.push_back(*image.pixel32(x, y));
+        return out;
+    }
+
+    static Seen of(const Paper &paper) {
+        Seen s{Snapshot::pictureOf(paper), Snapshot::masksOf(paper), paper.size(), {}};
+        XDib32 image;
+        Box whole = Box::fromSize(s.size);
+        LayerCompositor compositor(paper.layers());
+        if (image.create(s.size.w, s.size.h, true) && compositor.composeRect(image, whole))
+            s.composite = rows(image);
+        return s;
+    }
+};
+
+// The composite as the document shows it after a step: the paper's own, composited again
+// where the report says the picture changed, as the views ask for it (a paper of another size
+// is bound anew, not composited).
+inline std::vector<std::uint32_t> shownComposite(Paper &paper, const ChangeReport &change) {
+    using R = ChangeReport;
+    if (!change.has(R::kPaperSize)) {
+        Box area;
+        if (change.painted || change.picture == R::Picture::Area)
+            area = change.rect;
+        else if (change.picture == R::Picture::Whole)
+            area = Box::fromSize(paper.size());
+        if (!area.isEmpty())
+            paper.composeRect(area, nullptr);
+    }
+    const XDib32 *composite = paper.composite();
+    return composite != nullptr ? Seen::rows(*composite) : std::vector<std::uint32_t>{};
+}
+
+// Empty, or how a step's report falls short of what the step changed.
+inline std::string reportFault(const Seen &before, const Seen &after, const ChangeReport &change,
+                               const std::vector<std::uint32_t> &shown) {
+    using R = ChangeReport;
+    const std::uint32_t saved = R::kLayerPixels | R::kLayerList | R::kLayerAttributes |
+                                R::kPaperColour | R::kPaperSize | R::kResolution;
+    if (!(before.picture == after.picture) && !change.has(saved))
+        return "the picture changed unreported: " +
+               Snapshot::difference(before.picture, after.picture);
+    // A paper of another size has its masks moved with it.
+    if (!(before.masks == after.masks) &&
+        !change.has(R::kMaskPixels | R::kMaskList | R::kPaperSize))
+        return "the masks changed unreported: " + Snapshot::difference(before.masks, after.masks);
+    if (!(before.size == after.size) && !change.has(R::kPaperSize))
+        return "the paper's size changed unreported";
+    if (shown.size() != after.composite.size())
+        return "the composite shown has " + std::to_string(shown.size()) + " pixels, not " +
+               std::to_string(after.composite.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != after.composite[i]) {
+            const auto w = static_cast<std::size_t>(after.size.w);
+            return "the composite shown at (" + std::to_string(i % w) + ", " +
+                   std::to_string(i / w) + ") is " + std::to_string(shown[i]) + ", not " +
+                   std::to_string(after.composite[i]) + " (reported parts " +
+                   std::to_string(change.parts) + ", picture " +
+                   std::to_string(int(change.picture)) + ")";
+        }
+    return {};
+}
+
 // Runs a sequence and checks the promises and the current layer of every undo and redo;
 // files go to folder. A paper wider than 40 keeps the generator's points in its left part and
 // gives the loops over its blocks enough to spread over the worker threads.
@@ -865,16 +973,30 @@ inline Verdict check(const std::vector<Action> &actions, const std::string &fold
     // replay, undo-all and redo-all know which layer is current (the recording and the
     // records hold no choice of the others).
     bool restored = true;
+    // The document starts showing the whole of its first paper.
+    doc.mgr.paper().recomposeAll();
+    Seen seen = Seen::of(doc.mgr.paper());
     for (const Action &x : actions) {
         ++v.commands;
-        if (x.kind != Action::Kind::Undo && x.kind != Action::Kind::Redo) {
+        if (x.kind == Action::Kind::Pen) {
             doc.apply(x);
             continue;
         }
-        const HistoryStep step = stepHistory(doc, x.kind == Action::Kind::Redo);
-        if (!step.fault.empty())
-            fail("current layer", "step " + std::to_string(v.commands) + ": " + step.fault);
-        restored = restored && (!step.done || step.restored);
+        if (x.kind != Action::Kind::Undo && x.kind != Action::Kind::Redo) {
+            doc.apply(x);
+        } else {
+            const HistoryStep step = stepHistory(doc, x.kind == Action::Kind::Redo);
+            if (!step.fault.empty())
+                fail("current layer", "step " + std::to_string(v.commands) + ": " + step.fault);
+            restored = restored && (!step.done || step.restored);
+        }
+        const ChangeReport &change = doc.mgr.lastChange();
+        Seen now = Seen::of(doc.mgr.paper());
+        if (const std::string why =
+                reportFault(seen, now, change, shownComposite(doc.mgr.paper(), change));
+            !why.empty())
+            fail("report", "step " + std::to_string(v.commands) + ": " + why);
+        seen = std::move(now);
     }
     const Snapshot last = Snapshot::of(doc.mgr.paper());
     const Snapshot lastAnyLayer = Snapshot::of(doc.mgr.paper(), false);

@@ -348,6 +348,9 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
                    "03000000 00001d00 00000600 00000600 00001200 000000ff 00000110" + zeros(26)),
           undo(), recorded(kGroupSelection, 0, "00000000 0300"),
           stroke(1, {{fx(-0.554108), fx(10.8517), 48453}})}},
+        // The layer held no paint, and the fill covers all of it.
+        {"a refill of the bottom layer redraws all it fills (seed 7)",
+         {recorded(kGroupLayer, 26, "00000000 56d1f1a2" + zeros(12))}},
         {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
          {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
           recorded(kGroupLayer, 0,
