@@ -35,10 +35,19 @@ void CZarelDoc::refreshTitle() {
 bool CZarelDoc::playScript() {
     if (!player_.playing)
         return false;
+    const Paper *shown = paper();
     std::uint8_t header[2] = {};
     const std::int32_t result = player_.playCmd(header);
-    if (result > 0 && result != CmdPlayer::kBusy && result != CmdPlayer::kPaused)
+    if (paper() != shown) {
+        // A new paper in the script took the place of the one the views showed, which is
+        // gone: they show the new one, as a new document does.
+        addModifiedBits(kModifiedContent);
+        attachViews();
+        for (int window : DocFrame::kDocumentWindows)
+            frame().refreshToolWindow(window, 0);
+    } else if (result > 0 && result != CmdPlayer::kBusy && result != CmdPlayer::kPaused) {
         takeChange();
+    }
     if (result > 0) {
         if (now() - titleTime_ >= kTitleRefreshMs) {
             titleTime_ = now();

@@ -296,6 +296,33 @@ TEST_F(FileTest, ScriptPlaysBackOneCommandPerPassIntoTheSamePaper) {
     EXPECT_TRUE(played.doc->cmdPaperColor(0x000000));
 }
 
+// A script may hold another new paper after its first: played, the views show the new paper,
+// not the one it replaced, which is gone.
+TEST_F(FileTest, AScriptsSecondNewPaperIsShownInPlaceOfTheFirst) {
+    ASSERT_TRUE(doc->newPaper({24, 18}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x204060));
+    ASSERT_TRUE(doc->newPaper({40, 30}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x806040));
+    frame.savePath = dir.file("two papers.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+
+    Window played;
+    played.view->resize(200, 200);
+    ASSERT_TRUE(played.doc->OnOpenDocument(frame.savePath));
+    for (int i = 0; i < 100 && played.doc->isPlaying(); ++i) {
+        ASSERT_TRUE(played.doc->playScript());
+        played.view->redrawNow(true, false, false);
+    }
+    EXPECT_FALSE(played.doc->isPlaying());
+    ASSERT_EQ(played.doc->paper()->size(), (Size{40, 30}));
+    EXPECT_EQ(played.view->renderer.paperImage, &played.doc->paper()->lazyComposite());
+    const QImage shown = played.view->grabDisplay();
+    const Rect paper = played.view->renderer.visibleWindowRect();
+    ASSERT_FALSE(paper.isEmpty());
+    EXPECT_EQ(QColor(shown.pixel((paper.left + paper.right) / 2, (paper.top + paper.bottom) / 2)),
+              QColor(0x80, 0x60, 0x40));
+}
+
 // A player run whose script has a command that fails says which command failed, ends with a
 // failed status and, told to quit, closes the program; a script that plays through fails
 // nothing.
