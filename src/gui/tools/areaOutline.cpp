@@ -196,9 +196,13 @@ bool AreaOutline::boxOutline(Point point, bool constrain, bool fromCentre) {
     const Rect &r = box.ordered;
     const Point corners[4] = {
         {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    // A corner far past a zoomed-out paper stops where a paper coordinate in 16.16 ends.
+    const auto fixed = [](std::int32_t pixels) {
+        return std::clamp(pixels, -32768, 32767) * 65536;
+    };
     growOutline();
     for (int i = 0; i < 4; ++i) {
-        const Point w = paperToWindowFixed({corners[i].x * 65536, corners[i].y * 65536});
+        const Point w = paperToWindowFixed({fixed(corners[i].x), fixed(corners[i].y)});
         points[static_cast<std::size_t>(i)] = {w.x >> 16, w.y >> 16};
     }
     count = 4;

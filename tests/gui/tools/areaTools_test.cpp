@@ -550,6 +550,24 @@ TEST_F(AreaToolsTest, FillAndEraseDragsBecomeFillCommands) {
     }
 }
 
+// Zoomed out to 5 %, a drag far past the window reaches beyond what a paper coordinate holds in
+// 16.16 (32768 pixels): the outline stops there, its corners still in order.
+TEST_F(AreaToolsTest, ABoxOutlineDraggedFarPastAZoomedOutPaperStopsAtTheLimit) {
+    ASSERT_TRUE(view->setZoomLevel(0));
+    // The selection box, the fill box and the erase box.
+    for (const auto &[mode, sub] : {std::pair{9, 0}, std::pair{8, 0}, std::pair{8, 4}}) {
+        SCOPED_TRACE(testing::Message() << "tool " << mode << "/" << sub);
+        tool(mode, sub);
+        press(at(0, 0));
+        move(QPoint(2000, 1800));
+        const AreaOutline &outline = AreaOutline::of(*view);
+        ASSERT_EQ(outline.count, 4);
+        EXPECT_LT(outline.points[0].x, outline.points[2].x);
+        EXPECT_LT(outline.points[0].y, outline.points[2].y);
+        release(QPoint(2000, 1800));
+    }
+}
+
 TEST_F(AreaToolsTest, AFreeFillThatStaysInOnePixelSendsNothing) {
     tool(8, 3);
     press(at(20, 20));
