@@ -351,6 +351,16 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
         // The layer held no paint, and the fill covers all of it.
         {"a refill of the bottom layer redraws all it fills (seed 7)",
          {recorded(kGroupLayer, 26, "00000000 56d1f1a2" + zeros(12))}},
+        // The blocks the matrix draws take from all the layer holds, past the source rectangle.
+        {"a layer moved through a matrix beyond its source rectangle (seed 2074)",
+         {recorded(kGroupPaper, 23, "00000200 000000ff 00004030 2000"),
+          recorded(kGroupPaper, 23, "00000100 010000ff 00004030 2000"),
+          stroke(3, {{fx(26.3173), fx(18.2119), 14664}}),
+          recorded(kGroupLayer, 14,
+                   "0300ffff 00000200 00001200 00000600 00001000 00001000 000060a3 0d00cb24 "
+                   "0200f060 1e005dac 01007fe6 1d000f54 1200bb77 0e00546f 12000000 00000000 "
+                   "f03f0000 00000000 00000000 00000000 10c00000 00000000 00000000 00000000 "
+                   "f03f0000 00000000 10c00000 00000000 00000000 00000000 0000")}},
         {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
          {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
           recorded(kGroupLayer, 0,

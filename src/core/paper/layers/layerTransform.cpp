@@ -176,6 +176,9 @@ std::unique_ptr<LayerBase> render(LayerList &list, std::int32_t row,
     drawn = rect;
     Rect all = before;
     unionRectBox(all, rect);
+    // Each block the image reaches is drawn whole from all the source holds, which may lie
+    // beyond the source rectangle: what the layer holds now has changed too.
+    unionRectBox(all, Box::fromRect(contentOrDefault(*work)));
     dirty = Box::fromRect(all);
     if (work->hasExtraPlanes() && extraSource != nullptr &&
         extraSource->planeCount == work->extraPlanes()->planeCount) {
