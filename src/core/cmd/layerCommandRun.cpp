@@ -50,4 +50,17 @@ Box imageRectOf(const Paper &paper, std::int32_t index) {
     return rect;
 }
 
+bool clippedAt(const LayerList &layers, std::int32_t row, std::int32_t depth) {
+    const LayerBase *layer = layers.at(row);
+    return layer != nullptr && !layer->isFolder() && layer->clipped() && layer->depth() == depth;
+}
+
+bool holdsClipped(const LayerList &layers, std::int32_t row) {
+    const LayerBase *layer = layers.at(row);
+    if (layer == nullptr || (!layer->isFolder() && layer->clipped()))
+        return false;
+    const std::int32_t above = row + 1 + (layer->isFolder() ? layers.descendantCount(row) : 0);
+    return clippedAt(layers, above, layer->depth());
+}
+
 } // namespace morvane

@@ -43,4 +43,12 @@ public:
 // The bounds of the layer's painted part; {0, 0, 8, 8} for a missing or empty layer.
 Box imageRectOf(const Paper &paper, std::int32_t index);
 
+// Whether the row is a clipped layer (not a folder) at this depth, which clips to the layer
+// before it, or to nothing right after a folder.
+bool clippedAt(const LayerList &layers, std::int32_t row, std::int32_t depth);
+// Whether layers clipped right above the row (a folder: above its members) take it as their
+// base, or nothing as their base for a folder: taken away, added or moved, it changes them
+// wherever their paint lies.
+bool holdsClipped(const LayerList &layers, std::int32_t row);
+
 } // namespace morvane

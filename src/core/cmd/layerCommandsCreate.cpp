@@ -35,10 +35,11 @@ bool extraName(const CmdParam &command, std::string &out) {
 
 // Whether a new layer leaves the picture as it was.
 bool newLayerShowsNothing(const LayerList &layers, std::int32_t row, const LayerDesc &desc) {
-    if (desc.flags & LayerDesc::kFolder) {
-        const LayerBase *next = layers.at(row + 1);
-        return next == nullptr || !next->clipped();
-    }
+    // The layers clipped right above it clip to it, or to nothing above a folder.
+    if (holdsClipped(layers, row))
+        return false;
+    if (desc.flags & LayerDesc::kFolder)
+        return true;
     const BlendModeEntry &mode = BlendModeTable::entry(desc.blendMode);
     return desc.opacity == 0 || (desc.color >> 24) == 0 ||
            ((mode.flags & kBlendFlagSingleColorNeutral) &&

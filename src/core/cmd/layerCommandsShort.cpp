@@ -21,7 +21,11 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
     if (layer && layer->isFolder() && above && above->depth() > layer->depth())
         return CmdMngr::kBadParameter;
     run.applyVisibility(a);
-    const Box rect = imageRectOf(run.paper, a);
+    // The layers clipped to it, shown or hidden with it, take the base below.
+    const bool rebased = holdsClipped(run.layers, a);
+    const Box rect = rebased ? Box{} : imageRectOf(run.paper, a);
+    if (rebased)
+        run.setUnchanged(false);
     std::unique_ptr<LayerBase> removed;
     if (!run.paper.removeLayer(a, &removed))
         return CmdMngr::kFailed;
@@ -31,8 +35,6 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
 }
 
 std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
-    run.applyVisibility(a);
-    const Box rect = imageRectOf(run.paper, a);
     // The layer keeps its depth: a place with no folder around that depth, or a folder taken
     // away from its members, is refused and the layer goes back.
     const std::int32_t moved = run.layers.changeNested([&] { return run.paper.moveLayer(a, b); },
@@ -49,7 +51,10 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     run.info.changes = {undoChange::MovedLayer{a, moved}};
     run.markStale(Stale::Same, a);
     run.markStale(Stale::Same, moved);
-    return run.finish(rect, true);
+    // Beyond the layer's own paint, the layers it passes may clip to another layer, and a
+    // folder moved takes other members: the whole paper is drawn again, even for a hidden
+    // layer, which may be a clipping base.
+    return run.finish({}, false);
 }
 
 std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
@@ -68,12 +73,21 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
     run.paper.setCurrentLayer(copy, false);
     run.info.changes = {undoChange::AddedLayer{.index = copy}};
     run.markStale(Stale::From, copy);
+    // The layers clipped right above the copy now clip to it.
+    if (holdsClipped(run.layers, copy)) {
+        run.setUnchanged(false);
+        return run.finish({}, false);
+    }
     return run.finish(rect, true);
 }
 
 std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     run.applyVisibility(a);
-    const Box rect = imageRectOf(run.paper, a);
+    // The layers clipped to it clip to the merged layer, which holds the paint below too.
+    const bool rebased = holdsClipped(run.layers, a);
+    const Box rect = rebased ? Box{} : imageRectOf(run.paper, a);
+    if (rebased)
+        run.setUnchanged(false);
     std::unique_ptr<LayerBase> upper, lower;
     const std::int32_t merged = run.layers.mergeDown(a, a - 1, 0, &upper, &lower);
     if (merged < 0)
@@ -149,7 +163,13 @@ std::int32_t releaseFolder(LayerCommandRun &run, std::int32_t a) {
     const std::int32_t current = run.paper.currentLayer();
     if (current > 0 && current >= a)
         run.paper.setCurrentLayer(current - 1, false);
-    run.setUnchanged(firstClipped == 0);
+    // The members no longer take the folder's visibility and opacity, a clipped first member
+    // clips to the layer below, and a layer clipped just above the folder to the members.
+    const bool scaled =
+        members > 0 && folder && (!folder->visible() || folder->attrs().opacity != 255);
+    const bool rebased =
+        members > 0 && folder && clippedAt(run.layers, a + members, folder->depth());
+    run.setUnchanged(firstClipped == 0 && !scaled && !rebased);
     run.info.changes = {undoChange::RemovedFolder{a, std::move(folder), members}};
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
@@ -163,14 +183,17 @@ std::int32_t deleteFolder(LayerCommandRun &run, std::int32_t a) {
         return CmdMngr::kFailed;
     auto removed = std::make_unique<LayerPtrList>();
     std::uint8_t anyLayer = 0;
+    const std::int32_t depth = folder->depth();
     if (run.layers.deleteFolder(a, removed.get(), &anyLayer) != n)
         return CmdMngr::kFailed;
+    // A layer clipped right above the folder clips to the layer below it now.
+    const bool rebased = clippedAt(run.layers, a, depth);
     const std::int32_t current = run.paper.currentLayer();
     if (current > a + n)
         run.paper.setCurrentLayer(current - (n + 1), false);
     else if (current >= a)
         run.paper.setCurrentLayer(a > 0 ? a - 1 : 0, false);
-    run.setUnchanged(anyLayer == 0);
+    run.setUnchanged(anyLayer == 0 && !rebased);
     run.info.changes = {undoChange::RemovedRun{a, n, std::move(removed)}};
     run.markStale(Stale::From, a);
     const Size size = run.paper.size();
@@ -201,6 +224,11 @@ std::int32_t mergeFolder(LayerCommandRun &run, std::int32_t a) {
     run.paper.setCurrentLayer(a, false);
     run.info.changes = {undoChange::CollapsedRun{a, members, std::move(replaced)}};
     run.markStale(Stale::From, a);
+    // A layer clipped right above the folder clips to the merged layer now.
+    if (holdsClipped(run.layers, a)) {
+        run.setUnchanged(false);
+        return run.finish({}, false);
+    }
     return run.finish(Box::fromRect(shown), true);
 }
 
@@ -269,6 +297,11 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
     else
         run.info.changes = {undoChange::AddedLayer{.index = a + 1}};
     run.markStale(Stale::From, a);
+    // The layers clipped right above the new layer now clip to it.
+    if (holdsClipped(run.layers, a + 1)) {
+        run.setUnchanged(false);
+        return run.finish({}, false);
+    }
     return run.finish(Box::fromRect(inside), true);
 }
 

@@ -1,6 +1,7 @@
 // The faults random sequences found, each as the short sequence that showed it.
 #include "commandSequence.h"
 #include "core/brush/strokePoint.h"
+#include "core/cmd/layerCommands.h"
 #include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -101,17 +102,43 @@ protected:
         x.code = 40;
         return x;
     }
-    static Action newFolder(std::uint16_t below) {
+    // Layer code 0: a new row above `below` with these flags, canvas, depth and opacity.
+    static Action newRow(std::uint16_t below, std::uint32_t flags, const Box &rect = {0, 0, 40, 32},
+                         std::uint16_t depth = 0, std::uint8_t opacity = 255) {
         Action x;
         x.group = kGroupLayer;
         x.code = 0;
         x.body.assign(LayerDesc::kSize, 0);
         LayerDesc desc;
         desc.index = below;
-        desc.rect = {0, 0, 40, 32};
-        desc.opacity = 255;
-        desc.flags = LayerDesc::kVisible | LayerDesc::kFolder;
+        desc.rect = rect;
+        desc.opacity = opacity;
+        desc.depth = depth;
+        desc.flags = flags;
         desc.write(x.body.data());
+        return x;
+    }
+    static Action newFolder(std::uint16_t below) {
+        return newRow(below, LayerDesc::kVisible | LayerDesc::kFolder);
+    }
+    // Layer code 26: the layer at row filled with one colour (0xAARRGGBB) all over its canvas.
+    static Action refill(std::uint16_t row, std::uint32_t colour) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = 26;
+        x.body.assign(20, 0);
+        putU16(x.body.data(), row);
+        putU32(x.body.data() + 4, colour);
+        return x;
+    }
+    // A layer code whose body is a pair of rows.
+    static Action pair(std::uint8_t code, std::uint16_t first, std::uint16_t second = 0) {
+        Action x;
+        x.group = kGroupLayer;
+        x.code = code;
+        x.body.assign(4, 0);
+        putU16(x.body.data(), first);
+        putU16(x.body.data() + 2, second);
         return x;
     }
     // Paper code 10: the paper trimmed to w x h from (x, y).
@@ -370,6 +397,83 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const sequence::Verdict v = sequence::check(c.actions, dir.path(), c.width);
+        EXPECT_TRUE(v) << v.promise << ": " << v.detail;
+    }
+}
+
+// Layers clipped to a layer show only on its paint, and a clipped layer right above a folder
+// clips to nothing. A layer added, taken away, moved or merged beside them, or a folder taken
+// away, merged or released, gives them another base wherever their paint lies, even when the
+// layer itself was hidden; a folder released also lets its members show without its
+// visibility and opacity. Each step's report covers what the step changed on the picture.
+TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
+    constexpr std::uint32_t kShown = LayerDesc::kVisible;
+    constexpr std::uint32_t kClipped = LayerDesc::kVisible | LayerDesc::kClipping;
+    const Box square{4, 4, 6, 6};
+    // Row 1 painted all over, row 2 a square painted, row 3 clipped to it and painted all
+    // over, then the edit.
+    const auto clippedTo = [&](std::uint32_t squareFlags, const Action &edit) {
+        return std::vector<Action>{
+            newRow(1, squareFlags, square), refill(2, 0xFF2040C0), newRow(2, kClipped),
+            refill(3, 0xFF30C050),          refill(1, 0xFF808080), edit};
+    };
+    // A folder at row 2 (these flags and opacity) holding row 3, a square painted, and row 4
+    // clipped right above the folder and painted all over, then the edit.
+    const auto folderBelowClipped = [&](std::uint32_t flags, std::uint8_t opacity,
+                                        const Action &edit) {
+        return std::vector<Action>{
+            newRow(1, flags | LayerDesc::kFolder, {0, 0, 40, 32}, 0, opacity),
+            newRow(2, kShown, square, 1),
+            refill(3, 0xFF2040C0),
+            newRow(3, kClipped),
+            refill(4, 0xFF30C050),
+            edit};
+    };
+    // The selection an ellipse over the left part of the square.
+    Action select;
+    select.group = kGroupSelection;
+    select.code = 16;
+    select.body.assign(22, 0);
+    putU16(select.body.data(), 1);
+    select.body[4] = 2;
+    for (const auto &[at, v] : {std::pair{6, 3}, {10, 3}, {14, 4}, {18, 8}})
+        putI32(select.body.data() + at, fx(v));
+    std::vector<Action> fromMask = clippedTo(kShown, select);
+    fromMask.push_back(pair(kLayerNewFromMask, 2, 0));
+    const struct {
+        const char *what;
+        std::vector<Action> actions;
+    } cases[] = {
+        {"a layer moved from under the layer clipped to it",
+         clippedTo(kShown, pair(kLayerMove, 2, 1))},
+        {"a hidden layer moved from under the layer clipped to it",
+         clippedTo(0, pair(kLayerMove, 2, 1))},
+        {"a layer deleted from under the layer clipped to it",
+         clippedTo(kShown, pair(kLayerDelete, 2))},
+        {"a hidden layer deleted from under the layer clipped to it",
+         clippedTo(0, pair(kLayerDelete, 2))},
+        {"a layer merged down from under the layer clipped to it",
+         clippedTo(kShown, pair(kLayerMergeDown, 2))},
+        {"a new layer under the layer clipped", clippedTo(kShown, newRow(2, kShown, square))},
+        {"a layer copied under the layer clipped",
+         {newRow(1, kShown, {20, 20, 6, 6}), refill(2, 0xFF808080), newRow(2, kShown, square),
+          refill(3, 0xFF2040C0), newRow(3, kClipped), refill(4, 0xFF30C050),
+          pair(kLayerDuplicate, 2, 4)}},
+        {"a layer made from the selection under the layer clipped", fromMask},
+        {"a hidden folder released", folderBelowClipped(0, 255, pair(kLayerReleaseFolder, 2))},
+        {"a folder at half opacity released",
+         folderBelowClipped(kShown, 128, pair(kLayerReleaseFolder, 2))},
+        {"a folder released under the layer clipped above it",
+         folderBelowClipped(kShown, 255, pair(kLayerReleaseFolder, 2))},
+        {"a folder merged under the layer clipped above it",
+         folderBelowClipped(kShown, 255, pair(kLayerMergeFolder, 2))},
+        {"an empty folder deleted from under the layer clipped above it",
+         {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
+          refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const sequence::Verdict v = sequence::check(c.actions, dir.path());
         EXPECT_TRUE(v) << v.promise << ": " << v.detail;
     }
 }
