@@ -183,6 +183,8 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
     const std::int32_t oldDepth = layer->depth();
     const std::int32_t target = v.other;
     run.applyVisibility(v.layer);
+    // A folder moved takes the deeper layers after its new place as its members.
+    const bool beyond = layer->isFolder() || holdsClipped(run.layers, v.layer);
     // A depth with no folder around it at the new place is refused; the layer goes back.
     const std::int32_t moved = run.layers.changeNested(
         [&] { return run.paper.moveLayerToDepth(v.layer, target, v.depth); },
@@ -199,6 +201,10 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
     }
     run.info.changes = {undoChange::MovedLayer{v.layer, moved, true, oldDepth, v.depth}};
     run.markStale(Stale::Any, 0);
+    // The layers clipped to it at its old place and at its new one change, even when it is
+    // hidden.
+    if (beyond || holdsClipped(run.layers, moved))
+        run.setUnchanged(false);
     return run.finish({}, false);
 }
 
@@ -216,6 +222,8 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
     if (members != run.layers.descendantCount(from))
         return CmdMngr::kBadParameter;
     run.applyVisibility(from);
+    // A folder moved takes the deeper layers after its new place as its members.
+    const bool beyond = folder->isFolder() || holdsClipped(run.layers, from);
     // A depth with no folder around it at the new place is refused; the run goes back, as its
     // undo would take it.
     const std::int32_t result = run.layers.changeNested(
@@ -232,9 +240,14 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
         run.paper.setCurrentLayer(run.info.before.currentLayer, false);
         return CmdMngr::kBadParameter;
     }
-    run.paper.setCurrentLayer(target < from ? result : result - members, false);
+    const std::int32_t placed = target < from ? result : result - members;
+    run.paper.setCurrentLayer(placed, false);
     run.info.changes = {undoChange::MovedFolder{from, result, members, oldDepth, v.depth}};
     run.markStale(Stale::Any, 0);
+    // The layers clipped to it at its old place and at its new one change, even when it is
+    // hidden.
+    if (beyond || holdsClipped(run.layers, placed))
+        run.setUnchanged(false);
     return run.finish({}, false);
 }
 
@@ -256,7 +269,12 @@ std::int32_t setFolderLevel(CmdMngr &m, const LayerPlaceBody &v) {
     run.layers.renumber();
     if (set == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
-    run.setUnchanged(true);
+    // Its members leave or join the folders around it, whose visibility and opacity they take,
+    // and a layer clipped right above it may clip to another base. A hidden folder shows
+    // nothing of its own.
+    const LayerBase *next = run.layers.at(v.layer + v.members + 1);
+    run.setUnchanged((!folder->visible() || folder->attrs().opacity == 0) &&
+                     !(next && next->clipped()));
     // The folder and its members.
     run.info.changes = {
         undoChange::ShiftedDepths{v.layer, v.members + 1, std::int32_t{v.depth} - oldDepth}};

@@ -35,6 +35,11 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
 }
 
 std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
+    run.applyVisibility(a);
+    const Box rect = imageRectOf(run.paper, a);
+    // A folder moved takes the deeper layers after its new place as its members.
+    const LayerBase *layer = run.layers.at(a);
+    const bool beyond = (layer && layer->isFolder()) || holdsClipped(run.layers, a);
     // The layer keeps its depth: a place with no folder around that depth, or a folder taken
     // away from its members, is refused and the layer goes back.
     const std::int32_t moved = run.layers.changeNested([&] { return run.paper.moveLayer(a, b); },
@@ -51,10 +56,13 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     run.info.changes = {undoChange::MovedLayer{a, moved}};
     run.markStale(Stale::Same, a);
     run.markStale(Stale::Same, moved);
-    // Beyond the layer's own paint, the layers it passes may clip to another layer, and a
-    // folder moved takes other members: the whole paper is drawn again, even for a hidden
-    // layer, which may be a clipping base.
-    return run.finish({}, false);
+    // The layers clipped to it at its old place and at its new one change wherever their
+    // paint lies, even when it is hidden.
+    if (beyond || holdsClipped(run.layers, moved)) {
+        run.setUnchanged(false);
+        return run.finish({}, false);
+    }
+    return run.finish(rect, true);
 }
 
 std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {

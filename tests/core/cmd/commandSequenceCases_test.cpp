@@ -96,6 +96,12 @@ protected:
         putU32(x.body.data() + 4, static_cast<std::uint32_t>(depth | (members << 16)));
         return x;
     }
+    // Layer code 42: the folder at `row` and its `members` layers set to `depth`.
+    static Action folderLevel(std::int32_t row, std::int32_t depth, std::int32_t members) {
+        Action x = moveFolder(row, row, depth, members);
+        x.code = 42;
+        return x;
+    }
     // Layer code 40: the layer at `from` moved to `to`, at `depth`.
     static Action moveToDepth(std::int32_t from, std::int32_t to, std::int32_t depth) {
         Action x = moveFolder(from, to, depth, 0);
@@ -402,10 +408,11 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
 }
 
 // Layers clipped to a layer show only on its paint, and a clipped layer right above a folder
-// clips to nothing. A layer added, taken away, moved or merged beside them, or a folder taken
-// away, merged or released, gives them another base wherever their paint lies, even when the
-// layer itself was hidden; a folder released also lets its members show without its
-// visibility and opacity. Each step's report covers what the step changed on the picture.
+// clips to nothing. A layer added, taken away, moved or merged beside them, or a folder moved,
+// taken away, merged or released, gives them another base wherever their paint lies, even
+// when the layer itself was hidden; a folder released or set to another level also lets its
+// members show without the visibility and opacity of the folder they leave. Each step's
+// report covers what the step changed on the picture.
 TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
     constexpr std::uint32_t kShown = LayerDesc::kVisible;
     constexpr std::uint32_t kClipped = LayerDesc::kVisible | LayerDesc::kClipping;
@@ -467,6 +474,15 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
          folderBelowClipped(kShown, 255, pair(kLayerReleaseFolder, 2))},
         {"a folder merged under the layer clipped above it",
          folderBelowClipped(kShown, 255, pair(kLayerMergeFolder, 2))},
+        {"a hidden layer moved to a level from under the layer clipped to it",
+         clippedTo(0, moveToDepth(2, 1, 0))},
+        {"a hidden empty folder moved under the layer clipped",
+         {newRow(0, LayerDesc::kFolder), newRow(2, kShown, square), refill(3, 0xFF2040C0),
+          newRow(3, kClipped), refill(4, 0xFF30C050), moveFolder(1, 3, 0, 0)}},
+        {"a folder taken out of a folder at half opacity",
+         {newRow(1, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128),
+          newRow(2, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 1),
+          newRow(3, kShown, {0, 0, 40, 32}, 2), refill(4, 0xFF2040C0), folderLevel(3, 0, 1)}},
         {"an empty folder deleted from under the layer clipped above it",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
