@@ -130,7 +130,11 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
                                             kLayerOpMergeEmpty};
     LayerCommandRun run(m, kOps[kind]);
     run.applyVisibility(v.layer);
-    const Box rect = imageRectOf(run.paper, v.layer);
+    // The layers clipped to a layer merged away take the base below, even when it is hidden.
+    const bool rebased = kind == 0 && holdsClipped(run.layers, v.layer);
+    const Box rect = rebased ? Box{} : imageRectOf(run.paper, v.layer);
+    if (rebased)
+        run.setUnchanged(false);
     std::unique_ptr<LayerBase> upperOld, lowerOld;
     const std::int32_t result = run.layers.mergeDown(v.layer, lower, kind, &upperOld, &lowerOld);
     if (result < 0)
@@ -157,6 +161,9 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     run.applyVisibility(v.layer);
     const Box rect = imageRectOf(run.paper, v.layer);
     const std::int32_t type = v.kind;
+    const LayerBase *layer = run.layers.at(v.layer);
+    const bool wasFolder = layer && layer->isFolder();
+    const bool wasBase = holdsClipped(run.layers, v.layer);
     std::unique_ptr<LayerBase> old;
     // A folder that holds layers keeps its type: as anything else it would leave them in no
     // folder, which the paper file cannot hold. The folder goes back and nothing changed.
@@ -172,6 +179,12 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
     run.layers.renumber();
     if (converted == LayerList::kNotNested)
         return CmdMngr::kBadParameter;
+    // The layers clipped right above a layer made a folder clip to nothing, and those above a
+    // folder made a layer clip to it, even when it is hidden.
+    if ((type == kLayerTypeFolder) != wasFolder && (wasBase || holdsClipped(run.layers, v.layer))) {
+        run.setUnchanged(false);
+        return replaced(run, v.layer, std::move(old), {}, Stale::Same);
+    }
     return replaced(run, v.layer, std::move(old), rect, Stale::Same);
 }
 

@@ -137,6 +137,14 @@ protected:
         putU32(x.body.data() + 4, colour);
         return x;
     }
+    // A layer code whose body is two rows, a kind and no colour.
+    static Action kinds(std::uint8_t code, std::uint16_t layer, std::uint16_t other,
+                        std::uint8_t kind) {
+        Action x = pair(code, layer, other);
+        x.body.resize(20, 0);
+        x.body[4] = kind;
+        return x;
+    }
     // A layer code whose body is a pair of rows.
     static Action pair(std::uint8_t code, std::uint16_t first, std::uint16_t second = 0) {
         Action x;
@@ -408,11 +416,11 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
 }
 
 // Layers clipped to a layer show only on its paint, and a clipped layer right above a folder
-// clips to nothing. A layer added, taken away, moved or merged beside them, or a folder moved,
-// taken away, merged or released, gives them another base wherever their paint lies, even
-// when the layer itself was hidden; a folder released or set to another level also lets its
-// members show without the visibility and opacity of the folder they leave. Each step's
-// report covers what the step changed on the picture.
+// clips to nothing. A layer added, taken away, moved, merged or made a folder beside them, or
+// a folder moved, taken away, merged, released or made a layer, gives them another base
+// wherever their paint lies, even when the layer itself was hidden; a folder released or set
+// to another level also lets its members show without the visibility and opacity of the
+// folder they leave. Each step's report covers what the step changed on the picture.
 TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
     constexpr std::uint32_t kShown = LayerDesc::kVisible;
     constexpr std::uint32_t kClipped = LayerDesc::kVisible | LayerDesc::kClipping;
@@ -483,6 +491,13 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
          {newRow(1, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128),
           newRow(2, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 1),
           newRow(3, kShown, {0, 0, 40, 32}, 2), refill(4, 0xFF2040C0), folderLevel(3, 0, 1)}},
+        {"a layer merged into the one below from under the layer clipped to it",
+         clippedTo(kShown, kinds(kLayerMerge, 2, 1, 0))},
+        {"a layer under the layer clipped made a folder",
+         clippedTo(kShown, kinds(kLayerConvert, 2, 0, kLayerTypeFolder))},
+        {"an empty folder under the layer clipped above it made a layer",
+         {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
+          refill(4, 0xFF30C050), kinds(kLayerConvert, 3, 0, kLayerTypeNormal)}},
         {"an empty folder deleted from under the layer clipped above it",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
