@@ -3,6 +3,7 @@
 // single-colour layer turned into the selection (22) and the selection into a single-colour
 // layer (23). Codes 20 and 21 have no handler.
 #include "core/cmd/commandBody_p.h"
+#include "core/cmd/layerCommandRun_p.h"
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/paperCommands.h"
 #include "core/cmd/paperUndoRecord.h"
@@ -101,11 +102,13 @@ struct AttrCommand {
         Box rect;
         std::unique_ptr<LayerBase> layer;
         std::unique_ptr<Mask> mask;
+        // The layers clipped to the layer taken away take the base below.
+        const bool rebased = holdsClipped(paper.layers(), row);
         const std::int32_t result =
             paper.maskFromSingleColorLayer(row, maskIndex, mode, rect, &layer, &mask);
         if (result < 0)
             return CmdMngr::kFailed;
-        info.rect = rect;
+        info.rect = rebased ? Box{} : rect;
         info.changes = {undoChange::LayerAndMask{
             row, std::move(layer), MaskSlotChange::fromCombine(result, std::move(mask))}};
         refreshSelection();

@@ -2,6 +2,8 @@
 #include "commandSequence.h"
 #include "core/brush/strokePoint.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/paperBodies.h"
+#include "core/paper/masks/maskList.h"
 #include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -416,11 +418,12 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
 }
 
 // Layers clipped to a layer show only on its paint, and a clipped layer right above a folder
-// clips to nothing. A layer added, taken away, moved, merged or made a folder beside them, or
-// a folder moved, taken away, merged, released or made a layer, gives them another base
-// wherever their paint lies, even when the layer itself was hidden; a folder released or set
-// to another level also lets its members show without the visibility and opacity of the
-// folder they leave. Each step's report covers what the step changed on the picture.
+// clips to nothing. A layer added, taken away (made the selection too), moved, merged or made
+// a folder beside them, or a folder moved, taken away, merged, released or made a layer, gives
+// them another base wherever their paint lies, even when the layer itself was hidden; a folder
+// released or set to another level also lets its members show without the visibility and
+// opacity of the folder they leave. Each step's report covers what the step changed on the
+// picture.
 TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
     constexpr std::uint32_t kShown = LayerDesc::kVisible;
     constexpr std::uint32_t kClipped = LayerDesc::kVisible | LayerDesc::kClipping;
@@ -498,6 +501,19 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
         {"an empty folder under the layer clipped above it made a layer",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), kinds(kLayerConvert, 3, 0, kLayerTypeNormal)}},
+        {"a single-colour layer under the layer clipped made the selection",
+         [&] {
+             std::vector<Action> v =
+                 clippedTo(kShown, kinds(kLayerConvert, 2, 0, kLayerTypeSingleColor));
+             Action x;
+             x.group = kGroupPaper;
+             x.code = kPaperLayerToSelection;
+             x.body.assign(LayerToSelectionBody::kSize, 0);
+             putU16(x.body.data(), kMaskNew);
+             putU16(x.body.data() + 2, 2);
+             v.push_back(x);
+             return v;
+         }()},
         {"an empty folder deleted from under the layer clipped above it",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
