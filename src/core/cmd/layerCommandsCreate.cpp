@@ -38,8 +38,10 @@ bool newLayerShowsNothing(const LayerList &layers, std::int32_t row, const Layer
     // The layers clipped right above it clip to it, or to nothing above a folder.
     if (holdsClipped(layers, row))
         return false;
+    // The deeper layers right after a folder are its members: they leave the folder around
+    // them for it.
     if (desc.flags & LayerDesc::kFolder)
-        return true;
+        return layers.descendantCount(row) == 0;
     const BlendModeEntry &mode = BlendModeTable::entry(desc.blendMode);
     return desc.opacity == 0 || (desc.color >> 24) == 0 ||
            ((mode.flags & kBlendFlagSingleColorNeutral) &&
@@ -124,6 +126,10 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
         return CmdMngr::kNoNameBuffer;
     const LayerAttrs oldAttrs = layer->attrs();
     const std::string oldName = layer->name();
+    // A layer at another depth leaves or joins the folders around it, whose visibility and
+    // opacity it takes, and the layers clipped to it at its old depth take another base.
+    const bool deeper = body.depth != layer->depth();
+    const bool wasBase = holdsClipped(run.layers, index);
     const Size size = run.paper.size();
     Box rect = layer->isFolder() ? Box{0, 0, size.w, size.h} : imageRectOf(run.paper, index);
 
@@ -144,12 +150,14 @@ std::int32_t setAttributes(CmdMngr &manager, CmdParam &command,
 
     LayerInfo now;
     now.fromAttributes(layer->attrs());
-    run.setUnchanged(!old.differsInDisplay(now));
+    run.setUnchanged(!old.differsInDisplay(now) && !deeper);
     if (run.unchanged())
         rect = LayerCommandRun::kTokenRect;
     Box base;
     if ((clippedBefore || layer->clipped()) && clippingBaseRect(run.paper, index, base))
         rect = unite(rect, base);
+    if (deeper && (wasBase || holdsClipped(run.layers, index)))
+        rect = {};
 
     return run.finish(rect, false);
 }

@@ -197,14 +197,20 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     const Mask *mask = run.paper.masks().at(v.other);
     if (!mask || !run.layers.at(v.layer))
         return CmdMngr::kFailed;
-    run.applyVisibility(v.layer);
     const std::int32_t row =
         run.layers.addSingleColorLayerFromMask(v.layer, v.kind, v.option, v.colour, mask);
     if (row < 0)
         return CmdMngr::kFailed;
     run.layers.renumber();
+    // The new layer shows as it is made, whatever the row below it.
+    run.applyVisibility(row);
     run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(Stale::From, row);
+    // The layers clipped right above it now clip to it.
+    if (holdsClipped(run.layers, row)) {
+        run.setUnchanged(false);
+        return run.finish({}, false);
+    }
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }
 

@@ -81,6 +81,12 @@ protected:
         x.kind = Action::Kind::Undo;
         return x;
     }
+    // Layer code 8 on row: shown, mode 0, at depth.
+    static Action attributesAt(std::uint16_t row, std::uint16_t depth) {
+        Action x = attributesWithDepth(depth);
+        putU16(x.body.data(), row);
+        return x;
+    }
     static Action attributesWithDepth(std::uint16_t depth) {
         Action x = attributes(0, 0);
         putU16(x.body.data() + 8, depth);
@@ -145,6 +151,13 @@ protected:
         Action x = pair(code, layer, other);
         x.body.resize(20, 0);
         x.body[4] = kind;
+        return x;
+    }
+    // Layer code 34: a single-colour layer above row, opaque where the selection is.
+    static Action colourFromSelection(std::uint16_t row) {
+        Action x = kinds(kLayerColourFromMask, row, 0, 0);
+        x.body[5] = 255;
+        putU32(x.body.data() + 8, 0x2040C0);
         return x;
     }
     // A layer code whose body is a pair of rows.
@@ -418,13 +431,13 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
 }
 
 // Layers clipped to a layer show only on its paint, and a clipped layer right above a folder
-// clips to nothing. A layer added, taken away (made the selection too), moved, merged or made
-// a folder beside them, or a folder moved, taken away, merged, released or made a layer, gives
-// them another base wherever their paint lies, even when the layer itself was hidden; a folder
-// released or set to another level also lets its members show without the visibility and
-// opacity of the folder they leave. Each step's report covers what the step changed on the
-// picture.
-TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
+// clips to nothing. A layer added, taken away (made the selection too), moved, merged, set to
+// another depth or made a folder beside them, or a folder moved, taken away, merged, released
+// or made a layer, gives them another base wherever their paint lies, even when the layer
+// itself was hidden. A layer or folder entering or leaving a folder takes or loses its
+// visibility and opacity, and a new layer shows as it is made, whatever the row below it.
+// Each step's report covers what the step changed on the picture.
+TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThemAndTheFoldersAround) {
     constexpr std::uint32_t kShown = LayerDesc::kVisible;
     constexpr std::uint32_t kClipped = LayerDesc::kVisible | LayerDesc::kClipping;
     const Box square{4, 4, 6, 6};
@@ -514,6 +527,17 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThem) {
              v.push_back(x);
              return v;
          }()},
+        {"a single-colour layer made from the selection above a hidden layer",
+         {newRow(1, 0), select, colourFromSelection(2)}},
+        {"a folder at half opacity made above the members of a folder",
+         {newFolder(1), newRow(2, kShown, {0, 0, 40, 32}, 1), refill(3, 0xFF2040C0),
+          newRow(2, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128)}},
+        {"a layer set out of a folder at half opacity",
+         {newRow(1, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128),
+          newRow(2, kShown, {0, 0, 40, 32}, 1), refill(3, 0xFF2040C0), attributesAt(3, 0)}},
+        {"a layer under the layer clipped set into the folder below",
+         {newFolder(1), newRow(2, kShown, square), refill(3, 0xFF2040C0), newRow(3, kClipped),
+          refill(4, 0xFF30C050), attributesAt(3, 1)}},
         {"an empty folder deleted from under the layer clipped above it",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
