@@ -44,6 +44,11 @@ std::int32_t LayerCommandRun::finish(const Box &rect, bool useToken) {
     return fileUndo(manager, info);
 }
 
+std::int32_t LayerCommandRun::finishWhole() {
+    setUnchanged(false);
+    return finish({}, false);
+}
+
 Box imageRectOf(const Paper &paper, std::int32_t index) {
     Box rect;
     layerImageRectAt(paper, index, rect);

@@ -33,6 +33,9 @@ public:
     // command's and the record's, then fileUndo: 2, the refusal of a change put back for
     // want of its undo record, or 3 for a change kept that could not be put back.
     std::int32_t finish(const Box &rect, bool useToken);
+    // finish for a change that reaches the whole picture, as when layers clipped beside the
+    // row take another base: wherever their paint lies, even with the row hidden.
+    std::int32_t finishWhole();
 
     CmdMngr &manager;
     Paper &paper;

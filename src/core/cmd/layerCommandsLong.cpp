@@ -132,9 +132,7 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
     run.applyVisibility(v.layer);
     // The layers clipped to a layer merged away take the base below, even when it is hidden.
     const bool rebased = kind == 0 && holdsClipped(run.layers, v.layer);
-    const Box rect = rebased ? Box{} : imageRectOf(run.paper, v.layer);
-    if (rebased)
-        run.setUnchanged(false);
+    const Box rect = imageRectOf(run.paper, v.layer);
     std::unique_ptr<LayerBase> upperOld, lowerOld;
     const std::int32_t result = run.layers.mergeDown(v.layer, lower, kind, &upperOld, &lowerOld);
     if (result < 0)
@@ -151,7 +149,7 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
         run.info.changes = {
             undoChange::ReplacedPair{lower, std::move(lowerOld), v.layer, std::move(upperOld)}};
     run.markStale(Stale::From, lower);
-    return run.finish(rect, false);
+    return rebased ? run.finishWhole() : run.finish(rect, false);
 }
 
 // The kind byte is the new type, the option byte takes the old picture's luminance as the
@@ -181,11 +179,11 @@ std::int32_t convertLayer(CmdMngr &m, const LayerKindBody &v) {
         return CmdMngr::kBadParameter;
     // The layers clipped right above a layer made a folder clip to nothing, and those above a
     // folder made a layer clip to it, even when it is hidden.
-    if ((type == kLayerTypeFolder) != wasFolder && (wasBase || holdsClipped(run.layers, v.layer))) {
+    const bool rebased =
+        (type == kLayerTypeFolder) != wasFolder && (wasBase || holdsClipped(run.layers, v.layer));
+    if (rebased)
         run.setUnchanged(false);
-        return replaced(run, v.layer, std::move(old), {}, Stale::Same);
-    }
-    return replaced(run, v.layer, std::move(old), rect, Stale::Same);
+    return replaced(run, v.layer, std::move(old), rebased ? Box{} : rect, Stale::Same);
 }
 
 std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
@@ -217,7 +215,7 @@ std::int32_t moveToLevel(CmdMngr &m, const LayerPlaceBody &v) {
     // The layers clipped to it at its old place and at its new one change, even when it is
     // hidden.
     if (beyond || holdsClipped(run.layers, moved))
-        run.setUnchanged(false);
+        return run.finishWhole();
     return run.finish({}, false);
 }
 
@@ -260,7 +258,7 @@ std::int32_t moveFolder(CmdMngr &m, const LayerPlaceBody &v) {
     // The layers clipped to it at its old place and at its new one change, even when it is
     // hidden.
     if (beyond || holdsClipped(run.layers, placed))
-        run.setUnchanged(false);
+        return run.finishWhole();
     return run.finish({}, false);
 }
 

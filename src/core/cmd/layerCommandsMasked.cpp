@@ -207,10 +207,8 @@ std::int32_t colourLayerFromMask(CmdMngr &m, const LayerKindBody &v) {
     run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(Stale::From, row);
     // The layers clipped right above it now clip to it.
-    if (holdsClipped(run.layers, row)) {
-        run.setUnchanged(false);
-        return run.finish({}, false);
-    }
+    if (holdsClipped(run.layers, row))
+        return run.finishWhole();
     return run.finish(mask->hasImage() ? mask->rect() : LayerCommandRun::kTokenRect, false);
 }
 

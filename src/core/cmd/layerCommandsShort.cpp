@@ -23,15 +23,13 @@ std::int32_t deleteLayer(LayerCommandRun &run, std::int32_t a) {
     run.applyVisibility(a);
     // The layers clipped to it, shown or hidden with it, take the base below.
     const bool rebased = holdsClipped(run.layers, a);
-    const Box rect = rebased ? Box{} : imageRectOf(run.paper, a);
-    if (rebased)
-        run.setUnchanged(false);
+    const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<LayerBase> removed;
     if (!run.paper.removeLayer(a, &removed))
         return CmdMngr::kFailed;
     run.info.changes = {undoChange::RemovedLayer{a, std::move(removed)}};
     run.markStale(Stale::From, a);
-    return run.finish(rect, true);
+    return rebased ? run.finishWhole() : run.finish(rect, true);
 }
 
 std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
@@ -58,10 +56,8 @@ std::int32_t moveLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b) {
     run.markStale(Stale::Same, moved);
     // The layers clipped to it at its old place and at its new one change wherever their
     // paint lies, even when it is hidden.
-    if (beyond || holdsClipped(run.layers, moved)) {
-        run.setUnchanged(false);
-        return run.finish({}, false);
-    }
+    if (beyond || holdsClipped(run.layers, moved))
+        return run.finishWhole();
     return run.finish(rect, true);
 }
 
@@ -82,10 +78,8 @@ std::int32_t duplicateLayer(LayerCommandRun &run, std::int32_t a, std::int32_t b
     run.info.changes = {undoChange::AddedLayer{.index = copy}};
     run.markStale(Stale::From, copy);
     // The layers clipped right above the copy now clip to it.
-    if (holdsClipped(run.layers, copy)) {
-        run.setUnchanged(false);
-        return run.finish({}, false);
-    }
+    if (holdsClipped(run.layers, copy))
+        return run.finishWhole();
     return run.finish(rect, true);
 }
 
@@ -93,9 +87,7 @@ std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     run.applyVisibility(a);
     // The layers clipped to it clip to the merged layer, which holds the paint below too.
     const bool rebased = holdsClipped(run.layers, a);
-    const Box rect = rebased ? Box{} : imageRectOf(run.paper, a);
-    if (rebased)
-        run.setUnchanged(false);
+    const Box rect = imageRectOf(run.paper, a);
     std::unique_ptr<LayerBase> upper, lower;
     const std::int32_t merged = run.layers.mergeDown(a, a - 1, 0, &upper, &lower);
     if (merged < 0)
@@ -103,7 +95,7 @@ std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     run.paper.setCurrentLayer(merged, false);
     run.info.changes = {undoChange::MergedLayers{a - 1, std::move(lower), a, std::move(upper)}};
     run.markStale(Stale::From, a - 1);
-    return run.finish(rect, true);
+    return rebased ? run.finishWhole() : run.finish(rect, true);
 }
 
 std::int32_t cropToPaper(LayerCommandRun &run, std::int32_t a) {
@@ -233,10 +225,8 @@ std::int32_t mergeFolder(LayerCommandRun &run, std::int32_t a) {
     run.info.changes = {undoChange::CollapsedRun{a, members, std::move(replaced)}};
     run.markStale(Stale::From, a);
     // A layer clipped right above the folder clips to the merged layer now.
-    if (holdsClipped(run.layers, a)) {
-        run.setUnchanged(false);
-        return run.finish({}, false);
-    }
+    if (holdsClipped(run.layers, a))
+        return run.finishWhole();
     return run.finish(Box::fromRect(shown), true);
 }
 
@@ -306,10 +296,8 @@ std::int32_t splitOrCopy(LayerCommandRun &run, std::int32_t a, std::int32_t b, b
         run.info.changes = {undoChange::AddedLayer{.index = a + 1}};
     run.markStale(Stale::From, a);
     // The layers clipped right above the new layer now clip to it.
-    if (holdsClipped(run.layers, a + 1)) {
-        run.setUnchanged(false);
-        return run.finish({}, false);
-    }
+    if (holdsClipped(run.layers, a + 1))
+        return run.finishWhole();
     return run.finish(Box::fromRect(inside), true);
 }
 
