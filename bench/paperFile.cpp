@@ -5,19 +5,19 @@
 // our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
 // every side is checked to give the saved bytes, and every side starts cold: before each run,
 // untimed, the block pool gives its slabs and the heap its free pages back to the system. Save:
-// ours writes the paper file; the peer gathers the same runs from the layers' blocks, packs
-// them with zlib level 6 on the same worker threads (a window of runs at a time, side by side)
-// and writes them to a file in order, so both sides do the same work on the same threads. Each
-// save is followed by a run of its peer, so that the row gives both wall times under the same
-// load (wall_vs_zlib6 ours over the peer's) and the cores each side kept busy. The save rows give
-// the file's size over the peer's (size_vs_zlib6: the file also holds the records of empty blocks,
-// which weigh in the sparse scene), the packed runs' bytes over zlib's of the same runs
-// (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs of each kind of layer (painted,
-// photographic, flat, screen-toned); process_cpu_s is the CPU time of all threads in a save, beside
-// the clock on a loaded machine. Scenes: a 4000 x 3000 paper with 20 layers of the four kinds, a
-// 12000 x 12000 paper with sparse layers and an 8000 x 8000 paper with 20 painted layers (5000 x
-// 5000 of each painted, about 2 GB of pixels); the counters give the file size and what one more
-// empty layer adds to it. The files are removed at the end.
+// ours writes the paper file, checked to be the file saved on one thread; the peer gathers the same
+// runs from the layers' blocks, packs them with zlib level 6 on the same worker threads (a window
+// of runs at a time, side by side) and writes them to a file in order, so both sides do the same
+// work on the same threads. Each save is followed by a run of its peer, so that the row gives both
+// wall times under the same load (wall_vs_zlib6 ours over the peer's) and the cores each side kept
+// busy. The save rows give the file's size over the peer's (size_vs_zlib6: the file also holds the
+// records of empty blocks, which weigh in the sparse scene), the packed runs' bytes over zlib's of
+// the same runs (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs of each kind of
+// layer (painted, photographic, flat, screen-toned); process_cpu_s is the CPU time of all threads
+// in a save, beside the clock on a loaded machine. Scenes: a 4000 x 3000 paper with 20 layers of
+// the four kinds, a 12000 x 12000 paper with sparse layers and an 8000 x 8000 paper with 20 painted
+// layers (5000 x 5000 of each painted, about 2 GB of pixels); the counters give the file size and
+// what one more empty layer adds to it. The files are removed at the end.
 //
 // Both sides write a window of planes on a thread of their own while the next is compressed;
 // on one thread neither overlaps. The save figures below were taken while the peer still
@@ -504,7 +504,11 @@ Prepared &prepared(const Scene &scene) {
     for (const RunRef &run : p.runs)
         p.rawBytes += run.blocks.size() * static_cast<std::uint64_t>(run.plane->blockBytes);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
-    p.fileBytes = saveTo(paper, p.path);
+    {
+        // The file every save is checked against: the one saved on one thread.
+        const ScopedThreadCount one(1);
+        p.fileBytes = saveTo(paper, p.path);
+    }
     p.zlibSaveBytes = zlibSave(p.runs, p.path + ".zsave");
     std::remove((p.path + ".zsave").c_str());
     // Our packed bytes over zlib's for each kind of layer, run by run.
@@ -542,6 +546,22 @@ Prepared &prepared(const Scene &scene) {
         writeRuns(p.chunks, lzPack, p.lzPath);
     }
     return p;
+}
+
+// Whether two files hold the same bytes.
+bool sameFiles(const std::string &a, const std::string &b) {
+    File fa(a, File::ModeRead), fb(b, File::ModeRead);
+    if (fa.length() != fb.length())
+        return false;
+    Bytes ba(1 << 20), bb(1 << 20);
+    for (std::uint64_t left = fa.length(); left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, ba.size()));
+        if (fa.read(ba.data(), n) != n || fb.read(bb.data(), n) != n ||
+            std::memcmp(ba.data(), bb.data(), n) != 0)
+            return false;
+        left -= n;
+    }
+    return true;
 }
 
 // The CPU seconds of every thread of the process so far: with the clock, it tells waiting from
@@ -595,10 +615,13 @@ void BM_PaperSave(benchmark::State &state) {
         peerCpu += processCpuSeconds() - cpu;
     }
     file.close();
+    const bool sameAsOneThread = sameFiles(p.path + ".save", p.path);
     std::remove((p.path + ".save").c_str());
     std::remove(peerPath.c_str());
     if (!same)
         state.SkipWithError("the peer wrote another file than before");
+    if (!sameAsOneThread)
+        state.SkipWithError("the save differs from the one made on one thread");
     const auto runs = static_cast<double>(state.iterations());
     state.counters["zlib6_s"] = peerWall / runs;
     state.counters["wall_vs_zlib6"] = oursWall / peerWall;
