@@ -122,15 +122,40 @@ bool BlockImgCore::collapseIfUniform(ImgBlock &block) {
     return true;
 }
 
+namespace {
+
+// Whether rows of w bytes all hold v, compared eight bytes at a time (the compiler widens a
+// known width further).
+template <std::int32_t W = 0>
+bool rowsHold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std::int32_t h,
+              std::uint8_t v) {
+    if constexpr (W != 0)
+        w = W;
+    const std::uint64_t word = v * std::uint64_t{0x0101010101010101};
+    const std::int32_t whole = w / 8 * 8;
+    for (std::int32_t y = 0; y < h; ++y, p += stride) {
+        std::uint64_t differ = 0;
+        for (std::int32_t x = 0; x < whole; x += 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, p + x, 8);
+            differ |= bytes ^ word;
+        }
+        for (std::int32_t x = whole; x < w; ++x)
+            differ |= p[x] ^ v;
+        if (differ != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BlockImgCore::uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w,
                                 std::int32_t h) {
-    for (std::int32_t x = 1; x < w; ++x)
-        if (p[x] != p[0])
-            return false;
-    for (std::int32_t y = 1; y < h; ++y)
-        if (std::memcmp(p + y * stride, p, static_cast<std::size_t>(w)) != 0)
-            return false;
-    return true;
+    if (w <= 0 || h <= 0)
+        return true;
+    // Blocks of 64 pixels a row are the common case.
+    return w == 64 ? rowsHold<64>(p, stride, w, h, p[0]) : rowsHold(p, stride, w, h, p[0]);
 }
 
 void BlockImgCore::raiseError(std::int32_t code, const char *file, std::int32_t line) const {

@@ -89,8 +89,14 @@ void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
             !block.image)
             throw std::bad_alloc();
         const std::int32_t x = piece.x - at.col * size, y = piece.y - at.row * size;
-        for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
-            std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
+        // The rows of a whole block of the layers' size are copied at a width known here.
+        constexpr std::int32_t kLayerBlock = 64;
+        if (piece.w == kLayerBlock)
+            for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
+                std::memcpy(block.image->getPixelPtr(x, y + r), from, kLayerBlock);
+        else
+            for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
+                std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
         return true;
     });
 }
@@ -213,6 +219,10 @@ private:
     // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
     // layer and builds its reduced images. Runs on the pool, after the layer's last channel.
     void finishLayer(PsdLayerLoad &load);
+    // Makes the preview the layer was made without, reduced from its planes as they are, and
+    // draws the thumbnail from it when asked (else the thumbnail keeps the colour it was made
+    // with).
+    void showLayer(LayerBase &layer, bool thumbnail) const;
     // The work of expanding channel c of the layer, for ordering the pool's items: its
     // stored bytes and the pixels of its rectangle.
     std::int64_t channelWork(const PsdLayerLoad &load, std::size_t c) const;
@@ -457,6 +467,9 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
     };
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
     desc.rect = layerRect(attr.bounds, paper);
+    // A layer's preview is made once its channels are in (finishLayer), not first reduced from
+    // its empty image.
+    desc.imageFollows = true;
     describe(attr, i, desc);
     if (attr.dividerKind == 1 || attr.dividerKind == 2)
         return false; // the folder was made at its divider
@@ -623,6 +636,7 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
     }
     if (!written) {
         load.failed(PsdCode::kNoChannelWritten);
+        showLayer(layer, false);
         return;
     }
     // The record's bounds on the layer, which keeps only the paper's part of bounds too large.
@@ -632,8 +646,15 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
     if (!alphaWritten && inside)
         planes->plane(3)->fillBox(bounds, 255, 1);
     layer.compact();
-    if (inside)
-        layer.updateThumbnail(bounds);
+    showLayer(layer, inside);
+}
+
+void PsdImporter::showLayer(LayerBase &layer, bool thumbnail) const {
+    layer.updatePreview(args_.paper->size());
+    if (thumbnail)
+        layer.updateThumbnail(layer.rect());
+    else
+        layer.resetPreview(layer.color() & 0x00FFFFFF);
 }
 
 std::int32_t PsdImporter::loadComposite() {

@@ -233,13 +233,20 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
     const std::uint8_t *table = request.stored.data();
     const std::uint8_t *rows = table + 2 * h;
     const std::uint8_t *src = rows;
-    // A row that expandRow would not take whole: cut off inside a run, or past its spare.
-    for (std::int64_t y = 0; y < h && w != 0; ++y) {
-        const std::int32_t c = getBE16(table + 2 * y);
-        const std::int64_t n = PackBitsCodec::expandedLength(c, src);
-        if (n < 0 || n > 2 * w)
+    // A row that expandRow would not take whole (cut off inside a run, or past its spare)
+    // fails the channel before any row is expanded.
+    for (std::int64_t y = 0; y < h && w != 0;) {
+        constexpr std::int64_t kRows = 64;
+        const std::uint8_t *starts[kRows];
+        std::int32_t counts[kRows];
+        const std::int64_t n = std::min(kRows, h - y);
+        for (std::int64_t i = 0; i < n; ++i, ++y) {
+            starts[i] = src;
+            counts[i] = getBE16(table + 2 * y);
+            src += counts[i];
+        }
+        if (!PackBitsCodec::rowsExpandWithin(starts, counts, static_cast<std::size_t>(n), 2 * w))
             return PsdCode::kImageShort;
-        src += c;
     }
     if (w != 0 && h != 0) {
         const std::int64_t most = std::min<std::int64_t>(std::max(firstRows, bandRows), h);
