@@ -523,6 +523,45 @@ void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_pt
     load.layer = &layer;
 }
 
+namespace {
+
+// The blocks of planes under a rectangle as they were, when every one of them was uniform (a
+// layer just made): putting them back undoes whatever was written there since.
+class UniformBlocks {
+public:
+    // False, holding nothing, when a block under the rectangle holds pixels.
+    bool take(std::span<BlkImgChannel *const> planes, const Box &rect) {
+        bool uniform = true;
+        for (BlkImgChannel *plane : planes)
+            forEachBlockInRect(*plane, rect, [&](ImgBlock &block, BlockPoint, const Box &) {
+                uniform = uniform && !block.hasData;
+                blocks_.push_back({plane, &block, block.value, block.stale});
+                return uniform;
+            });
+        if (!uniform)
+            blocks_.clear();
+        return uniform;
+    }
+    void restore() {
+        for (const Kept &kept : blocks_) {
+            kept.plane->freeBlockData(*kept.block);
+            kept.block->value = kept.value;
+            kept.block->stale = kept.stale;
+        }
+    }
+
+private:
+    struct Kept {
+        BlkImgChannel *plane;
+        ImgBlock *block;
+        std::uint32_t value;
+        bool stale;
+    };
+    std::vector<Kept> blocks_;
+};
+
+} // namespace
+
 bool PsdImporter::writeBands(const PsdFile &psd, PsdChannelData &request,
                              std::span<BlkImgChannel *const> planes, std::int32_t &code) {
     if (!request.storedRows || psd.depth != 8 || planes.empty())
@@ -532,13 +571,22 @@ bool PsdImporter::writeBands(const PsdFile &psd, PsdChannelData &request,
     // Bands end on the planes' block rows, so that every block inside the channel's rectangle
     // is written whole by one band and is never first set to its uniform value.
     const std::int32_t firstRows = size - (request.y - first.blockOf(request.y) * size);
+    // A damaged channel leaves its planes as they were. Over blocks that are all uniform (a
+    // layer just made) the bands go in as they are expanded and are undone when a damaged row
+    // turns up; over others every row is checked before the first band.
+    UniformBlocks before;
+    const bool undoable =
+        before.take(planes, Box{request.x, request.y, request.width, request.height});
     code = psd.expandStoredRowBands(
         request, firstRows, size,
         [&](const std::uint8_t *rows, std::int32_t top, std::int32_t count) {
             const Box area{request.x, request.y + top, request.width, count};
             for (BlkImgChannel *plane : planes)
                 writeRect(*plane, area, rows, request.width);
-        });
+        },
+        !undoable);
+    if (code != PsdCode::kOk && undoable)
+        before.restore();
     return true;
 }
 
