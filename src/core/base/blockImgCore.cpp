@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <stdexcept>
 
@@ -124,13 +128,9 @@ bool BlockImgCore::collapseIfUniform(ImgBlock &block) {
 
 namespace {
 
-// Whether rows of w bytes all hold v, compared eight bytes at a time (the compiler widens a
-// known width further).
-template <std::int32_t W = 0>
+// Whether rows of w bytes all hold v, compared eight bytes at a time.
 bool rowsHold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std::int32_t h,
               std::uint8_t v) {
-    if constexpr (W != 0)
-        w = W;
     const std::uint64_t word = v * std::uint64_t{0x0101010101010101};
     const std::int32_t whole = w / 8 * 8;
     for (std::int32_t y = 0; y < h; ++y, p += stride) {
@@ -148,6 +148,25 @@ bool rowsHold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std:
     return true;
 }
 
+// rowsHold for rows of 64 bytes (a block row), a row in four 16-byte compares.
+bool rows64Hold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t h, std::uint8_t v) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(v));
+    for (std::int32_t y = 0; y < h; ++y, p += stride) {
+        const auto *row = reinterpret_cast<const __m128i *>(p);
+        const __m128i first = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(row), want),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(row + 1), want));
+        const __m128i second = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(row + 2), want),
+                                             _mm_cmpeq_epi8(_mm_loadu_si128(row + 3), want));
+        if (_mm_movemask_epi8(_mm_and_si128(first, second)) != 0xFFFF)
+            return false;
+    }
+    return true;
+#else
+    return rowsHold(p, stride, 64, h, v);
+#endif
+}
+
 } // namespace
 
 bool BlockImgCore::uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w,
@@ -155,7 +174,7 @@ bool BlockImgCore::uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, st
     if (w <= 0 || h <= 0)
         return true;
     // Blocks of 64 pixels a row are the common case.
-    return w == 64 ? rowsHold<64>(p, stride, w, h, p[0]) : rowsHold(p, stride, w, h, p[0]);
+    return w == 64 ? rows64Hold(p, stride, h, p[0]) : rowsHold(p, stride, w, h, p[0]);
 }
 
 void BlockImgCore::raiseError(std::int32_t code, const char *file, std::int32_t line) const {

@@ -8,6 +8,7 @@
 #include "core/base/paperLimits.h"
 #include "core/base/planeKinds.h"
 #include "core/base/progressSink.h"
+#include "core/base/streamFill.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/docViewCallback.h"
@@ -89,16 +90,19 @@ void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
             !block.image)
             throw std::bad_alloc();
         const std::int32_t x = piece.x - at.col * size, y = piece.y - at.row * size;
-        // The rows of a whole block of the layers' size are copied at a width known here.
+        // The rows of a whole block of the layers' size go past the caches: a layer's blocks
+        // are far more than the caches hold, and fresh ones are not in them.
         constexpr std::int32_t kLayerBlock = 64;
-        if (piece.w == kLayerBlock)
+        if (piece.w == kLayerBlock &&
+            (reinterpret_cast<std::uintptr_t>(block.image->getPixelPtr(x, y)) & 15) == 0)
             for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
-                std::memcpy(block.image->getPixelPtr(x, y + r), from, kLayerBlock);
+                streamCopy16(block.image->getPixelPtr(x, y + r), from, kLayerBlock);
         else
             for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
                 std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
         return true;
     });
+    streamFence();
 }
 
 // Writes the delivered rows of a channel into a plane at the request's rectangle.
