@@ -30,6 +30,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -273,47 +274,81 @@ void BM_BakeClipGroup(benchmark::State &state) {
 }
 
 // The stack composited by pixman onto the white paper, in bands of rows spread over the worker
-// threads. Returns the last composite.
-std::vector<std::uint32_t> pixmanStack(benchmark::State &state, Scene &scene,
-                                       std::size_t threadCount) {
-    const ScopedThreadCount threads(threadCount);
-    std::vector<std::uint32_t> base(static_cast<std::size_t>(kW) * kH);
-    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base.data(), kW * 4);
-    std::vector<pixman_image_t *> layers, masks;
-    for (std::size_t i = 0; i < scene.pixmanLayers.size(); ++i) {
-        layers.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
-                                                  scene.pixmanLayers[i].data(), kW * 4));
-        const pixman_color_t c = {0, 0, 0, std::uint16_t(scene.pixmanOpacity[i] * 257)};
-        masks.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
-                                                     : nullptr);
+// threads (bands of 64 rows, the height of our tiles).
+class PixmanStack {
+public:
+    explicit PixmanStack(Scene &scene) : base_(static_cast<std::size_t>(kW) * kH) {
+        dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base_.data(), kW * 4);
+        for (std::size_t i = 0; i < scene.pixmanLayers.size(); ++i) {
+            layers_.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
+                                                       scene.pixmanLayers[i].data(), kW * 4));
+            const pixman_color_t c = {0, 0, 0, std::uint16_t(scene.pixmanOpacity[i] * 257)};
+            masks_.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
+                                                          : nullptr);
+            ops_.push_back(scene.pixmanOps[i]);
+        }
     }
-    // Bands of 64 rows, the height of our tiles.
-    constexpr std::int32_t kBand = 64;
-    const auto band = [&](std::size_t b) {
-        const std::int32_t y = static_cast<std::int32_t>(b) * kBand;
-        const std::int32_t h = std::min(kBand, kH - y);
-        std::fill_n(base.begin() + std::ptrdiff_t{y} * kW, std::size_t(h) * kW, 0xFFFFFFFFu);
-        for (std::size_t i = 0; i < layers.size(); ++i)
-            pixman_image_composite32(scene.pixmanOps[i], layers[i], masks[i], dst, 0, y, 0, y, 0, y,
-                                     kW, h);
-    };
-    const std::size_t bands = (kH + kBand - 1) / kBand;
-    for (auto _ : state) {
-        if (threadCount == 1)
+    ~PixmanStack() {
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            pixman_image_unref(layers_[i]);
+            if (masks_[i] != nullptr)
+                pixman_image_unref(masks_[i]);
+        }
+        pixman_image_unref(dst_);
+    }
+    PixmanStack(const PixmanStack &) = delete;
+    PixmanStack &operator=(const PixmanStack &) = delete;
+
+    // One composite of the whole paper on the pool's threads (a plain loop on one).
+    void compose() {
+        constexpr std::int32_t kBand = 64;
+        const auto band = [&](std::size_t b) {
+            const std::int32_t y = static_cast<std::int32_t>(b) * kBand;
+            const std::int32_t h = std::min(kBand, kH - y);
+            std::fill_n(base_.begin() + std::ptrdiff_t{y} * kW, std::size_t(h) * kW, 0xFFFFFFFFu);
+            for (std::size_t i = 0; i < layers_.size(); ++i)
+                pixman_image_composite32(ops_[i], layers_[i], masks_[i], dst_, 0, y, 0, y, 0, y, kW,
+                                         h);
+        };
+        const std::size_t bands = (kH + kBand - 1) / kBand;
+        if (WorkerPool::instance().threadCount() == 1)
             for (std::size_t b = 0; b < bands; ++b)
                 band(b);
         else
             parallelFor(bands, 1, band);
-        benchmark::DoNotOptimize(base.data());
+        benchmark::DoNotOptimize(base_.data());
     }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        pixman_image_unref(layers[i]);
-        if (masks[i] != nullptr)
-            pixman_image_unref(masks[i]);
-    }
-    pixman_image_unref(dst);
+    const std::vector<std::uint32_t> &pixels() const { return base_; }
+
+private:
+    std::vector<std::uint32_t> base_;
+    pixman_image_t *dst_ = nullptr;
+    std::vector<pixman_image_t *> layers_, masks_;
+    std::vector<pixman_op_t> ops_;
+};
+
+// The stack composited by pixman on threadCount threads, timed by the benchmark. Returns the
+// last composite.
+std::vector<std::uint32_t> pixmanStack(benchmark::State &state, Scene &scene,
+                                       std::size_t threadCount) {
+    const ScopedThreadCount threads(threadCount);
+    PixmanStack pixman(scene);
+    for (auto _ : state)
+        pixman.compose();
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
-    return base;
+    return pixman.pixels();
+}
+
+// The largest difference of a channel between our composite and pixman's.
+int worstChannelDiff(const XDib32 &image, const std::vector<std::uint32_t> &theirs) {
+    int worst = 0;
+    for (std::int32_t y = 0; y < kH; ++y) {
+        const auto *ours = reinterpret_cast<const std::uint8_t *>(image.getPixelPtr(0, y));
+        const auto *peer = reinterpret_cast<const std::uint8_t *>(&theirs[std::size_t(y) * kW]);
+        for (std::int32_t i = 0; i < 4 * kW; ++i)
+            worst = std::max(worst, std::abs(int(ours[i]) - int(peer[i])));
+    }
+    return worst;
 }
 
 // pixman's nearest operators; most modes take its generic path, so its picture differs from
@@ -330,17 +365,46 @@ void BM_PixmanOverTenLayers(benchmark::State &state) {
         pixmanStack(state, scene, static_cast<std::size_t>(state.range(0)));
     Box all{0, 0, kW, kH};
     scene.compositor.composeRect(scene.image, all);
-    int worst = 0;
-    for (std::int32_t y = 0; y < kH; ++y) {
-        const auto *ours = reinterpret_cast<const std::uint8_t *>(scene.image.getPixelPtr(0, y));
-        const auto *peer = reinterpret_cast<const std::uint8_t *>(&theirs[std::size_t(y) * kW]);
-        for (std::int32_t i = 0; i < 4 * kW; ++i)
-            worst = std::max(worst, std::abs(int(ours[i]) - int(peer[i])));
-    }
+    const int worst = worstChannelDiff(scene.image, theirs);
     state.counters["max_channel_diff"] = worst;
     // Each of the ten blends may round a level apart.
     if (worst > 10)
         state.SkipWithError("pixman's composite differs from ours");
+}
+
+// Ours and pixman's OVER of the ten normal layers one after the other in every iteration, on
+// the same threads, each timed by the clock, so that both meet the same load: the time is
+// ours, pixman_ms pixman's mean and vs_pixman ours over it. Both pictures are checked alike.
+void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    Scene &scene = normalLayers();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
+    PixmanStack pixman(scene);
+    const Box all{0, 0, kW, kH};
+    // Once untimed each: the first composites also pay for the first touch of their memory.
+    Box warm = all;
+    scene.compositor.composeRect(scene.image, warm);
+    pixman.compose();
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        Box r = all;
+        scene.compositor.composeRect(scene.image, r);
+        benchmark::DoNotOptimize(scene.image.bits);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        ours += wall;
+        start = Clock::now();
+        pixman.compose();
+        theirs += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const int worst = worstChannelDiff(scene.image, pixman.pixels());
+    state.counters["max_channel_diff"] = worst;
+    if (worst > 10)
+        state.SkipWithError("pixman's composite differs from ours");
+    state.counters["pixman_ms"] = 1000 * theirs / static_cast<double>(state.iterations());
+    state.counters["vs_pixman"] = ours / theirs;
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 
 // The floor of any composite of the ten layers: each layer's bytes read once and one image
@@ -431,6 +495,12 @@ BENCHMARK(BM_PixmanOverTenLayers)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_TenNormalLayersBesidePixman)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_MergeDownWholePaper)
     ->ArgName("threads")
     ->Arg(1)
