@@ -504,11 +504,6 @@ Prepared &prepared(const Scene &scene) {
     for (const RunRef &run : p.runs)
         p.rawBytes += run.blocks.size() * static_cast<std::uint64_t>(run.plane->blockBytes);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
-    {
-        // The file every save is checked against: the one saved on one thread.
-        const ScopedThreadCount one(1);
-        p.fileBytes = saveTo(paper, p.path);
-    }
     p.zlibSaveBytes = zlibSave(p.runs, p.path + ".zsave");
     std::remove((p.path + ".zsave").c_str());
     // Our packed bytes over zlib's for each kind of layer, run by run.
@@ -535,9 +530,16 @@ Prepared &prepared(const Scene &scene) {
     desc.color = 0xFFFFFF;
     const std::int32_t extra = paper.layers().addLayerFromDesc(desc);
     const std::string emptyPath = p.path + ".empty";
-    p.emptyLayerBytes = saveTo(paper, emptyPath) - p.fileBytes;
+    const std::uint64_t withEmptyLayer = saveTo(paper, emptyPath);
     std::remove(emptyPath.c_str());
     paper.removeLayer(extra, nullptr);
+    {
+        // The file every save is checked against: the paper as the benchmarks find it, saved
+        // on one thread.
+        const ScopedThreadCount one(1);
+        p.fileBytes = saveTo(paper, p.path);
+    }
+    p.emptyLayerBytes = withEmptyLayer - p.fileBytes;
     if (&scene != &kScenes[2]) {
         p.chunks = gatherChunks(p.runs);
         p.zlibPath = p.path + ".zlib";
