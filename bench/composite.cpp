@@ -9,6 +9,20 @@
 // layer read once, one image written), and the same layers with three of them textured (a grey
 // texture image, a tone, an inverted texture). Last the merges: one painted layer merged down into
 // another, and a clipping group baked into one layer.
+//
+// A whole-paper recomposite of the ten normal layers is 2961 tiles; the least work a thread is
+// given (about a millisecond of blending: 52 tiles of ten layers) still spreads them over all
+// eight threads, which take them as they come, so it leaves no core idle there. What a thread
+// did not fetch ahead was the first layer of each tile: the next draw of a tile is fetched
+// toward the cache while one blends, but a thread did not know its next tile. It now takes
+// four tiles in a row and fetches the next tile's first layer while the last layer of one
+// blends. BM_TenNormalLayersBesidePixman runs pixman's OVER after each run of ours on the same
+// threads. Under a load of 13 to 17 (three builds running), the builds before and after
+// interleaved, three runs each, ours over pixman: before, 1 thread 0.84, 0.94, 0.80 and 8
+// threads 0.89, 0.72, 0.99 (CPU time 0.90, 0.99, 0.92); after, 1 thread 0.92, 0.90, 0.84 and 8
+// threads 0.79, 0.80, 0.71 (CPU time 0.83, 0.90, 0.91). At this load the figures swing by more
+// than the change; no quiet machine was had to measure the 8-thread row where it is bound by
+// memory.
 #include "core/base/blkPlanes.h"
 #include "core/base/channel.h"
 #include "core/base/paperLimits.h"
@@ -36,6 +50,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace morvane {
@@ -372,9 +387,19 @@ void BM_PixmanOverTenLayers(benchmark::State &state) {
         state.SkipWithError("pixman's composite differs from ours");
 }
 
+// The CPU seconds of every thread of the process so far: on a loaded machine, where the clock
+// also counts the waits for a processor, the work itself.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Ours and pixman's OVER of the ten normal layers one after the other in every iteration, on
 // the same threads, each timed by the clock, so that both meet the same load: the time is
-// ours, pixman_ms pixman's mean and vs_pixman ours over it. Both pictures are checked alike.
+// ours, pixman_ms pixman's mean and vs_pixman ours over it, cpu_vs_pixman the same ratio of
+// the CPU time of all threads. Both pictures are checked alike.
 void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
     using Clock = std::chrono::steady_clock;
     Scene &scene = normalLayers();
@@ -385,8 +410,9 @@ void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
     Box warm = all;
     scene.compositor.composeRect(scene.image, warm);
     pixman.compose();
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, ourCpu = 0, theirCpu = 0;
     for (auto _ : state) {
+        double cpu = processCpuSeconds();
         Clock::time_point start = Clock::now();
         Box r = all;
         scene.compositor.composeRect(scene.image, r);
@@ -394,9 +420,12 @@ void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         ours += wall;
+        ourCpu += processCpuSeconds() - cpu;
+        cpu = processCpuSeconds();
         start = Clock::now();
         pixman.compose();
         theirs += std::chrono::duration<double>(Clock::now() - start).count();
+        theirCpu += processCpuSeconds() - cpu;
     }
     const int worst = worstChannelDiff(scene.image, pixman.pixels());
     state.counters["max_channel_diff"] = worst;
@@ -404,6 +433,7 @@ void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
         state.SkipWithError("pixman's composite differs from ours");
     state.counters["pixman_ms"] = 1000 * theirs / static_cast<double>(state.iterations());
     state.counters["vs_pixman"] = ours / theirs;
+    state.counters["cpu_vs_pixman"] = ourCpu / theirCpu;
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 

@@ -76,6 +76,23 @@
 // blocks, which the peer's buffers of the runs meet too, and each plane's 14 or so runs
 // expand as one batch, so that the eight workers wait for the slowest of each plane's
 // second round before the next plane's runs are read.
+//
+// The save with each window's planes cut into runs side by side (the records of their empty
+// blocks made there, on the worker threads, instead of by the writing thread), every run's head,
+// bytes and padding written at once, and windows of an eighth of the save's allocated blocks
+// (4 MiB at least, 64 MiB at most) instead of 64 MiB: the sparse paper was compressed in two
+// windows, 43 planes then 5, so that the writing of the first 43 waited for all their
+// compression and overlapped only the last 5 planes'; it is now eight windows. The blocks of the
+// first window's planes were scanned twice on one thread before its compression began (11 ms
+// each: for the window's bound and for the runs); the planes' sizes are now counted side by side
+// once, and the writing thread spends about 3.5 ms a layer instead of 5 (thread CPU time, load
+// 22). Measured under a load of 11 to 14 (8 cores, three builds running), runs of the build
+// before and after interleaved, two each, ours / the peer, sparse: before, 1 thread 1.27 / 1.97 s
+// and 1.16 / 1.78 s (0.65, 0.65), 8 threads 0.44 / 0.72 s and 0.44 / 0.75 s (0.61, 0.59; 3.0 and
+// 2.6 cores); after, 1 thread 1.09 / 1.88 s and 0.99 / 1.59 s (0.58, 0.62), 8 threads 0.57 /
+// 0.94 s and 0.32 / 0.44 s (0.60, 0.72; 2.0 and 3.4 cores). At this load the 8-thread rows get
+// two to three and a half cores and measure the work more than its spread; no quiet machine was
+// had for them. Every save is now checked to be the file the same paper saves on one thread.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

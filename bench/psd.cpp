@@ -31,6 +31,23 @@
 // 1 thread 1.35 / 1.28 s and 1.29 / 0.89 s, 8 threads 0.45 / 0.44 s and 0.31 / 0.81 s. Ours
 // alone is 4 to 8 % faster on 1 thread (the 48 MB composite no longer made in the open); the
 // floor swings too much at this load for the ratios to say more.
+//
+// Where the open's time beyond reading and expanding went, by perf samples and thread CPU time of
+// opens on 1 thread (load 12 to 20): the rows' run headers walked once over each whole channel
+// before any row was expanded (7 % of the open), the copy of each band into fresh blocks (11 %:
+// their lines read from memory before they were written) and the check of whole blocks for one
+// value (4 %), the layers' previews made twice, once from each empty layer as it was made (23 ms
+// of 1.27 s) and again once its channels were in (70 to 100 ms, a block's sampled rows fetched
+// one at a time), beside the expansion's 55 %, the pages the kernel clears (9 %) and the file
+// read (4 %). The composite is not made in the open. Now a channel over a layer just made is
+// expanded without the walk (a damaged row puts the blocks back as they were), whole block rows
+// are written past the caches, a block row is checked in four 16-byte compares, the preview is
+// made once, and the next block's sampled rows are fetched while one is reduced.
+// Under a load of 15 to 17 (three builds running), the builds before and after interleaved, two
+// runs each, ours / the floor: before, 1 thread 1.19 / 1.15 s and 1.27 / 1.19 s (1.03, 1.06), 8
+// threads 0.85 / 1.11 s and 0.57 / 0.68 s; after, 1 thread 0.85 / 1.16 s and 0.78 / 1.04 s
+// (0.74, 0.74), 8 threads 0.51 / 1.05 s and 0.48 / 0.97 s. The open's CPU time on 1 thread went
+// from 1.05-1.15 s to 0.74-0.76 s (load 11 to 12); no quiet machine was had.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -50,7 +67,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,92 +272,74 @@ bool unpackRow(const std::uint8_t *in, std::size_t n, std::uint8_t *out, std::si
 // timing and checked by a plain decoder to expand back to the channel) expanded by our codec
 // into a buffer of its own: the floor of an open with our decoder. Its buffers are faulted in
 // at once as the program's large arrays and the block pool's slabs are, so that both sides
-// pay the same for fresh memory. It expands the channels on the pool's threads, one channel
-// to a task, as the open does.
-class Floor {
-public:
-    explicit Floor(Prepared &p) : p_(p) {
-        const auto w = static_cast<std::size_t>(kSize.w);
-        Bytes buffer, check(w * static_cast<std::size_t>(kSize.h));
-        Bytes out(w * 2);
-        PackBitsCodec codec;
-        forEachChannel(*p.paper, buffer, [&](const Bytes &b) {
-            packed_.emplace_back();
-            lengths_.emplace_back();
-            for (std::int32_t y = 0; y < kSize.h; ++y) {
-                codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
-                const std::int32_t n = codec.encodeRow(kSize.w, b.data() + w * y);
-                packed_.back().insert(packed_.back().end(), out.data(), out.data() + n);
-                lengths_.back().push_back(n);
-                same_ =
-                    unpackRow(out.data(), static_cast<std::size_t>(n), check.data() + w * y, w) &&
-                    same_;
-            }
-            same_ = same_ && check == b;
-        });
-    }
-    // Reads the file and expands every channel; the planes stay until free().
-    void run() {
-        const auto w = static_cast<std::size_t>(kSize.w);
-        File file(p_.path, File::ModeRead);
+// pay the same for fresh memory. The argument: the threads the channels are expanded on (one
+// channel to a task), as the open's.
+void BM_RawReadAndUnpack(benchmark::State &state) {
+    Prepared &p = prepared();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
+    const auto w = static_cast<std::size_t>(kSize.w);
+    std::vector<Bytes> packed;
+    std::vector<std::vector<std::int32_t>> lengths;
+    bool same = true;
+    Bytes buffer, check(w * static_cast<std::size_t>(kSize.h));
+    Bytes out(w * 2);
+    PackBitsCodec codec;
+    forEachChannel(*p.paper, buffer, [&](const Bytes &b) {
+        packed.emplace_back();
+        lengths.emplace_back();
+        for (std::int32_t y = 0; y < kSize.h; ++y) {
+            codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+            const std::int32_t n = codec.encodeRow(kSize.w, b.data() + w * y);
+            packed.back().insert(packed.back().end(), out.data(), out.data() + n);
+            lengths.back().push_back(n);
+            same =
+                unpackRow(out.data(), static_cast<std::size_t>(n), check.data() + w * y, w) && same;
+        }
+        same = same && check == b;
+    });
+    using Memory = std::unique_ptr<std::uint8_t, decltype(&std::free)>;
+    const auto fresh = [](std::size_t n) {
+        Memory memory(static_cast<std::uint8_t *>(allocateForWrite(n)), &std::free);
+        if (!memory)
+            throw std::bad_alloc();
+        return memory;
+    };
+    std::vector<Memory> planes;
+    const auto readAndUnpack = [&] {
+        File file(p.path, File::ModeRead);
         const Memory bytes = fresh(file.length());
         if (file.read(bytes.get(), file.length()) != file.length())
-            same_ = false;
-        while (planes_.size() < packed_.size())
-            planes_.emplace_back(nullptr, &std::free);
+            same = false;
+        while (planes.size() < packed.size())
+            planes.emplace_back(nullptr, &std::free);
         std::atomic<bool> decoded{true};
-        parallelFor(packed_.size(), 1, [&](std::size_t c) {
-            planes_[c] = fresh(w * kSize.h);
+        parallelFor(packed.size(), 1, [&](std::size_t c) {
+            planes[c] = fresh(w * kSize.h);
             PackBitsCodec rows;
-            const std::uint8_t *in = packed_[c].data();
+            const std::uint8_t *in = packed[c].data();
             for (std::int32_t y = 0; y < kSize.h; ++y) {
-                const auto n = static_cast<std::size_t>(lengths_[c][static_cast<std::size_t>(y)]);
-                rows.setOutput(planes_[c].get() + w * y, kSize.w);
+                const auto n = static_cast<std::size_t>(lengths[c][static_cast<std::size_t>(y)]);
+                rows.setOutput(planes[c].get() + w * y, kSize.w);
                 if (!rows.decode(static_cast<std::int32_t>(n), in))
                     decoded = false;
                 in += n;
             }
         });
-        same_ = same_ && decoded;
+        same = same && decoded;
         benchmark::DoNotOptimize(bytes.get());
-    }
-    void free() { planes_.clear(); }
-    // Whether every channel was expanded to the layers' bytes so far.
-    bool same() const { return same_; }
-
-private:
-    using Memory = std::unique_ptr<std::uint8_t, decltype(&std::free)>;
-    static Memory fresh(std::size_t n) {
-        Memory memory(static_cast<std::uint8_t *>(allocateForWrite(n)), &std::free);
-        if (!memory)
-            throw std::bad_alloc();
-        return memory;
-    }
-
-    Prepared &p_;
-    std::vector<Bytes> packed_;
-    std::vector<std::vector<std::int32_t>> lengths_;
-    std::vector<Memory> planes_;
-    bool same_ = true;
-};
-
-// The argument: the threads the floor expands the channels on.
-void BM_RawReadAndUnpack(benchmark::State &state) {
-    Prepared &p = prepared();
-    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
-    Floor floor(p);
-    floor.run();
-    floor.free();
+    };
+    readAndUnpack();
+    planes.clear();
     double faults = 0;
     for (auto _ : state) {
         const double before = minorFaults();
-        floor.run();
+        readAndUnpack();
         faults += minorFaults() - before;
         state.PauseTiming();
-        floor.free();
+        planes.clear();
         state.ResumeTiming();
     }
-    if (!floor.same())
+    if (!same)
         state.SkipWithError("the expanded channels differ from the layers'");
     state.counters["faults_per_run"] = faults / static_cast<double>(state.iterations());
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
@@ -349,10 +347,7 @@ void BM_RawReadAndUnpack(benchmark::State &state) {
 }
 
 // The argument: the threads the open may use (its layers are expanded on the worker pool).
-// Each open is followed by a run of the floor on the same threads, timed by the clock, so that
-// both meet the same load: floor_ms is the floor's mean and vs_floor the open over it.
 void BM_PsdOpen(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
     Prepared &p = prepared();
     const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
     const auto open = [&] {
@@ -370,35 +365,21 @@ void BM_PsdOpen(benchmark::State &state) {
         paper.reset();
         BlockPool::instance().releaseToSystem();
     };
-    Floor floor(p);
     std::unique_ptr<Paper> warmUp = open();
     close(warmUp);
-    floor.run();
-    floor.free();
-    double faults = 0, opens = 0, floors = 0;
+    double faults = 0;
     for (auto _ : state) {
         const double before = minorFaults();
-        Clock::time_point start = Clock::now();
         std::unique_ptr<Paper> paper = open();
-        opens += std::chrono::duration<double>(Clock::now() - start).count();
         faults += minorFaults() - before;
-        // Closing is not part of the open, nor is the floor's run, nor freeing its planes.
+        // Closing is not part of the open (nor is freeing the peer's planes).
         state.PauseTiming();
         if (!sameChannels(*p.paper, *paper))
             state.SkipWithError("the opened layers differ from the saved ones");
         close(paper);
-        start = Clock::now();
-        floor.run();
-        floors += std::chrono::duration<double>(Clock::now() - start).count();
-        floor.free();
         state.ResumeTiming();
     }
-    if (!floor.same())
-        state.SkipWithError("the floor's channels differ from the layers'");
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = 1000 * floors / runs;
-    state.counters["vs_floor"] = opens / floors;
-    state.counters["faults_per_run"] = faults / runs;
+    state.counters["faults_per_run"] = faults / static_cast<double>(state.iterations());
     state.counters["file_MB"] = static_cast<double>(p.fileBytes) / 1e6;
     channelBytes(state);
 }
