@@ -1,7 +1,9 @@
 #include "core/paper/layers/cacheTiles.h"
 
 #include "core/base/appException.h"
+#include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
+#include "core/base/layerTile.h"
 #include "core/paper/layers/layerCache.h"
 
 #include <algorithm>
@@ -25,7 +27,6 @@ bool CacheTiles::fit(const Box &r) {
     const auto n = static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_);
     try {
         tiles_.resize(n);
-        where_.assign(n, TileRows{});
         stale_.assign(n, 1);
         touched_.assign(n, 0);
     } catch (const std::exception &e) {
@@ -41,8 +42,6 @@ bool CacheTiles::fit(const Box &r) {
 void CacheTiles::clear() {
     tiles_.clear();
     tiles_.shrink_to_fit();
-    where_.clear();
-    where_.shrink_to_fit();
     stale_.clear();
     touched_.clear();
     rect_ = {};
@@ -97,28 +96,32 @@ bool CacheTiles::load(BlkPlanes &planes, const Box &r) {
         if (!stale_[i])
             return true;
         const Box box = tileBox(col, row);
-        std::unique_ptr<PlaneArray4> &tile = tiles_[i];
+        std::unique_ptr<Tile> &tile = tiles_[i];
         try {
-            if (!tile)
-                tile = std::make_unique<PlaneArray4>();
-            if (!tile->isValid()) {
-                if (!tile->create(box, true))
+            if (!tile) {
+                auto made = std::make_unique<Tile>();
+                if (!made->planes.create(box, true))
                     return false;
-                TileRows &r = where_[i];
                 for (std::int32_t k = 0; k < 4; ++k)
-                    r.plane[k] = tile->entryAt(k)->getPixelPtr(0, 0);
-                r.x = box.x;
-                r.y = box.y;
-                r.step = tile->entryAt(0)->stride;
-                r.height = box.h;
+                    made->plane[k] = made->planes.entryAt(k)->getPixelPtr(0, 0);
+                made->x = box.x;
+                made->y = box.y;
+                made->step = made->planes.entryAt(0)->stride;
+                made->height = box.h;
+                tile = std::move(made);
             }
         } catch (const std::exception &e) {
             if (!isMemoryFailure(e))
                 throw;
             return false;
         }
-        if (!putPlaneArray(planes, *tile, box))
-            return false;
+        // Block by block: a uniform block is one fill of each row.
+        for (std::int32_t k = 0; k < 4; ++k) {
+            const BlkImgChannel *plane = k < planes.planeCount ? planes.plane(k) : nullptr;
+            if (!plane)
+                return false;
+            readChannelRect(*plane, box, tile->plane[k], tile->step);
+        }
         stale_[i] = 0;
         return true;
     });
@@ -129,7 +132,7 @@ bool CacheTiles::readAgain(BlkPlanes &planes, const Box &r) {
         return false;
     return forEachTile(r, [&](std::size_t i, std::int32_t col, std::int32_t row) {
         Box piece = tileBox(col, row);
-        return !intersectBox(piece, r) || putPlaneArray(planes, *tiles_[i], piece);
+        return !intersectBox(piece, r) || putPlaneArray(planes, tiles_[i]->planes, piece);
     });
 }
 
@@ -138,7 +141,7 @@ bool CacheTiles::copyTo(PlaneArrayN &dst, const Box &r) const {
         Box piece = tileBox(col, row);
         if (!intersectBox(piece, r))
             return true;
-        return !stale_[i] && dst.copyFrom(piece.position(), *tiles_[i], piece);
+        return !stale_[i] && dst.copyFrom(piece.position(), tiles_[i]->planes, piece);
     });
 }
 
@@ -187,7 +190,7 @@ bool CacheTiles::writeTouched(BlkPlanes &planes, const Box &area, std::vector<Bo
                     return false;
                 Point to = piece.position();
                 Box from = piece;
-                if (!planes.copyFromPlanes(*tiles_[i], to, from))
+                if (!planes.copyFromPlanes(tiles_[i]->planes, to, from))
                     return false;
                 run = run.isEmpty() ? piece : unionOfBoxes(run, piece);
             }

@@ -52,7 +52,7 @@ public:
         if (!inGrid(x, y))
             return nullptr;
         const std::size_t i = indexOf(x, y);
-        return stale_[i] ? nullptr : tiles_[i].get();
+        return stale_[i] ? nullptr : &tiles_[i]->planes;
     }
     // The rows of the four planes at (x, y) and their steps (the tile's width); run receives
     // the pixels from x to the tile's right edge, below the rows under y in the tile. False
@@ -62,9 +62,9 @@ public:
         if (!inGrid(p.x, p.y))
             return false;
         const std::size_t i = indexOf(p.x, p.y);
-        const TileRows &t = where_[i];
-        if (stale_[i] || !t.plane[0])
+        if (stale_[i] || !tiles_[i])
             return false;
+        const Tile &t = *tiles_[i];
         const std::int32_t dx = p.x - t.x, dy = p.y - t.y;
         for (std::int32_t k = 0; k < 4; ++k) {
             rows[k] = t.plane[k] + std::ptrdiff_t{dy} * t.step + dx;
@@ -87,9 +87,10 @@ public:
     bool writeTouched(BlkPlanes &planes, const Box &area, std::vector<Box> &written);
 
 private:
-    // Where a made tile's planes lie: its first pixel in each plane, its corner, row step (its
-    // width) and height.
-    struct TileRows {
+    // A made tile: its planes, and where they lie: each plane's first pixel, the tile's corner,
+    // its row step (its width) and height.
+    struct Tile {
+        PlaneArray4 planes;
         std::uint8_t *plane[4] = {};
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -117,8 +118,7 @@ private:
     std::int32_t firstRow_ = 0;
     std::int32_t cols_ = 0;
     std::int32_t rows_ = 0;
-    std::vector<std::unique_ptr<PlaneArray4>> tiles_;
-    std::vector<TileRows> where_;
+    std::vector<std::unique_ptr<Tile>> tiles_;
     // One flag per tile: it holds nothing of the layer (also while not made).
     std::vector<std::uint8_t> stale_;
     // One flag per tile: a stroke painted it and it is not written back yet.
