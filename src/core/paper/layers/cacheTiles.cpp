@@ -4,11 +4,23 @@
 #include "core/base/blkImgChannel.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/layerTile.h"
-#include "core/paper/layers/layerCache.h"
 
 #include <algorithm>
 
 namespace morvane {
+
+namespace {
+
+bool hasFourPlanes(const BlkPlanes &planes) {
+    if (planes.planeCount < 4)
+        return false;
+    for (std::int32_t k = 0; k < 4; ++k)
+        if (!planes.plane(k))
+            return false;
+    return true;
+}
+
+} // namespace
 
 CacheTiles::CacheTiles() = default;
 
@@ -116,23 +128,27 @@ bool CacheTiles::load(BlkPlanes &planes, const Box &r) {
             return false;
         }
         // Block by block: a uniform block is one fill of each row.
-        for (std::int32_t k = 0; k < 4; ++k) {
-            const BlkImgChannel *plane = k < planes.planeCount ? planes.plane(k) : nullptr;
-            if (!plane)
-                return false;
-            readChannelRect(*plane, box, tile->plane[k], tile->step);
-        }
+        if (!hasFourPlanes(planes))
+            return false;
+        for (std::int32_t k = 0; k < 4; ++k)
+            readChannelRect(*planes.plane(k), box, tile->plane[k], tile->step);
         stale_[i] = 0;
         return true;
     });
 }
 
 bool CacheTiles::readAgain(BlkPlanes &planes, const Box &r) {
-    if (!load(planes, r))
+    if (!hasFourPlanes(planes) || !load(planes, r))
         return false;
     return forEachTile(r, [&](std::size_t i, std::int32_t col, std::int32_t row) {
         Box piece = tileBox(col, row);
-        return !intersectBox(piece, r) || putPlaneArray(planes, tiles_[i]->planes, piece);
+        if (!intersectBox(piece, r))
+            return true;
+        const Tile &t = *tiles_[i];
+        const std::ptrdiff_t at = std::ptrdiff_t{piece.y - t.y} * t.step + (piece.x - t.x);
+        for (std::int32_t k = 0; k < 4; ++k)
+            readChannelRect(*planes.plane(k), piece, t.plane[k] + at, t.step);
+        return true;
     });
 }
 
