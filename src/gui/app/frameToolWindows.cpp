@@ -158,13 +158,10 @@ void FrameToolWindows::setSizeLocked(bool locked) {
     bases_.dragState().setSizeLocked(locked);
 }
 
-bool FrameToolWindows::updateListWindows() {
-    // Both windows' tool bars follow their commands' states, so neither is left a pass behind.
-    bool updated = false;
+void FrameToolWindows::updateListWindows() {
     for (const int index : {LayerWnd::kIndex, MaskWnd::kIndex})
         if (UICtrlWnd *w = mngr_.window(index))
-            updated = w->idleUpdateCmdUI() || updated;
-    return updated;
+            w->idleUpdateCmdUI();
 }
 
 void FrameToolWindows::blitPreview() {

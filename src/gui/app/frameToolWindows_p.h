@@ -46,7 +46,7 @@ private:
     // SizeLockCopies
     void setSizeLocked(bool locked) override;
     // ModalIdleWork
-    bool updateListWindows() override;
+    void updateListWindows() override;
     void blitPreview() override;
     bool refreshPendingWindow() override;
 

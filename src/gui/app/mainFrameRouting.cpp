@@ -2,7 +2,6 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
-#include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
@@ -10,6 +9,7 @@
 #include "gui/base/toolModes.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/view/zarelView.h"
 
 #include <QWheelEvent>
@@ -60,20 +60,21 @@ void CMainFrame::openPathFromInstance(const QString &path) {
 }
 
 int CMainFrame::onViewReady() {
-    const ToolPair tool = modeMngr_.currentTool();
-    if (tool != ToolPair{Mode::kLayerTools, LayerSub::kTrim} &&
-        tool != ToolPair{Mode::kLayerTools, LayerSub::kRectTracker})
-        return 0;
+    const ToolPair trimming{Mode::kLayerTools, LayerSub::kTrim};
+    const ToolPair tracker{Mode::kLayerTools, LayerSub::kRectTracker};
     int visited = 0;
     for (CZarelView *view : canvasViews()) {
-        view->inputFlags &= ~CZarelView::kFrameDrag;
-        view->inputFlags |= CZarelView::kCursorPending;
-        view->redrawNow(true, false, false);
+        // Giving back a tool may leave these two; the views after that are left as they are.
+        const ToolPair tool = modeMngr_.currentTool();
+        if (tool != trimming && tool != tracker)
+            break;
+        // A tracker frame does not outlive the opening of a paper window: every view drops its
+        // frame, and the tracker gives back the tool it replaced.
+        LayerTools::hideTrackerFrame(*view);
+        if (tool == tracker)
+            LayerTools::giveBackTrackedTool(*view, true);
         ++visited;
     }
-    // The options page shows the tool's rows for the view it now works on.
-    if (visited > 0)
-        brushWindows_->showPageRows();
     return visited;
 }
 
@@ -142,8 +143,8 @@ bool CMainFrame::idlePass(IdleClock &clock, int count) {
         const std::uint32_t now = tickCount();
         if (now - clock.lastIdleUpdate >= kCmdUiThrottleMs) {
             clock.lastIdleUpdate = now;
-            if (modalIdle_ != nullptr && modalIdle_->updateListWindows())
-                return true;
+            if (modalIdle_ != nullptr)
+                modalIdle_->updateListWindows();
         }
     }
     const CZarelView *active = activeView();

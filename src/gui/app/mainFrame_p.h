@@ -98,8 +98,9 @@ public:
 class ModalIdleWork {
 public:
     virtual ~ModalIdleWork() = default;
-    // The layer and mask windows' command update; true when either did something.
-    virtual bool updateListWindows() { return false; }
+    // The layer and mask windows' command update. It never ends the pass: the windows answer
+    // the update with nothing, however many buttons changed.
+    virtual void updateListWindows() {}
     // The preview window draws the paper's preview now.
     virtual void blitPreview() {}
     // The first of the preview, layer, mask and pen windows waiting for a refresh gets it.
