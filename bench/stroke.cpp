@@ -17,11 +17,12 @@
 //   the flat cache filled tile by tile as the dabs reach it, its pages made as first written,
 //   quiet machine (load under 2): 5.8 / 10.8 ms, 186 / 11.5 ms (16); every row the stroke
 //   crosses wrote a fresh page of a 12000-byte row in each plane;
-//   the stroke's copy kept in 64-pixel tiles made when a dab first reaches them, three runs at
-//   load 13: 12.0-16.5 / 16.2-23.1 ms, 14.3-17.7 / 16.5-23.3 ms (0.67-0.87 of libmypaint's in
-//   each run); about 1500 pages made a stroke where there were 16000 (the 12000 x 12000 row
-//   is as quick as the 4000 x 3000 one: that paper's thumbnail takes more of the stroke's
-//   pixels). The whole program runs in about 20 seconds.
+//   the stroke's copy kept in 64-pixel tiles made when a dab first reaches them, four runs at
+//   load 13 to 14: 4000 x 3000 12.0-16.5 / 16.2-23.1 ms (0.52-1.02 run by run), 12000 x 12000
+//   13.7-17.7 / 16.5-23.3 ms (0.60-0.87); the last run 12.4 / 22.1 and 13.7 / 22.9 ms. About
+//   1500 pages are made a stroke where there were 16000, and the 12000 x 12000 row is within
+//   0.85-1.2 of the 4000 x 3000 one (that paper's thumbnail takes more of the stroke's
+//   pixels). The whole program runs in about 22 seconds.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
