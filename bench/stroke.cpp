@@ -20,9 +20,10 @@
 //   the stroke's copy kept in 64-pixel tiles made when a dab first reaches them, four runs at
 //   load 13 to 14: 4000 x 3000 12.0-16.5 / 16.2-23.1 ms (0.52-1.02 run by run), 12000 x 12000
 //   13.7-17.7 / 16.5-23.3 ms (0.60-0.87); the last run 12.4 / 22.1 and 13.7 / 22.9 ms. About
-//   1500 pages are made a stroke where there were 16000, and the 12000 x 12000 row is within
-//   0.85-1.2 of the 4000 x 3000 one (that paper's thumbnail takes more of the stroke's
-//   pixels). The whole program runs in about 22 seconds.
+//   1500 pages are made a stroke where there were 16000, and the 12000 x 12000 row is 0.98,
+//   0.87, 1.48 and 1.10 of the 4000 x 3000 one run by run (30 strokes of each, one after the
+//   other: 0.75; that paper's thumbnail takes more of the stroke's pixels). The whole program
+//   runs in about 22 seconds.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
