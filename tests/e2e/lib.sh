@@ -440,6 +440,14 @@ e2e_status_line_is() {
   if [ "$2" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
 }
 
+# True when the status line shows some text (a prompt), and not what FILE holds; the line as
+# seen stays in $E2E_WORK/line-now.png.
+e2e_prompt_shown() {
+  e2e_status_line_is "$1" other || return 1
+  [ "$("$E2E_CONVERT" "$E2E_WORK/line-now.png" -colorspace gray \
+    -format '%[fx:maxima-minima]' info:)" != 0 ]
+}
+
 # Waits until the status line shows what FILE holds (HOW "same") or something else ("other").
 e2e_wait_status_line() {
   e2e_until e2e_status_line_is "$1" "$2" ||

@@ -15,13 +15,6 @@ e2e_setup "$1"
 image=$E2E_WORK/flat.png
 "$E2E_CONVERT" -size 200x150 xc:'#cc2211' PNG24:"$image"
 
-# True when the status line shows some text, and not what FILE holds.
-prompt_shown() {
-  e2e_status_line_is "$1" other || return 1
-  [ "$("$E2E_CONVERT" "$E2E_WORK/line-now.png" -colorspace gray \
-    -format '%[fx:maxima-minima]' info:)" != 0 ]
-}
-
 # With a menu open (and nothing in it highlighted yet): KEYS highlight an item, whose prompt
 # must come to the status line (WHERE names the menu); then the menu is closed and the prompt
 # goes.
@@ -30,7 +23,7 @@ expect_prompt() {
   shift
   e2e_status_line "$E2E_WORK/before.png"
   e2e_key "$@"
-  e2e_until prompt_shown "$E2E_WORK/before.png" || e2e_fail "no prompt in the status line: $where"
+  e2e_until e2e_prompt_shown "$E2E_WORK/before.png" || e2e_fail "no prompt in the status line: $where"
   e2e_status_line "$E2E_WORK/prompt.png"
   e2e_close_menus
   e2e_wait_popup 0 "the menu stayed open: $where"

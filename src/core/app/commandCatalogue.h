@@ -15,8 +15,8 @@ namespace morvane {
 // A row holds the texts of the main menu that shows the command (the menu bar first, then the
 // tool windows' and material windows' menus). A menu that words the same command differently
 // (a folder's pop-up says "フォルダ全体の削除(&D)" where the Layer menu says
-// "レイヤの削除(&D)"; a pop-up may number its mnemonics) writes its own text beside the
-// command's constant in its table; the row keeps the main menu's.
+// "レイヤの削除(&D)"; a pop-up may number its mnemonics or leave the key out) finds its words
+// in the row too, among the row's other wordings, which its table names by number.
 //
 // A list row's texts belong to its first id (the item the menus show while the list is empty);
 // its prompt is every member's, and its built-in keys are listed per member.
@@ -37,6 +37,13 @@ struct ListKey {
     DefaultKey key;
 };
 
+// The words one menu shows for a command: its text and the key text behind it (null for
+// none). A null text is the row's main text.
+struct MenuWording {
+    const char *menu = nullptr;
+    const char *keys = nullptr;
+};
+
 struct CommandInfo {
     // The command's id, or the first id of a numbered list.
     int id = 0;
@@ -55,6 +62,9 @@ struct CommandInfo {
     DefaultKey key{};
     // A list's members that the built-in set binds.
     std::span<const ListKey> listKeys{};
+    // The words of the menus that show the command otherwise than its main menu; a menu table
+    // names them 1, 2, ... in this order.
+    std::span<const MenuWording> otherMenus{};
 
     constexpr bool covers(int command) const { return command >= id && command < id + count; }
 };
@@ -66,5 +76,8 @@ std::span<const CommandInfo> commandCatalogue();
 const CommandInfo *findCommand(int id);
 // The built-in key of a command, a list member's included; empty for none.
 DefaultKey defaultKey(int id);
+// What a menu shows for a command: wording 0 is the main menu's text and keys, n the row's
+// n-th other wording. A null text for an id without a menu text or a wording the row lacks.
+MenuWording menuWording(int id, int wording = 0);
 
 } // namespace morvane

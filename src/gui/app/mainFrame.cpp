@@ -261,44 +261,10 @@ constexpr char kToolBarSection[] = "window\\toolBar";
 } // namespace
 
 void CMainFrame::createToolBar() {
-    struct Button {
-        int command; // 0: a separator
-        const char *tip;
-        QStyle::StandardPixmap icon;
-    };
-    static constexpr Button kButtons[] = {
-        {cmd::kFileOpen, "開く", QStyle::SP_DialogOpenButton},
-        {cmd::kFileSave, "保存", QStyle::SP_DialogSaveButton},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {cmd::kCutLayer, "切り取り", QStyle::SP_CustomBase},
-        {cmd::kCopyAll, "コピー", QStyle::SP_CustomBase},
-        {cmd::kPasteAsLayer, "レイヤ貼り付け", QStyle::SP_CustomBase},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {cmd::kUndo, "元に戻す", QStyle::SP_ArrowBack},
-        {cmd::kRedo, "やり直し", QStyle::SP_ArrowForward},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFreeTransformButton, "自由変型", QStyle::SP_CustomBase},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {cmd::kFlipView, "左右反転表示", QStyle::SP_CustomBase},
-        {cmd::kAntialias, "アンチエイリアス表示", QStyle::SP_CustomBase},
-        {0, nullptr, QStyle::SP_CustomBase},
-        {cmd::kHideAll, "すべてのツールを隠す", QStyle::SP_CustomBase},
-        {cmd::kHideSome, "一部のツールを隠す", QStyle::SP_CustomBase},
-    };
     toolBar_->setObjectName(QStringLiteral("toolBar"));
-    for (const Button &b : kButtons) {
-        if (b.command == 0) {
-            toolBar_->addSeparator();
-            continue;
-        }
-        QAction *action = makeCommandAction(QString::fromUtf8(b.tip), b.command, toolBar_);
-        action->setToolTip(QString::fromUtf8(b.tip));
-        if (b.icon != QStyle::SP_CustomBase)
-            action->setIcon(style()->standardIcon(b.icon));
-        connect(action, &QAction::triggered, this, [this, id = b.command] { routeCommand(id); });
-        toolBar_->addAction(action);
-    }
+    toolBar_->addMainButtons([this](int id) { routeCommand(id); });
     connect(toolBar_, &ToolBarEx::commandRequested, this, &CMainFrame::routeCommand);
+    connect(toolBar_, &ToolBarEx::flyBy, this, [this](int id) { showMenuPrompt(id, false); });
     addToolBar(Qt::TopToolBarArea, toolBar_);
     if (ProfileStore *store = appProfileStore()) {
         const std::string state = store->readString(kToolBarSection, "state", "");

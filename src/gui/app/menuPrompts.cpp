@@ -19,14 +19,23 @@ namespace {
 // Set on a menu once its signals lead to the frame.
 constexpr char kHooked[] = "morvanePromptHooked";
 
+// The catalogue's prompt string of a command; empty for none.
+std::string_view promptOf(int id) {
+    const CommandInfo *row = findCommand(id);
+    return row != nullptr && row->prompt != nullptr ? row->prompt : std::string_view{};
+}
+
 } // namespace
 
 QString menuPromptLine(int id) {
-    const CommandInfo *row = findCommand(id);
-    if (row == nullptr || row->prompt == nullptr)
-        return {};
-    const std::string_view all = row->prompt;
+    const std::string_view all = promptOf(id);
     return QString::fromUtf8(all.substr(0, all.find('\n')));
+}
+
+QString menuToolTip(int id) {
+    const std::string_view all = promptOf(id);
+    const std::size_t cut = all.find('\n');
+    return cut == std::string_view::npos ? QString() : QString::fromUtf8(all.substr(cut + 1));
 }
 
 MenuPromptWatcher::MenuPromptWatcher(CMainFrame &frame) : frame_(frame) {

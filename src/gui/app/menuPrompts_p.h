@@ -13,6 +13,8 @@ class CMainFrame;
 // A command's status-line prompt: its catalogue string up to "\n" (the tool bar's tip follows
 // it); empty for a command without one.
 QString menuPromptLine(int id);
+// A command's tool-bar tip: its catalogue string after the "\n"; empty for none.
+QString menuToolTip(int id);
 
 // Every menu of the program, the frame's menu bars, the tool and material windows' menu bars,
 // the docked-tab menus and the pop-ups alike, shows the prompt of the item highlighted by keys

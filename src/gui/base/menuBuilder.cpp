@@ -1,5 +1,6 @@
 #include "gui/base/menuBuilder.h"
 
+#include "core/app/commandCatalogue.h"
 #include "gui/base/menuTable.h"
 
 #include <QAction>
@@ -33,9 +34,10 @@ QMenu *buildMenu(const MenuTable &table, QWidget *parent, const MenuHooks &hooks
             menu->addSeparator();
             continue;
         }
-        QString text = QString::fromUtf8(row.text);
-        if (row.keys != nullptr)
-            text += QLatin1Char('\t') + QString::fromUtf8(row.keys);
+        const MenuWording words = menuWording(row.id, row.wording);
+        QString text = QString::fromUtf8(words.menu);
+        if (words.keys != nullptr)
+            text += QLatin1Char('\t') + QString::fromUtf8(words.keys);
         QAction *action = makeCommandAction(text, row.id, menu);
         if (hooks.send)
             QObject::connect(action, &QAction::triggered, menu,

@@ -27,8 +27,9 @@ struct MenuHooks {
     std::function<void(QMenu &menu)> prepare;
 };
 
-// Builds a menu from its table: command items carrying their ids, separators, and sub-menus
-// built from their own tables. The menu belongs to parent.
+// Builds a menu from its table: command items carrying their ids, with the words the command
+// catalogue gives them, separators, and sub-menus built from their own tables. The menu
+// belongs to parent.
 QMenu *buildMenu(const MenuTable &table, QWidget *parent, const MenuHooks &hooks);
 
 // Builds the menus of a bar, left to right, owned by parent.

@@ -11,150 +11,131 @@ namespace {
 
 // The recent sets take the place of the row when the sub-menu opens; it shows while there
 // are none.
-constexpr MenuRow kBrushRecentRows[] = {item(cmd::kRecentBrushSet, "使用したブラシ集")};
+constexpr MenuRow kBrushRecentRows[] = {item(cmd::kRecentBrushSet)};
 constexpr MenuTable kBrushRecent{"最近使用したブラシ集(&L)", kBrushRecentRows};
 
 constexpr MenuRow kBrushSetFileRows[] = {
-    item(cmd::kOpenBrushSet, "ブラシ集を開く(&O)..."),
-    item(cmd::kAddBrushSet, "ブラシ集の追加(&Z)..."),
+    item(cmd::kOpenBrushSet),
+    item(cmd::kAddBrushSet),
     submenu(kBrushRecent),
     separator(),
-    item(cmd::kSaveBrushSet, "ブラシ集の保存(&V)..."),
-    item(cmd::kOverwriteBrushSet, "ブラシ集の上書き保存(&W)"),
+    item(cmd::kSaveBrushSet),
+    item(cmd::kOverwriteBrushSet),
     separator(),
-    item(cmd::kStartupBrushSet, "起動ブラシ集に設定(&B)"),
+    item(cmd::kStartupBrushSet),
 };
 constexpr MenuTable kBrushSetFiles{"ブラシ集(&T)", kBrushSetFileRows};
 
 constexpr MenuRow kBrushRows[] = {
-    item(cmd::kSaveBrush, "保存(&S)"),
-    item(cmd::kRenameBrush, "名前(&N)..."),
-    item(cmd::kAppendBrush, "追加(&A)"),
-    item(cmd::kDuplicateBrush, "複製(&C)"),
-    item(cmd::kDeleteBrush, "削除(&D)"),
-    item(cmd::kRevertBrush, "初期値に戻す(&R)"),
+    item(cmd::kSaveBrush),
+    item(cmd::kRenameBrush),
+    item(cmd::kAppendBrush),
+    item(cmd::kDuplicateBrush),
+    item(cmd::kDeleteBrush),
+    item(cmd::kRevertBrush),
     separator(),
-    item(cmd::kBrushAutoSave, "設定自動保存(&U)"),
+    item(cmd::kBrushAutoSave),
     separator(),
-    item(cmd::kOpenBrushSet, "ブラシ集を開く(&O)..."),
-    item(cmd::kAddBrushSet, "ブラシ集の追加(&Z)..."),
+    item(cmd::kOpenBrushSet),
+    item(cmd::kAddBrushSet),
     submenu(kBrushRecent),
-    item(cmd::kSaveBrushSet, "ブラシ集の保存(&V)..."),
-    item(cmd::kOverwriteBrushSet, "ブラシ集の上書き保存(&W)"),
-    item(cmd::kStartupBrushSet, "起動ブラシ集に設定(&B)"),
+    item(cmd::kSaveBrushSet),
+    item(cmd::kOverwriteBrushSet),
+    item(cmd::kStartupBrushSet),
 };
 constexpr MenuTable kBrush{"ブラシ(&B)", kBrushRows};
 
 constexpr MenuRow kBrushViewRows[] = {
-    item(cmd::kBrushIconsSmall, "小さいアイコン(&S)"),
-    item(cmd::kBrushIconsStandard, "標準アイコン(&M)"),
-    item(cmd::kBrushIconsLarge, "大きいアイコン(&L)"),
-    separator(),
-    item(cmd::kImportBrushIcon, "アイコンの読み込み(&I)"),
-    item(cmd::kClearBrushIcon, "アイコンの解除(&D)"),
+    item(cmd::kBrushIconsSmall), item(cmd::kBrushIconsStandard),
+    item(cmd::kBrushIconsLarge), separator(),
+    item(cmd::kImportBrushIcon), item(cmd::kClearBrushIcon),
 };
 constexpr MenuTable kBrushView{"表示(&V)", kBrushViewRows};
 
 constexpr const MenuTable *kBrushBar[] = {&kBrush, &kBrushView};
 
+// The pane's menu: the brush items of the menu bar, then the set and view menus as sub-menus.
 constexpr MenuRow kBrushPaneRows[] = {
-    item(cmd::kSaveBrush, "保存(&S)"),
-    item(cmd::kRenameBrush, "名前(&N)..."),
-    item(cmd::kAppendBrush, "追加(&A)"),
-    item(cmd::kDuplicateBrush, "複製(&C)"),
-    item(cmd::kDeleteBrush, "削除(&D)"),
-    item(cmd::kRevertBrush, "初期値に戻す(&R)"),
-    separator(),
-    item(cmd::kBrushAutoSave, "設定自動保存(&U)"),
-    separator(),
-    submenu(kBrushSetFiles),
-    submenu(kBrushView),
+    kBrushRows[0], kBrushRows[1],           kBrushRows[2],       kBrushRows[3],
+    kBrushRows[4], kBrushRows[5],           separator(),         kBrushRows[7],
+    separator(),   submenu(kBrushSetFiles), submenu(kBrushView),
 };
 constexpr MenuTable kBrushPane{"ブラシ集", kBrushPaneRows};
 
 constexpr MenuRow kBrushBlankRows[] = {
-    item(cmd::kAppendBrush, "追加(&A)"),
+    item(cmd::kAppendBrush),
 };
 constexpr MenuTable kBrushBlank{"", kBrushBlankRows};
 
 constexpr MenuRow kBrushItemAutoRows[] = {
-    item(cmd::kDuplicateBrush, "複製(&C)"),
-    item(cmd::kDeleteBrush, "削除(&D)"),
+    item(cmd::kDuplicateBrush),
+    item(cmd::kDeleteBrush),
     separator(),
-    item(cmd::kRenameBrush, "名前(&N)..."),
+    item(cmd::kRenameBrush),
 };
 constexpr MenuTable kBrushItemAuto{"", kBrushItemAutoRows};
 
 constexpr MenuRow kBrushItemRows[] = {
-    item(cmd::kSaveBrush, "保存(&S)"),      item(cmd::kDuplicateBrush, "複製(&C)"),
-    item(cmd::kDeleteBrush, "削除(&D)"),    separator(),
-    item(cmd::kRenameBrush, "名前(&N)..."),
+    item(cmd::kSaveBrush), item(cmd::kDuplicateBrush), item(cmd::kDeleteBrush),
+    separator(),           item(cmd::kRenameBrush),
 };
 constexpr MenuTable kBrushItem{"", kBrushItemRows};
 
 // --- gradients ------------------------------------------------------------------------------
 
-constexpr MenuRow kGradRecentRows[] = {item(cmd::kRecentGradientSet, "使用したグラデーション集")};
+constexpr MenuRow kGradRecentRows[] = {item(cmd::kRecentGradientSet)};
 constexpr MenuTable kGradRecent{"最近使用したグラデーション集(&L)", kGradRecentRows};
 
 constexpr MenuRow kGradRows[] = {
-    item(cmd::kNewGradient, "新規作成(&N)..."),
-    item(cmd::kGradientSettings, "設定の変更(&R)..."),
-    item(cmd::kDuplicateGradient, "複製(&C)"),
-    item(cmd::kDeleteGradient, "削除(&D)"),
+    item(cmd::kNewGradient),
+    item(cmd::kGradientSettings),
+    item(cmd::kDuplicateGradient),
+    item(cmd::kDeleteGradient),
     separator(),
-    item(cmd::kOpenGradientSet, "グラデーション集を開く(&O)..."),
-    item(cmd::kAddGradientSet, "グラデーション集の追加(&Z)..."),
+    item(cmd::kOpenGradientSet),
+    item(cmd::kAddGradientSet),
     submenu(kGradRecent),
     separator(),
-    item(cmd::kSaveGradientSet, "グラデーション集の保存(&V)..."),
-    item(cmd::kOverwriteGradientSet, "グラデーション集の上書き保存(&W)"),
-    item(cmd::kStartupGradientSet, "起動グラデーション集に設定(&T)"),
+    item(cmd::kSaveGradientSet),
+    item(cmd::kOverwriteGradientSet),
+    item(cmd::kStartupGradientSet),
 };
 constexpr MenuTable kGrad{"グラデーション(&G)", kGradRows};
 
 constexpr MenuRow kGradViewRows[] = {
-    item(cmd::kGradientIconsSmall, "小さいアイコン(&S)"),
-    item(cmd::kGradientIconsStandard, "標準アイコン(&M)"),
-    item(cmd::kGradientIconsLarge, "大きいアイコン(&L)"),
+    item(cmd::kGradientIconsSmall),
+    item(cmd::kGradientIconsStandard),
+    item(cmd::kGradientIconsLarge),
     separator(), // the window's own display
-    item(cmd::kGradientPopup, "ポップアップ表示(&P)"),
+    item(cmd::kGradientPopup),
 };
 constexpr MenuTable kGradView{"表示(&V)", kGradViewRows};
 
 constexpr const MenuTable *kGradBar[] = {&kGrad, &kGradView};
 
+// The pane's menu: the gradient items of the menu bar, then the set's items and the view
+// menu as sub-menus.
 constexpr MenuRow kGradSetRows[] = {
-    item(cmd::kOpenGradientSet, "グラデーション集を開く(&O)..."),
-    item(cmd::kAddGradientSet, "グラデーション集の追加(&Z)..."),
-    submenu(kGradRecent),
-    separator(),
-    item(cmd::kSaveGradientSet, "グラデーション集の保存(&V)..."),
-    item(cmd::kOverwriteGradientSet, "グラデーション集の上書き保存(&W)"),
-    item(cmd::kStartupGradientSet, "起動グラデーション集に設定(&T)"),
+    kGradRows[5], kGradRows[6],  kGradRows[7],  separator(),
+    kGradRows[9], kGradRows[10], kGradRows[11],
 };
 constexpr MenuTable kGradSet{"グラデーション集", kGradSetRows};
 
 constexpr MenuRow kGradPaneRows[] = {
-    item(cmd::kNewGradient, "新規作成(&N)..."),
-    item(cmd::kGradientSettings, "設定の変更(&R)..."),
-    item(cmd::kDuplicateGradient, "複製(&C)"),
-    item(cmd::kDeleteGradient, "削除(&D)"),
-    separator(),
-    submenu(kGradSet),
-    submenu(kGradView),
+    kGradRows[0], kGradRows[1],      kGradRows[2],       kGradRows[3],
+    separator(),  submenu(kGradSet), submenu(kGradView),
 };
 constexpr MenuTable kGradPane{"グラデーション", kGradPaneRows};
 
 constexpr MenuRow kGradItemRows[] = {
-    item(cmd::kGradientSettings, "設定の変更(&R)..."),
-    item(cmd::kDuplicateGradient, "複製(&C)"),
-    item(cmd::kDeleteGradient, "削除(&D)"),
+    item(cmd::kGradientSettings),
+    item(cmd::kDuplicateGradient),
+    item(cmd::kDeleteGradient),
 };
 constexpr MenuTable kGradItem{"", kGradItemRows};
 
 constexpr MenuRow kGradBlankRows[] = {
-    item(cmd::kNewGradientAtEnd, "新規作成(&N)..."),
+    item(cmd::kNewGradientAtEnd),
 };
 constexpr MenuTable kGradBlank{"", kGradBlankRows};
 

@@ -18,26 +18,24 @@ namespace {
 
 // --- pen radius list ---------------------------------------------------------------------
 constexpr MenuRow kRadiusFileRows[] = {
-    item(cmd::kOpenRadiusFile, "開く(&O)..."),
-    item(cmd::kSaveRadiusFile, "保存(&S)..."),
-    item(cmd::kRadiusAutoSave, "設定の自動保存(&A)"),
+    item(cmd::kOpenRadiusFile),
+    item(cmd::kSaveRadiusFile),
+    item(cmd::kRadiusAutoSave),
 };
 constexpr MenuTable kRadiusFile{"ファイル(&F)", kRadiusFileRows};
 constexpr MenuRow kRadiusRows[] = {
-    item(cmd::kSaveRadius, "保存(&S)"),
-    item(cmd::kAppendRadius, "追加(&A)"),
-    item(cmd::kDuplicateRadius, "複製(&C)"),
-    item(cmd::kDeleteRadius, "削除(&D)"),
+    item(cmd::kSaveRadius),
+    item(cmd::kAppendRadius),
+    item(cmd::kDuplicateRadius),
+    item(cmd::kDeleteRadius),
     separator(),
     submenu(kRadiusFile),
 };
 constexpr MenuTable kRadius{"半径(&R)", kRadiusRows};
 constexpr MenuRow kRadiusViewRows[] = {
-    item(cmd::kRadiusIconsSmall, "小さいアイコン(&S)"),
-    item(cmd::kRadiusIconsStandard, "標準アイコン(&M)"),
-    item(cmd::kRadiusIconsLarge, "大きいアイコン(&L)"),
-    separator(),
-    item(cmd::kRadiusAutoSort, "自動並べ替え(&R)"),
+    item(cmd::kRadiusIconsSmall), item(cmd::kRadiusIconsStandard),
+    item(cmd::kRadiusIconsLarge), separator(),
+    item(cmd::kRadiusAutoSort),
 };
 constexpr MenuTable kRadiusView{"表示(&V)", kRadiusViewRows};
 constexpr const MenuTable *kRadiusBar[] = {&kRadius, &kRadiusView};
@@ -49,45 +47,35 @@ constexpr MenuRow kRadiusPopupRows[] = {
 constexpr MenuTable kRadiusPopup{"半径", kRadiusPopupRows};
 
 // --- pen-tip set -------------------------------------------------------------------------
-constexpr MenuRow kNibRecentRows[] = {item(cmd::kRecentNibSet, "(なし)")};
+constexpr MenuRow kNibRecentRows[] = {item(cmd::kRecentNibSet)};
 constexpr MenuTable kNibRecent{"最近使用したペン先集(&L)", kNibRecentRows};
 constexpr MenuRow kNibSetRows[] = {
-    item(cmd::kOpenNibSet, "ペン先集を開く(&O)..."),
-    item(cmd::kAddNibSet, "ペン先集の追加(&Z)..."),
+    item(cmd::kOpenNibSet),
+    item(cmd::kAddNibSet),
     submenu(kNibRecent),
     separator(),
-    item(cmd::kSaveNibSet, "ペン先集の保存(&V)..."),
-    item(cmd::kOverwriteNibSet, "ペン先集の上書き保存(&W)"),
+    item(cmd::kSaveNibSet),
+    item(cmd::kOverwriteNibSet),
     separator(),
-    item(cmd::kStartupNibSet, "起動ペン先集に設定(&P)"),
+    item(cmd::kStartupNibSet),
 };
 constexpr MenuRow kNibRows[] = {
-    item(cmd::kSaveNib, "保存(&S)"),
-    item(cmd::kRenameNib, "名前(&N)..."),
-    item(cmd::kAppendNib, "追加(&A)"),
-    item(cmd::kDuplicateNib, "複製(&C)"),
-    item(cmd::kDeleteNib, "削除(&D)"),
-    separator(),
-    kNibSetRows[0],
-    kNibSetRows[1],
-    kNibSetRows[2],
-    separator(),
-    kNibSetRows[4],
-    kNibSetRows[5],
-    separator(),
-    kNibSetRows[7],
+    item(cmd::kSaveNib),   item(cmd::kRenameNib), item(cmd::kAppendNib), item(cmd::kDuplicateNib),
+    item(cmd::kDeleteNib), separator(),           kNibSetRows[0],        kNibSetRows[1],
+    kNibSetRows[2],        separator(),           kNibSetRows[4],        kNibSetRows[5],
+    separator(),           kNibSetRows[7],
 };
 constexpr MenuTable kNib{"ペン先(&N)", kNibRows};
 constexpr MenuRow kNibImageRows[] = {
-    item(cmd::kNibImageFromFile, "画像取り込み(&I)..."),
-    item(cmd::kNibImageFromSelection, "選択範囲から画像取り込み(&S)"),
-    item(cmd::kNibReleaseImage, "取り込み解除(&F)"),
+    item(cmd::kNibImageFromFile),
+    item(cmd::kNibImageFromSelection),
+    item(cmd::kNibReleaseImage),
 };
 constexpr MenuTable kNibImage{"画像(&I)", kNibImageRows};
 constexpr MenuRow kNibViewRows[] = {
-    item(cmd::kNibIconsSmall, "小さいアイコン(&S)"),
-    item(cmd::kNibIconsStandard, "標準アイコン(&M)"),
-    item(cmd::kNibIconsLarge, "大きいアイコン(&L)"),
+    item(cmd::kNibIconsSmall),
+    item(cmd::kNibIconsStandard),
+    item(cmd::kNibIconsLarge),
 };
 constexpr MenuTable kNibView{"表示(&V)", kNibViewRows};
 constexpr const MenuTable *kNibBar[] = {&kNib, &kNibImage, &kNibView};
@@ -99,40 +87,40 @@ constexpr MenuRow kNibPopupRows[] = {
 };
 constexpr MenuTable kNibPopup{"ペン先", kNibPopupRows};
 constexpr MenuRow kNibItemRows[] = {
-    item(cmd::kSaveNib, "保存(&S)"),
-    item(cmd::kDuplicateNib, "複製(&C)"),
-    item(cmd::kDeleteNib, "削除(&D)"),
-    item(cmd::kRenameNib, "名前(&N)..."),
+    item(cmd::kSaveNib),
+    item(cmd::kDuplicateNib),
+    item(cmd::kDeleteNib),
+    item(cmd::kRenameNib),
     separator(),
-    item(cmd::kNibImageFromFile, "ファイルから画像取り込み(&I)..."),
-    item(cmd::kNibImageFromSelection, "選択範囲から画像取り込み(&S)"),
-    item(cmd::kNibReleaseImage, "取り込み解除(&F)"),
+    item(cmd::kNibImageFromFile, 1), // the pop-up names the file
+    item(cmd::kNibImageFromSelection),
+    item(cmd::kNibReleaseImage),
 };
 constexpr MenuTable kNibItem{"ペン先", kNibItemRows};
-constexpr MenuRow kNibEmptyRows[] = {item(cmd::kAppendNib, "追加(&A)")};
+constexpr MenuRow kNibEmptyRows[] = {item(cmd::kAppendNib)};
 constexpr MenuTable kNibEmpty{"ペン先", kNibEmptyRows};
 
 // --- pattern list ------------------------------------------------------------------------
-constexpr MenuRow kPatRecentRows[] = {item(cmd::kRecentPatternSet, "(なし)")};
+constexpr MenuRow kPatRecentRows[] = {item(cmd::kRecentPatternSet)};
 constexpr MenuTable kPatRecent{"最近使用したパターン集(&L)", kPatRecentRows};
 constexpr MenuRow kPatSetRows[] = {
-    item(cmd::kOpenPatternSet, "パターン集を開く(&O)..."),
-    item(cmd::kAddPatternSet, "パターン集の追加(&Z)..."),
+    item(cmd::kOpenPatternSet),
+    item(cmd::kAddPatternSet),
     submenu(kPatRecent),
     separator(),
-    item(cmd::kSavePatternSet, "パターン集の保存(&V)..."),
-    item(cmd::kOverwritePatternSet, "パターン集の上書き保存(&W)"),
+    item(cmd::kSavePatternSet),
+    item(cmd::kOverwritePatternSet),
     separator(),
-    item(cmd::kStartupPatternSet, "起動パターン集に設定(&T)"),
+    item(cmd::kStartupPatternSet),
 };
 constexpr MenuTable kPatSet{"パターン集(&P)", kPatSetRows};
 constexpr MenuRow kPatRows[] = {
-    item(cmd::kPatternFromImage, "画像ファイルから作成(&I)..."),
-    item(cmd::kPatternFromSelection, "選択範囲内画像から作成(&S)"),
+    item(cmd::kPatternFromImage),
+    item(cmd::kPatternFromSelection),
     separator(),
-    item(cmd::kPatternSettings, "名前の変更(&R)..."),
-    item(cmd::kDuplicatePattern, "複製(&C)"),
-    item(cmd::kDeletePattern, "削除(&D)"),
+    item(cmd::kPatternSettings),
+    item(cmd::kDuplicatePattern),
+    item(cmd::kDeletePattern),
     separator(),
     kPatSetRows[0],
     kPatSetRows[1],
@@ -145,11 +133,9 @@ constexpr MenuRow kPatRows[] = {
 };
 constexpr MenuTable kPat{"パターン(&P)", kPatRows};
 constexpr MenuRow kPatViewRows[] = {
-    item(cmd::kPatternIconsSmall, "小さいアイコン(&S)"),
-    item(cmd::kPatternIconsStandard, "標準アイコン(&M)"),
-    item(cmd::kPatternIconsLarge, "大きいアイコン(&L)"),
-    separator(),
-    item(cmd::kPatternPopup, "ポップアップ表示(&P)"),
+    item(cmd::kPatternIconsSmall), item(cmd::kPatternIconsStandard),
+    item(cmd::kPatternIconsLarge), separator(),
+    item(cmd::kPatternPopup),
 };
 constexpr MenuTable kPatView{"表示(&V)", kPatViewRows};
 constexpr const MenuTable *kPatBar[] = {&kPat, &kPatView};
@@ -187,43 +173,24 @@ constexpr ToneIds kBrushIds{
 // The menus of one tone window, from its ids.
 struct ToneMenus {
     explicit constexpr ToneMenus(const ToneIds &i)
-        : recentRows{item(cmd::kRecentToneSet, "(なし)")}, recent{"最近使用したトーン集(&L)",
-                                                                  recentRows},
-          setRows{item(i.open, "トーン集を開く(&O)..."),
-                  item(i.add, "トーン集の追加(&Z)..."),
-                  submenu(recent),
-                  separator(),
-                  item(i.save, "トーン集の保存(&V)..."),
-                  item(i.overwrite, "トーン集の上書き保存(&W)"),
-                  separator(),
-                  item(i.startup, "起動トーン集に設定(&T)")},
-          set{"トーン集(&T)", setRows}, rows{item(i.create, "トーン作成(&N)..."),
-                                             item(i.importFile, "画像から作成(&I)..."),
-                                             item(i.importSelection, "選択範囲内画像から作成(&S)"),
-                                             separator(),
-                                             item(i.settings, "設定の変更(&R)..."),
-                                             item(i.duplicate, "複製(&C)"),
-                                             item(i.remove, "削除(&D)"),
-                                             separator(),
-                                             setRows[0],
-                                             setRows[1],
-                                             setRows[2],
-                                             separator(),
-                                             setRows[4],
-                                             setRows[5],
-                                             separator(),
-                                             setRows[7]},
-          main{"トーン(&T)", rows}, viewRows{item(i.small, "小さいアイコン(&S)"),
-                                             item(i.standard, "標準アイコン(&M)"),
-                                             item(i.large, "大きいアイコン(&L)"), separator(),
-                                             item(i.popup, "ポップアップ表示(&P)")},
+        : recentRows{item(cmd::kRecentToneSet)}, recent{"最近使用したトーン集(&L)", recentRows},
+          setRows{item(i.open), item(i.add),       submenu(recent), separator(),
+                  item(i.save), item(i.overwrite), separator(),     item(i.startup)},
+          set{"トーン集(&T)", setRows},
+          rows{item(i.create), item(i.importFile), item(i.importSelection),
+               separator(),    item(i.settings),   item(i.duplicate),
+               item(i.remove), separator(),        setRows[0],
+               setRows[1],     setRows[2],         separator(),
+               setRows[4],     setRows[5],         separator(),
+               setRows[7]},
+          main{"トーン(&T)", rows}, viewRows{item(i.small), item(i.standard), item(i.large),
+                                             separator(), item(i.popup)},
           view{"表示(&V)", viewRows}, bar{&main, &view},
           popupRows{rows[0],     rows[1],     rows[2],     separator(),  rows[4],
                     rows[5],     rows[6],     separator(), submenu(set), separator(),
                     viewRows[0], viewRows[1], viewRows[2], separator(),  viewRows[4]},
           popup{"トーン", popupRows}, itemRows{rows[4], rows[5], separator(), rows[6]},
-          itemMenu{"トーン", itemRows}, emptyRows{item(i.createAtEnd, "トーン作成(&N)..."), rows[1],
-                                                  rows[2]},
+          itemMenu{"トーン", itemRows}, emptyRows{item(i.createAtEnd), rows[1], rows[2]},
           emptyMenu{"トーン", emptyRows} {}
 
     MenuRow recentRows[1];

@@ -1,6 +1,7 @@
 // The layer window's menus: the menu bar of the floating window, the docked tab's menu and the
 // pop-up menus of the rows. A menu is its rows in order; sub-menus with the same items share
-// their rows.
+// their rows. An item numbered after its command shows that command's other wording (the
+// window's own mnemonic, a folder's words, a row's numbered mnemonics, no key text).
 #include "gui/toolwnd/layerWndMenus.h"
 
 #include "core/app/commandIds.h"
@@ -12,107 +13,102 @@ namespace {
 // --- sub-menus --------------------------------------------------------------------------------
 
 constexpr MenuRow kFolderRows[] = {
-    item(cmd::kAddFolder, "レイヤフォルダの作成(&J)"),
-    item(cmd::kUngroupFolder, "レイヤフォルダの解除(&U)"),
-    item(cmd::kMergeFolder, "レイヤフォルダの統合(&B)"),
+    item(cmd::kAddFolder),
+    item(cmd::kUngroupFolder),
+    item(cmd::kMergeFolder),
 };
 constexpr MenuTable kFolder{"レイヤフォルダ(&J)", kFolderRows};
 
 constexpr MenuRow kSingleColorRows[] = {
-    item(cmd::kAddSingleColor, "単色レイヤの追加(&1)"),
-    item(cmd::kSingleColorFromMask, "選択範囲/マスクから作成(&K)"),
+    item(cmd::kAddSingleColor),
+    item(cmd::kSingleColorFromMask),
     separator(),
-    item(cmd::kSingleColorFromAlpha, "カラーレイヤのアルファから変換(&A)"),
-    item(cmd::kSingleColorFromLuminance, "カラーレイヤの輝度から変換(&G)"),
-    item(cmd::kSingleColorToColorLayer, "カラーレイヤに変換(&L)"),
+    item(cmd::kSingleColorFromAlpha),
+    item(cmd::kSingleColorFromLuminance),
+    item(cmd::kSingleColorToColorLayer),
     separator(),
-    item(cmd::kSingleColorToSelection, "単色レイヤを削除して選択範囲に(&S)"),
-    item(cmd::kSelectionToSingleColor, "選択範囲を削除して単色レイヤに(&M)"),
+    item(cmd::kSingleColorToSelection),
+    item(cmd::kSelectionToSingleColor),
     separator(),
-    item(cmd::kSetSingleColor, "表示色変更(&C)"),
-    item(cmd::kSingleColorAsDefault, "この表示設定を既定値に(&D)"),
+    item(cmd::kSetSingleColor),
+    item(cmd::kSingleColorAsDefault),
     separator(),
-    item(cmd::kSaveGreyLayer, "グレイスケールでレイヤ保存(&V)..."),
+    item(cmd::kSaveGreyLayer),
 };
 constexpr MenuTable kSingleColor{"単色レイヤ(&1)", kSingleColorRows};
 
 constexpr MenuRow kMergeDownRows[] = {
-    item(cmd::kMergeWithLower, "下のレイヤと統合(&B)"),
-    item(cmd::kCopyIntoLower, "下のレイヤにコピー(&Y)"),
-    item(cmd::kMoveIntoLower, "下のレイヤに移動(&M)"),
+    item(cmd::kMergeWithLower),
+    item(cmd::kCopyIntoLower),
+    item(cmd::kMoveIntoLower),
 };
 constexpr MenuTable kMergeDown{"下のレイヤと統合(&B)", kMergeDownRows};
 
 constexpr MenuRow kMergeAllRows[] = {
-    item(cmd::kMergeAll, "全レイヤの統合(&A)"),
-    item(cmd::kMergeAllKeepAlpha, "全レイヤの統合(透明度維持)(&P)"),
+    item(cmd::kMergeAll),
+    item(cmd::kMergeAllKeepAlpha),
 };
 constexpr MenuTable kMergeAll{"全レイヤの統合(&P)", kMergeAllRows};
 
 constexpr MenuRow kClipRows[] = {
-    item(cmd::kClip, "下のレイヤでクリップ(&G)", "Ctrl+G"),
-    item(cmd::kUnclip, "クリップを解除(&K)", "Ctrl+Shift+G"),
-    item(cmd::kMergeClipGroup, "クリップグループの統合(&L)"),
+    item(cmd::kClip),
+    item(cmd::kUnclip),
+    item(cmd::kMergeClipGroup),
 };
 
 constexpr MenuRow kToneRows[] = {
-    item(cmd::kSetLayerTone, "レイヤトーンを設定(&Y)"),
-    item(cmd::kDeleteLayerTone, "レイヤトーンの削除(&D)"),
-    item(cmd::kFixLayerTone, "レイヤトーンの定着(&F)"),
-    separator(),
-    item(cmd::kRegisterLayerTone, "用紙トーンに登録(&S)"),
+    item(cmd::kSetLayerTone),      item(cmd::kDeleteLayerTone),
+    item(cmd::kFixLayerTone),      separator(),
+    item(cmd::kRegisterLayerTone),
 };
 constexpr MenuTable kToneBar{"レイヤトーン(&V)", kToneRows};
 constexpr MenuTable kTone{"レイヤトーン(&Y)", kToneRows};
 
 constexpr MenuRow kWatercolorRows[] = {
-    item(cmd::kFixWatercolorBorder, "水彩境界の定着(&W)"),
-    item(cmd::kDeleteWatercolorBorder, "水彩境界の削除(&V)"),
+    item(cmd::kFixWatercolorBorder),
+    item(cmd::kDeleteWatercolorBorder, 1),
 };
 constexpr MenuTable kWatercolor{"水彩境界(&W)", kWatercolorRows};
 
 constexpr MenuRow kProtectionRows[] = {
-    item(cmd::kProtectAlpha, "不透明部分の保護(&Q)"),
-    item(cmd::kProtectColor, "色の保護(&C)"),
-    item(cmd::kInvertProtection, "保護の反転(&I)"),
+    item(cmd::kProtectAlpha),
+    item(cmd::kProtectColor),
+    item(cmd::kInvertProtection),
 };
 constexpr MenuTable kProtection{"保護(&Q)", kProtectionRows};
 
 // The rows' menus give the colour protection another mnemonic.
 constexpr MenuRow kRowProtectionRows[] = {
     kProtectionRows[0],
-    item(cmd::kProtectColor, "色の保護(&T)"),
+    item(cmd::kProtectColor, 1),
     kProtectionRows[2],
 };
 constexpr MenuTable kRowProtection{"保護(&Q)", kRowProtectionRows};
 
 constexpr MenuRow kTransparentRows[] = {
-    item(cmd::kResetTransparent, "透明部分の初期化(&Y)"),
-    item(cmd::kFillTransparent, "透明部分の塗りつぶし(&F)"),
+    item(cmd::kResetTransparent),
+    item(cmd::kFillTransparent),
 };
 constexpr MenuTable kTransparentBar{"透明部分の操作(&R)", kTransparentRows};
 constexpr MenuTable kTransparent{"透明部分の色の操作(&R)", kTransparentRows};
 
 constexpr MenuRow kOpacityRows[] = {
-    item(cmd::kAllTransparent, "全体の透明化(&T)"),
-    item(cmd::kAllOpaque, "全体の不透明化(&O)"),
-    item(cmd::kInvertAlpha, "不透明部分の反転(&N)"),
-    separator(),
-    item(cmd::kSelectionToOpacity, "選択範囲を不透明部分に(&E)..."),
+    item(cmd::kAllTransparent),     item(cmd::kAllOpaque), item(cmd::kInvertAlpha), separator(),
+    item(cmd::kSelectionToOpacity),
 };
 constexpr MenuTable kOpacity{"不透明部分の操作(&E)", kOpacityRows};
 
 constexpr MenuRow kTransformRows[] = {
-    item(cmd::kOffsetLayer, "平行移動(&M)..."),
+    item(cmd::kOffsetLayer),
     separator(),
-    item(cmd::kFlipLayerVertical, "上下反転(&T)"),
-    item(cmd::kFlipLayerHorizontal, "左右反転(&L)"),
+    item(cmd::kFlipLayerVertical),
+    item(cmd::kFlipLayerHorizontal),
     separator(),
-    item(cmd::kScaleLayer, "拡大縮小(&Z)..."),
-    item(cmd::kRotateLayer, "回転(&R)..."),
-    item(cmd::kRotateLayer90, "90度回転(&0)"),
-    item(cmd::kRotateLayer180, "180度回転(&1)"),
-    item(cmd::kRotateLayer270, "270度回転(&2)"),
+    item(cmd::kScaleLayer),
+    item(cmd::kRotateLayer),
+    item(cmd::kRotateLayer90),
+    item(cmd::kRotateLayer180),
+    item(cmd::kRotateLayer270),
 };
 constexpr MenuTable kTransform{"変型(&H)", kTransformRows};
 
@@ -125,16 +121,16 @@ constexpr MenuRow kFolderTransformRows[] = {
 };
 constexpr MenuTable kFolderTransform{"変型(&H)", kFolderTransformRows};
 
-constexpr MenuRow kFreeTransform = item(cmd::kFreeTransform, "自由変型(&F)");
-constexpr MenuRow kOffPaper = item(cmd::kClearOutsidePaper, "用紙外領域の削除(&O)");
-constexpr MenuRow kProperties = item(cmd::kLayerProperties, "レイヤのプロパティ(&Z)...");
-constexpr MenuRow kStandardLayer = item(cmd::kAddStandardLayer, "標準レイヤの追加(&S)");
-constexpr MenuRow kNewLayer = item(cmd::kNewLayerDialog, "レイヤの新規作成(&N)...", "Ctrl+Shift+N");
-constexpr MenuRow kSaveLayer = item(cmd::kSaveLayer, "レイヤの保存(&V)...");
-constexpr MenuRow kLoadLayer = item(cmd::kLoadLayer, "レイヤの読み込み(&T)...");
-constexpr MenuRow kDuplicate = item(cmd::kDuplicateLayer, "レイヤの複製(&C)");
-constexpr MenuRow kDelete = item(cmd::kDeleteLayer, "レイヤの削除(&D)");
-constexpr MenuRow kClear = item(cmd::kInitialiseLayer, "レイヤの初期化(&I)");
+constexpr MenuRow kFreeTransform = item(cmd::kFreeTransform);
+constexpr MenuRow kOffPaper = item(cmd::kClearOutsidePaper);
+constexpr MenuRow kProperties = item(cmd::kLayerProperties);
+constexpr MenuRow kStandardLayer = item(cmd::kAddStandardLayer);
+constexpr MenuRow kNewLayer = item(cmd::kNewLayerDialog);
+constexpr MenuRow kSaveLayer = item(cmd::kSaveLayer);
+constexpr MenuRow kLoadLayer = item(cmd::kLoadLayer);
+constexpr MenuRow kDuplicate = item(cmd::kDuplicateLayer);
+constexpr MenuRow kDelete = item(cmd::kDeleteLayer);
+constexpr MenuRow kClear = item(cmd::kInitialiseLayer);
 constexpr MenuRow kMakeFolder = kFolderRows[0];
 constexpr MenuRow kAddSingleColor = kSingleColorRows[0];
 
@@ -228,8 +224,8 @@ constexpr MenuTable kTab{"レイヤ(&L)", kTabRows};
 // --- the rows' pop-ups ------------------------------------------------------------------------
 
 constexpr MenuRow kToSingleColorRows[] = {
-    item(cmd::kSingleColorFromAlpha, "レイヤアルファから変換(&A)"),
-    item(cmd::kSingleColorFromLuminance, "レイヤ輝度から変換(&G)"),
+    item(cmd::kSingleColorFromAlpha, 1),
+    item(cmd::kSingleColorFromLuminance, 1),
 };
 constexpr MenuTable kToSingleColor{"単色レイヤに変換(&2)", kToSingleColorRows};
 
@@ -243,9 +239,9 @@ constexpr MenuRow kLayerRowRows[] = {
     kDelete,
     kClear,
     separator(),
-    item(cmd::kCopyLayer, "レイヤのコピー(&L)"),
-    item(cmd::kCutLayer, "レイヤの切り取り(&T)"),
-    item(cmd::kPasteAsLayer, "新規レイヤとして貼り付け(&P)"),
+    item(cmd::kCopyLayer),
+    item(cmd::kCutLayer, 1),
+    item(cmd::kPasteAsLayer, 1),
     separator(),
     kSaveLayer,
     kLoadLayer,
@@ -276,8 +272,8 @@ constexpr MenuRow kFolderRowRows[] = {
     kNewLayer,
     kLoadLayer,
     separator(),
-    item(cmd::kDuplicateLayer, "フォルダ全体の複製(&C)"),
-    item(cmd::kDeleteLayer, "フォルダ全体の削除(&D)"),
+    item(cmd::kDuplicateLayer, 1),
+    item(cmd::kDeleteLayer, 1),
     separator(),
     kFolderRows[0],
     kFolderRows[1],
@@ -286,7 +282,7 @@ constexpr MenuRow kFolderRowRows[] = {
     kFreeTransform,
     submenu(kFolderTransform),
     separator(),
-    item(cmd::kLayerProperties, "フォルダのプロパティ(&Z)..."),
+    item(cmd::kLayerProperties, 1),
 };
 constexpr MenuTable kFolderRow{"フォルダ(&J)", kFolderRowRows};
 
@@ -294,16 +290,16 @@ constexpr MenuRow kSingleColorRowRows[] = {
     kStandardLayer,
     kMakeFolder,
     kAddSingleColor,
-    item(cmd::kSingleColorToSelection, "削除して選択範囲に変換(&2)"),
-    item(cmd::kSingleColorToColorLayer, "カラーレイヤに変換(&3)"),
-    item(cmd::kSetSingleColor, "表示色変更(&4)"),
-    item(cmd::kSingleColorAsDefault, "この表示設定を既定値に(&5)"),
+    item(cmd::kSingleColorToSelection, 1),
+    item(cmd::kSingleColorToColorLayer, 1),
+    item(cmd::kSetSingleColor, 1),
+    item(cmd::kSingleColorAsDefault, 1),
     separator(),
     kDuplicate,
     kDelete,
     kClear,
     separator(),
-    item(cmd::kSaveGreyLayer, "グレイスケールでレイヤ保存(&V)..."),
+    item(cmd::kSaveGreyLayer),
     kSaveLayer,
     kLoadLayer,
     kProperties,
@@ -317,9 +313,9 @@ constexpr MenuRow kSingleColorRowRows[] = {
     kClipRows[1],
     kClipRows[2],
     separator(),
-    item(cmd::kSetLayerTone, "レイヤトーンを設定(&6)"),
-    item(cmd::kDeleteLayerTone, "レイヤトーンの削除(&7)"),
-    item(cmd::kFixLayerTone, "レイヤトーンの定着(&8)"),
+    item(cmd::kSetLayerTone, 1),
+    item(cmd::kDeleteLayerTone, 1),
+    item(cmd::kFixLayerTone, 1),
     separator(),
     submenu(kRowProtection),
     submenu(kTransparent),

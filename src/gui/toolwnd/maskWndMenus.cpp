@@ -1,5 +1,6 @@
 // The mask window's menus: the menu bar of the floating window, the docked tab's menu and the
-// pop-up menus of the rows.
+// pop-up menus of the rows. An item numbered after its command shows that command's other
+// wording, shorter than the main menus'.
 #include "gui/toolwnd/maskWndMenus.h"
 
 #include "core/app/commandIds.h"
@@ -8,21 +9,21 @@ namespace morvane {
 
 namespace {
 
-constexpr MenuRow kNewMaskItem = item(cmd::kSelectionToNewMask, "選択範囲 => 新規マスク(&S)");
+constexpr MenuRow kNewMaskItem = item(cmd::kSelectionToNewMask, 1);
 
 // A mask's commands, shared by the menu bar, the tab and the pop-up menu on a mask.
 constexpr MenuRow kMaskRows[] = {
-    item(cmd::kMaskToSelection, "マスク => 選択範囲(&L)"),
-    item(cmd::kMaskAddToSelection, "マスク +> 選択範囲(&A)"),
-    item(cmd::kMaskSubtractFromSelection, "マスク -> 選択範囲(&S)"),
-    item(cmd::kMaskIntersectSelection, "マスク x> 選択範囲(&X)"),
+    item(cmd::kMaskToSelection, 1),
+    item(cmd::kMaskAddToSelection),
+    item(cmd::kMaskSubtractFromSelection),
+    item(cmd::kMaskIntersectSelection),
     separator(),
-    item(cmd::kDuplicateMask, "マスクの複製(&C)"),
-    item(cmd::kInvertMask, "マスクの反転(&I)"),
-    item(cmd::kDeleteMask, "マスクの削除(&D)"),
+    item(cmd::kDuplicateMask),
+    item(cmd::kInvertMask),
+    item(cmd::kDeleteMask),
     separator(),
-    item(cmd::kMaskProperties, "マスクのプロパティ(&P)..."),
-    item(cmd::kMaskOutsidePaper, "マスクの用紙外領域の削除(&U)"),
+    item(cmd::kMaskProperties),
+    item(cmd::kMaskOutsidePaper),
 };
 constexpr MenuTable kMaskRow{"マスク(&M)", kMaskRows};
 
@@ -36,21 +37,21 @@ constexpr const MenuTable *kBar[] = {&kMenu};
 
 constexpr MenuRow kSelectionRows[] = {
     kNewMaskItem,
-    item(cmd::kSaveSelection, "選択範囲の保存(&S)..."),
+    item(cmd::kSaveSelection),
     separator(),
-    item(cmd::kSelectAll, "すべて選択(&A)", "Ctrl+A"),
-    item(cmd::kDeselect, "選択範囲の解除(&N)", "Ctrl+D"),
-    item(cmd::kInvertSelection, "選択範囲の反転(&I)"),
+    item(cmd::kSelectAll),
+    item(cmd::kDeselect),
+    item(cmd::kInvertSelection),
     separator(),
-    item(cmd::kSelectionProperties, "選択範囲のプロパティ(&R)..."),
-    item(cmd::kSelectionOutsidePaper, "用紙外領域の削除(&U)"),
+    item(cmd::kSelectionProperties),
+    item(cmd::kSelectionOutsidePaper),
     separator(),
-    item(cmd::kSelectionFromOpacity, "レイヤの不透明度から作成(&M)"),
-    item(cmd::kSelectionFromTransparency, "レイヤの透明部分から作成(&T)"),
-    item(cmd::kSelectionFromLuminance, "レイヤの輝度から作成(&Y)"),
+    item(cmd::kSelectionFromOpacity),
+    item(cmd::kSelectionFromTransparency),
+    item(cmd::kSelectionFromLuminance),
     separator(),
-    item(cmd::kSingleColorToSelection, "単色レイヤを削除して作成(&1)"),
-    item(cmd::kSelectionToSingleColor, "削除して単色レイヤに変換(&2)"),
+    item(cmd::kSingleColorToSelection, 2),
+    item(cmd::kSelectionToSingleColor, 1),
 };
 constexpr MenuTable kSelectionRow{"選択範囲(&S)", kSelectionRows};
 

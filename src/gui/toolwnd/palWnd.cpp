@@ -1,8 +1,10 @@
 #include "gui/toolwnd/palWnd.h"
 
+#include "core/app/commandCatalogue.h"
 #include "core/base/messageSink.h"
 #include "core/base/pathUtil.h"
 #include "gui/base/appCursors.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/dialogs/paletteOptDlg.h"
 #include "gui/dialogs/textInputDlg.h"
 #include "gui/settings/appProfile.h"
@@ -243,9 +245,9 @@ bool PalWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefa
     return true;
 }
 
-QAction *PalWnd::addCommand(QMenu *menu, int id, const char *text) {
-    QAction *a = menu->addAction(QString::fromUtf8(text));
-    a->setData(id);
+QAction *PalWnd::addCommand(QMenu *menu, int id) {
+    QAction *a = makeCommandAction(QString::fromUtf8(menuWording(id).menu), id, menu);
+    menu->addAction(a);
     connect(a, &QAction::triggered, this, [this, id] {
         execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
     });
@@ -256,26 +258,26 @@ void PalWnd::buildMenus() {
     menuBar_ = new QMenuBar(this);
     popup_ = new QMenu(this);
     const auto fileItems = [this](QMenu *m) {
-        addCommand(m, kNewPalette, "パレットの新規作成(&N)...");
-        addCommand(m, kOpenPalette, "パレットを開く(&O)...");
-        addCommand(m, kAppendPalette, "パレットの追加(&A)...");
+        addCommand(m, kNewPalette);
+        addCommand(m, kOpenPalette);
+        addCommand(m, kAppendPalette);
         QMenu *recent = m->addMenu(QString::fromUtf8("使用したパレット"));
         connect(recent, &QMenu::aboutToShow, this, &PalWnd::fillRecentMenu);
         m->addSeparator();
-        addCommand(m, kSavePalette, "パレットの保存(&S)...");
-        addCommand(m, kOverwritePalette, "パレットの上書き保存(&W)");
-        addCommand(m, kStartupPalette, "起動パレットに設定(&P)");
+        addCommand(m, kSavePalette);
+        addCommand(m, kOverwritePalette);
+        addCommand(m, kStartupPalette);
     };
     const auto colourItems = [this](QMenu *m) {
-        addCommand(m, kAddColor, "色の追加(&E)");
-        addCommand(m, kDuplicateColor, "色の複製(&C)");
-        addCommand(m, kRemoveColor, "色の削除(&R)");
+        addCommand(m, kAddColor);
+        addCommand(m, kDuplicateColor);
+        addCommand(m, kRemoveColor);
     };
     const auto viewItems = [this](QMenu *m) {
-        addCommand(m, kIconMode, "アイコン表示(&I)")->setCheckable(true);
-        addCommand(m, kDetailMode, "詳細表示(&D)")->setCheckable(true);
+        addCommand(m, kIconMode)->setCheckable(true);
+        addCommand(m, kDetailMode)->setCheckable(true);
         m->addSeparator();
-        addCommand(m, kOptions, "オプション(&T)...");
+        addCommand(m, kOptions);
     };
     QMenu *file = menuBar_->addMenu(QString::fromUtf8("ファイル(&F)"));
     fileItems(file);
@@ -292,12 +294,12 @@ void PalWnd::buildMenus() {
     for (QMenu *m : {file, edit, view, popup_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
     entryMenu_ = new QMenu(this);
-    addCommand(entryMenu_, kDuplicateColor, "色の複製(&C)");
-    addCommand(entryMenu_, kRemoveColor, "色の削除(&R)");
+    addCommand(entryMenu_, kDuplicateColor);
+    addCommand(entryMenu_, kRemoveColor);
     entryMenu_->addSeparator();
-    addCommand(entryMenu_, kAddColor, "色の追加(&E)");
+    addCommand(entryMenu_, kAddColor);
     blankMenu_ = new QMenu(this);
-    addCommand(blankMenu_, kAddColor, "色の追加(&E)");
+    addCommand(blankMenu_, kAddColor);
 }
 
 void PalWnd::updateMenu(QMenu *menu) {
@@ -321,8 +323,12 @@ void PalWnd::fillRecentMenu() {
     const auto &entries = recent_.entries();
     for (std::size_t i = 0; i < entries.size() && i <= kRecentLast - kRecentFirst; ++i) {
         const int id = kRecentFirst + static_cast<int>(i);
-        QAction *a = menu->addAction(QString::fromStdString(
-            format("&%d %s", int(i + 1) % 10, recent_.displayText(i).c_str())));
+        // Each entry carries its command, so its prompt shows while it is highlighted.
+        QAction *a =
+            makeCommandAction(QString::fromStdString(format("&%d %s", int(i + 1) % 10,
+                                                            recent_.displayText(i).c_str())),
+                              id, menu);
+        menu->addAction(a);
         connect(a, &QAction::triggered, this, [this, id] {
             execute(id, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
         });

@@ -136,7 +136,8 @@ protected:
 private:
     void buildMenus();
     void updateMenu(QMenu *menu);
-    QAction *addCommand(QMenu *menu, int id, const char *text);
+    // Adds the item of a command, in its catalogue words, to one of the window's menus.
+    QAction *addCommand(QMenu *menu, int id);
     void fillRecentMenu();
     void refreshAfterLoad(bool append);
     bool openRecent(std::int32_t n, bool append);

@@ -3,6 +3,7 @@
 // replaced.
 #include "core/app/commandCatalogue.h"
 #include "core/app/shortcutCatalogue.h"
+#include "support/textDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -245,16 +246,6 @@ TEST(CommandCatalogue, BuiltInShortcutsAreTheSetAsBefore) {
     }
 }
 
-// FNV-1a over the text.
-std::uint64_t digest(const std::string &text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
 TEST(CommandCatalogue, ShortcutCategoriesNameTheirSlotsAsBefore) {
     // Every category's name, then each slot as "category/slot, command, name": the listing the
     // written tables gave before the names came from the catalogue, summed up in its digest.
@@ -268,7 +259,7 @@ TEST(CommandCatalogue, ShortcutCategoriesNameTheirSlotsAsBefore) {
                        std::to_string(a.command) + "\t" + a.name + "\n";
     }
     EXPECT_EQ(listing.size(), 16780u);
-    EXPECT_EQ(digest(listing), 0xe549ae71c4f40ae7ull) << listing;
+    EXPECT_EQ(textDigest(listing), 0xe549ae71c4f40ae7ull) << listing;
 }
 
 } // namespace

@@ -1,17 +1,25 @@
-// The catalogue words every command as the desktop's tables do: each menu item's command has a
-// row, the row's menu text is the main menu's (the menu bar's, else the first tool or material
-// window menu that shows it).
+// The menus take their words from the command catalogue: each menu item's command has a row
+// holding the words the item shows, and every menu shows what it showed when the tables
+// wrote their own texts.
 #include "core/app/commandCatalogue.h"
+#include "core/app/commandIds.h"
 #include "gui/app/menuTables_p.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/base/menuBuilder.h"
 #include "gui/materials/materialListMenus.h"
 #include "gui/materials/materialMenus.h"
 #include "gui/toolwnd/layerWndMenus.h"
 #include "gui/toolwnd/maskWndMenus.h"
+#include "support/textDigest.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -20,17 +28,8 @@
 namespace morvane {
 namespace {
 
-struct Shown {
-    // False for an item that shows the catalogue's words.
-    bool worded;
-    std::string text;
-    std::string keys;
-    std::string where;
-};
-
-// Every item of the tables, in the order the main text is taken: the first an id meets.
-std::map<int, std::vector<Shown>> itemsOfAllMenus() {
-    std::map<int, std::vector<Shown>> items;
+// Every menu table of the program with where it shows, the menu bar's first.
+std::vector<std::pair<const MenuTable *, std::string>> allTables() {
     std::vector<std::pair<const MenuTable *, std::string>> tables;
     auto bar = [&tables](std::span<const MenuTable *const> menus, const char *where) {
         for (const MenuTable *m : menus)
@@ -74,37 +73,102 @@ std::map<int, std::vector<Shown>> itemsOfAllMenus() {
         tables.emplace_back(&materialMenus::toneItemPopup(penTones), where);
         tables.emplace_back(&materialMenus::toneEmptyPopup(penTones), where);
     }
+    return tables;
+}
+
+// Every command item of the tables: its id and wording, with where it shows.
+struct Item {
+    int id;
+    int wording;
+    std::string where;
+};
+std::vector<Item> itemsOfAllMenus() {
+    std::vector<Item> items;
     std::function<void(const MenuTable &, const std::string &)> walk =
         [&](const MenuTable &table, const std::string &where) {
             for (const MenuRow &row : table.rows) {
                 if (row.submenu != nullptr)
                     walk(*row.submenu, where);
                 else if (row.id != 0)
-                    items[row.id].push_back({row.text != nullptr, row.text ? row.text : "",
-                                             row.keys ? row.keys : "",
-                                             where + " > " + table.title});
+                    items.push_back({row.id, row.wording, where + " > " + table.title});
             }
         };
-    for (const auto &[table, where] : tables)
+    for (const auto &[table, where] : allTables())
         walk(*table, where);
     return items;
 }
 
-TEST(CommandCatalogueMenus, EveryItemHasARowWithTheMainMenusText) {
+TEST(CommandCatalogueMenus, EveryItemFindsItsWordsInItsCommandsRow) {
     const auto items = itemsOfAllMenus();
-    ASSERT_GT(items.size(), 300u);
-    for (const auto &[id, shown] : items) {
-        SCOPED_TRACE(shown.front().where + ": " + shown.front().text);
-        const CommandInfo *row = findCommand(id);
-        ASSERT_NE(row, nullptr) << id << " has no row";
+    ASSERT_GT(items.size(), 400u);
+    std::set<std::pair<int, int>> used;
+    for (const Item &item : items) {
+        SCOPED_TRACE(item.where + ": " + std::to_string(item.id));
+        const CommandInfo *row = findCommand(item.id);
+        ASSERT_NE(row, nullptr) << "no row";
         // A list's menus show its first id only.
-        EXPECT_EQ(row->id, id);
-        ASSERT_NE(row->menu, nullptr) << id;
-        if (shown.front().worded) {
-            EXPECT_EQ(row->menu, shown.front().text) << id;
-            EXPECT_EQ(row->keys ? row->keys : "", shown.front().keys) << id;
-        }
+        EXPECT_EQ(row->id, item.id);
+        EXPECT_NE(menuWording(item.id, item.wording).menu, nullptr) << "wording " << item.wording;
+        used.emplace(item.id, item.wording);
     }
+    // Every other wording of the catalogue is some menu's.
+    for (const CommandInfo &row : commandCatalogue())
+        for (std::size_t n = 1; n <= row.otherMenus.size(); ++n) {
+            EXPECT_EQ(used.count({row.id, static_cast<int>(n)}), 1u)
+                << row.id << " wording " << n << " is no menu's";
+        }
+}
+
+TEST(CommandCatalogueMenus, AWordingGivesItsTextAndKeysOrTheMainOnes) {
+    const struct {
+        int id;
+        int wording;
+        const char *menu;
+        const char *keys;
+    } cases[] = {
+        {cmd::kCutLayer, 0, "レイヤの切り取り(&T)", "Ctrl+X"},
+        {cmd::kCutLayer, 1, "レイヤの切り取り(&T)", nullptr}, // the main text without its key
+        {cmd::kSingleColorToSelection, 2, "単色レイヤを削除して作成(&1)", nullptr},
+        {cmd::kSingleColorToSelection, 3, nullptr, nullptr},
+        {cmd::kDeleteLayer, -1, nullptr, nullptr},
+        {cmd::kMoveLayerUp, 0, nullptr, nullptr}, // in no menu
+        {12345, 0, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        const MenuWording words = menuWording(c.id, c.wording);
+        EXPECT_EQ(words.menu ? std::string(words.menu) : "(none)", c.menu ? c.menu : "(none)")
+            << c.id << " " << c.wording;
+        EXPECT_EQ(words.keys ? std::string(words.keys) : "(none)", c.keys ? c.keys : "(none)")
+            << c.id << " " << c.wording;
+    }
+}
+
+// A built menu as the user reads it: its title, then each item's text with its key text,
+// "|" for a separator and a sub-menu in brackets.
+std::string shownMenu(const QMenu &menu) {
+    std::string text = menu.title().toStdString() + ":";
+    for (const QAction *action : menu.actions()) {
+        if (action->isSeparator())
+            text += " |";
+        else if (const QMenu *sub = action->menu())
+            text += " [" + shownMenu(*sub) + "]";
+        else
+            text += " " + std::to_string(commandIdOf(*action)) + "=" + action->text().toStdString();
+    }
+    return text;
+}
+
+TEST(CommandCatalogueMenus, EveryMenuShowsTheWordsItShowedBefore) {
+    // Every menu of the tables as built, item by item with its text and key: the listing the
+    // tables gave when each row still wrote its own text, summed up in its digest.
+    guiTestApp();
+    std::string listing;
+    for (const auto &[table, where] : allTables()) {
+        std::unique_ptr<QMenu> menu(buildMenu(*table, nullptr, {}));
+        listing += where + "\t" + shownMenu(*menu) + "\n";
+    }
+    EXPECT_EQ(listing.size(), 28957u);
+    EXPECT_EQ(textDigest(listing), 0xe063a7a02eb62153ull) << listing;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The menus as the tables build them: each menu's commands in order with its separators and
 // sub-menus, every command reaching a handler or named as waiting for one, and the menu bar
 // following whether a paper is open.
+#include "core/app/commandCatalogue.h"
 #include "core/paper/paper.h"
 #include "gui/app/childFrame_p.h"
 #include "gui/app/frameDialogs_p.h"
@@ -112,7 +113,7 @@ void collectClashes(const MenuTable &table, std::vector<std::string> &clashes) {
     for (const MenuRow &row : table.rows) {
         if (row.isSeparator())
             continue;
-        const char *text = row.submenu ? row.submenu->title : row.text;
+        const char *text = row.submenu ? row.submenu->title : menuWording(row.id, row.wording).menu;
         if (const char16_t m = mnemonicOf(text); m != 0 && ++seen[m] == 2)
             clashes.push_back(std::string(table.title) + ": " + QString(QChar(m)).toStdString());
         if (row.submenu)

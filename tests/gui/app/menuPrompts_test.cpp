@@ -1,0 +1,258 @@
+// The status line of the running program while a menu item is highlighted or the pointer rests
+// on a tool-bar button: each window's items show their own prompts, written here as the user
+// reads them, and the tool bar's buttons their tips. The palette window's menus word their
+// items as the catalogue does.
+#include "gui/app/frameObjects_p.h"
+#include "gui/app/mainFrame_p.h"
+#include "gui/app/toolBarEx_p.h"
+#include "gui/app/zarelApp_p.h"
+#include "gui/base/guiTestApp.h"
+#include "gui/base/menuBuilder.h"
+#include "gui/base/testHome.h"
+#include "gui/materials/gradListWnd.h"
+#include "gui/materials/radiusListWnd.h"
+#include "gui/materials/shpListWnd.h"
+#include "gui/toolwnd/palWnd.h"
+#include "gui/uiframe/toolWndMngr.h"
+#include "support/recordingMessageSink.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace morvane {
+namespace {
+
+struct Prompt {
+    int id;
+    const char *shown;
+};
+
+// The program with a picture open.
+class MenuPrompts : public ::testing::Test {
+protected:
+    MenuPrompts() {
+        guiTestApp();
+        const std::string picture = home.file("pic.png");
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(0x336699);
+        image.save(QString::fromStdString(picture));
+        app = std::make_unique<CZarelApp>(std::vector<std::string>{"morvane"});
+        EXPECT_TRUE(app->InitInstance());
+        sink = std::make_unique<RecordingMessageSink::Installed>();
+        frame = app->mainFrame();
+        EXPECT_NE(app->OpenDocumentFile(picture), nullptr);
+    }
+    ~MenuPrompts() override {
+        for (int i = 0; i < 8; ++i)
+            sink->queueAnswer(BoxResult::No);
+        frame->close();
+        app->ExitInstance();
+    }
+
+    QString line() const { return frame->statusText(CMainFrame::kStatusPaneCount - 1); }
+
+    // The item sending id among the menus of a bar or a menu, with the menu holding it.
+    static std::pair<QMenu *, QAction *> find(const QList<QAction *> &actions, int id) {
+        for (QAction *action : actions) {
+            if (QMenu *sub = action->menu()) {
+                if (auto found = find(sub->actions(), id); found.second != nullptr)
+                    return found;
+            } else if (commandIdOf(*action) == id) {
+                return {qobject_cast<QMenu *>(action->parent()), action};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    // What the status line shows while the item sending id is highlighted in its menu, which
+    // opens for it; the item is highlighted whether or not the state now enables it.
+    QString promptOf(const QList<QAction *> &bar, int id) {
+        QMenu *menu = find(bar, id).first;
+        if (menu == nullptr)
+            return QStringLiteral("(no item %1)").arg(id);
+        // A recent list's menu makes its items anew as it opens.
+        menu->popup(QPoint(10, 10));
+        QAction *action = find(menu->actions(), id).second;
+        if (action == nullptr)
+            return QStringLiteral("(item %1 gone)").arg(id);
+        action->setEnabled(true);
+        menu->setActiveAction(action);
+        const QString shown = line();
+        menu->hide();
+        return shown;
+    }
+
+    TestHome home;
+    std::unique_ptr<CZarelApp> app;
+    std::unique_ptr<RecordingMessageSink::Installed> sink;
+    CMainFrame *frame = nullptr;
+};
+
+TEST_F(MenuPrompts, EachWindowsItemsShowTheirPrompts) {
+    const struct Window {
+        const char *name;
+        int index; // -1: the main window's menu bar
+        std::vector<Prompt> prompts;
+    } windows[] = {
+        {"main window", -1, {{33228, "表示画像をWEB用画像として保存します"}}},
+        {"gradients",
+         GradListWnd::kWindowIndex,
+         {{33393, "新しいグラデーションを作成します"},
+          {33394, "現在選択されているグラデーションを修正します"},
+          {33395, "現在選択されているグラデーションを複製します"},
+          {33396, "現在選択されているグラデーションを削除します"},
+          {33412, "ファイルにグラデーション集を保存します"},
+          {33413, "現在開いているグラデーション集に現在の設定を上書き保存します"},
+          {33414, "現在のグラデーション集を起動グラデーション集に設定します"},
+          {33389, "グラデーションウインドウをポップアップ表示にします"}}},
+        {"radius list",
+         RadiusListWnd::kIndex,
+         {{33142, "現在のブラシ半径を選択されている半径に上書き保存します"},
+          {33143, "現在のブラシ半径を追加保存します"},
+          {33144, "現在選択されている半径を複製します"},
+          {33145, "現在選択されている半径を削除します"},
+          {33154, "半径リストをファイルから読み込みます"},
+          {33153, "半径リストをファイルに保存します"},
+          {33146, "現在の半径リストを終了時にファイルに自動保存します"},
+          {33139, "小さいアイコンで表示します"},
+          {33140, "標準サイズのアイコンで表示します"},
+          {33141, "大きいアイコンで表示します"},
+          {33156, "半径リストを自動的に小さい順に並べ替えます"}}},
+        {"pen-tip set",
+         ShpListWnd::kIndex,
+         {{32801, "現在の設定を選択されているペン先に上書き保存します"},
+          {32962, "現在選択されているペン先の名前を変更します"},
+          {32802, "現在のペン先設定を追加保存します"},
+          {32803, "現在選択されているペン先設定を複製します"},
+          {32804, "現在選択されているペン先設定を削除します"},
+          {32809, "ファイルからペン先集を開きます"},
+          {32812, "現在のペン先集に、他のペン先集を読み込んで追加します"},
+          {39424, "最近使用したペン先集を開きます (+Shift で追加読み込み)"},
+          {32810, "ファイルにペン先集を保存します"},
+          {33219, "現在開いているペン先集に現在の設定を上書き保存します"},
+          {33071, "現在のペン先集を起動ペン先集に設定します"},
+          {32808, "ファイル画像の輝度をペン形状として取り込みます"},
+          {32813, "選択範囲内画像の輝度をペン形状として取り込みます (+Shift でレイヤ画像から作成)"},
+          {32811, "現在取り込まれているペン先画像を解除します"},
+          {32805, "小さいアイコンで表示します"},
+          {32806, "標準サイズのアイコンで表示します"},
+          {32807, "大きいアイコンで表示します"}}},
+    };
+    ToolWndMngr *tools = frame->objects().toolWndMngr();
+    ASSERT_NE(tools, nullptr);
+    for (const Window &w : windows) {
+        QMenuBar *bar = frame->menuBar();
+        if (w.index >= 0) {
+            UICtrlWnd *wnd = tools->window(w.index);
+            ASSERT_NE(wnd, nullptr) << w.name;
+            bar = wnd->windowMenu();
+            ASSERT_NE(bar, nullptr) << w.name;
+        }
+        for (const Prompt &p : w.prompts)
+            EXPECT_EQ(promptOf(bar->actions(), p.id).toStdString(), p.shown)
+                << w.name << ": " << p.id;
+    }
+}
+
+TEST_F(MenuPrompts, ThePalettesMenusShowTheirItemsInTheirWords) {
+    auto *palette = dynamic_cast<PalWnd *>(frame->objects().toolWndMngr()->window(PalWnd::kIndex));
+    ASSERT_NE(palette, nullptr);
+    QMenuBar *bar = palette->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    std::string shown;
+    for (QAction *top : bar->actions()) {
+        shown += top->text().toStdString() + ":";
+        for (QAction *action : top->menu()->actions())
+            shown += action->isSeparator() ? std::string(" |")
+                                           : " " + action->text().toStdString() + "=" +
+                                                 std::to_string(commandIdOf(*action));
+        shown += "\n";
+    }
+    EXPECT_EQ(shown, "ファイル(&F): パレットの新規作成(&N)...=32930 パレットを開く(&O)...=32795 "
+                     "パレットの追加(&A)...=33067 使用したパレット=0 | "
+                     "パレットの保存(&S)...=32796 パレットの上書き保存(&W)=33218 "
+                     "起動パレットに設定(&P)=33066\n"
+                     "編集(&E): 色の追加(&E)=33084 色の複製(&C)=33088 色の削除(&R)=33089\n"
+                     "表示(&V): アイコン表示(&I)=32793 詳細表示(&D)=32794 | "
+                     "オプション(&T)...=32797\n");
+}
+
+TEST_F(MenuPrompts, ThePalettesRecentSetsShowTheirPrompt) {
+    auto *palette = dynamic_cast<PalWnd *>(frame->objects().toolWndMngr()->window(PalWnd::kIndex));
+    ASSERT_NE(palette, nullptr);
+    palette->recent().add(home.file("a.plt"));
+    palette->recent().add(home.file("b.plt"));
+    QMenuBar *bar = palette->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    // The recent sets' sub-menu fills itself as it opens.
+    QMenu *recent = nullptr;
+    for (QAction *top : bar->actions())
+        for (QAction *action : top->menu()->actions())
+            if (action->menu() != nullptr && action->text() == QStringLiteral("使用したパレット"))
+                recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    recent->popup(QPoint(10, 10));
+    ASSERT_EQ(recent->actions().size(), 2);
+    for (QAction *entry : recent->actions()) {
+        recent->setActiveAction(entry);
+        EXPECT_EQ(line().toStdString(), "最近使用したパレットを開きます (+Shift で追加読み込み)")
+            << entry->text().toStdString();
+    }
+    recent->hide();
+    EXPECT_EQ(line().toStdString(), "レディ");
+}
+
+TEST_F(MenuPrompts, ToolBarButtonsShowTheirTipsAndTheirPromptWhilePointedAt) {
+    const struct {
+        int id;
+        const char *tip;
+    } buttons[] = {{57601, "開く"},
+                   {57603, "保存"},
+                   {57635, "切り取り"},
+                   {57634, "コピー"},
+                   {32853, "レイヤ貼り付け"},
+                   {57643, "元に戻す"},
+                   {32787, "やり直し"},
+                   {33480, "自由変型"},
+                   {32857, "左右反転表示"},
+                   {32774, "アンチエイリアス表示"},
+                   {32856, "すべてのツールを隠す"},
+                   {33230, "一部のツールを隠す"}};
+    ToolBarEx *bar = frame->toolBarEx();
+    std::vector<QAction *> shown;
+    for (QAction *action : bar->actions())
+        if (!action->isSeparator())
+            shown.push_back(action);
+    ASSERT_EQ(shown.size(), std::size(buttons));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(commandIdOf(*shown[i]), buttons[i].id) << "button " << i;
+        EXPECT_EQ(shown[i]->toolTip().toStdString(), buttons[i].tip) << buttons[i].id;
+    }
+
+    // The free transform's button: its prompt while the pointer rests on it, the idle prompt
+    // once it left.
+    QAction *transform = nullptr;
+    for (QAction *action : bar->actions())
+        if (commandIdOf(*action) == 33480)
+            transform = action;
+    ASSERT_NE(transform, nullptr);
+    QWidget *button = bar->widgetForAction(transform);
+    ASSERT_NE(button, nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(line().toStdString(), "自由変型モードに切り替えます。 "
+                                    "変型モード中では、ボタンを左クリックで実行、"
+                                    "右クリックでキャンセルします");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(line().toStdString(), "レディ");
+}
+
+} // namespace
+} // namespace morvane
