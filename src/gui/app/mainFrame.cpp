@@ -37,6 +37,7 @@
 #include "gui/uiframe/uiCtrlWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/childZOrderPins.h"
+#include "gui/view/viewScrollZoom.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
 #include "platform/memoryStatus.h"

@@ -105,7 +105,7 @@ void CMainFrame::applyGhostType() {
 int CMainFrame::eraseGhostInAllViews() {
     const std::vector<CZarelView *> views = canvasViews();
     for (CZarelView *view : views)
-        view->ghostOverlay.resetGhost();
+        view->ghostOverlay().resetGhost();
     return static_cast<int>(views.size());
 }
 

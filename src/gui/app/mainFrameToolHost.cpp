@@ -6,6 +6,7 @@
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -39,7 +40,7 @@ void MainFrameToolHost::clearInfoCursor(bool) {
 
 void MainFrameToolHost::eraseViewOverlay() {
     if (CZarelView *view = frame_.activeView())
-        view->ghostOverlay.eraseOverlayRect();
+        view->ghostOverlay().eraseOverlayRect();
 }
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {

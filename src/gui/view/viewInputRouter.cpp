@@ -6,6 +6,8 @@
 #include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
 #include "gui/platform/keyStrokes.h"
+#include "gui/view/brushGhostOverlay.h"
+#include "gui/view/viewScrollZoom.h"
 #include "platform/keyboardLayout.h"
 
 #include <QKeyEvent>
@@ -267,7 +269,7 @@ void ViewInputRouter::viewportEvent(QEvent *event) {
         onCaptureChanged();
     // The pointer went elsewhere: the ghost would stay behind where it last was.
     if (event->type() == QEvent::Leave)
-        view_.ghostOverlay.eraseOverlayRect();
+        view_.ghostOverlay().eraseOverlayRect();
 }
 
 bool ViewInputRouter::keyPress(QKeyEvent *event) {

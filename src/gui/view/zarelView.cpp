@@ -5,7 +5,12 @@
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/viewGridGuides.h"
+#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewMenuCommands.h"
+#include "gui/view/viewOverlayPainter.h"
+#include "gui/view/viewScrollZoom.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,7 +52,12 @@ std::int32_t CZarelView::viewCount() {
     return gViewCount;
 }
 
-CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent), doc_(doc) {
+CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent)
+    : CScrollViewEx(parent), input_(std::make_unique<ViewInputRouter>(*this)),
+      scrollZoom_(std::make_unique<ViewScrollZoom>(*this)),
+      overlayPainter_(std::make_unique<ViewOverlayPainter>(*this)),
+      ghostOverlay_(std::make_unique<BrushGhostOverlay>(*this)),
+      menuCommands_(std::make_unique<ViewMenuCommands>(*this)), doc_(doc) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     // Moves without a button reach the tools too: the hover cursor and the brush ghost.
@@ -60,7 +70,7 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
     ++gViewCount;
     ++gLiveViews;
     setMode(services().modes != nullptr ? services().modes->currentMode() : 0);
-    overlayPainter_.startOutlineTimer();
+    overlayPainter_->startOutlineTimer();
 }
 
 CZarelView::~CZarelView() {
@@ -71,7 +81,7 @@ CZarelView::~CZarelView() {
     closing_ = true;
     if (gLastActive == this)
         gLastActive = nullptr;
-    overlayPainter_.stopOutlineTimer();
+    overlayPainter_->stopOutlineTimer();
     if (doc_ != nullptr)
         doc_->removeView(this);
     --gLiveViews;
@@ -149,7 +159,7 @@ void CZarelView::refreshLayout() {
     fitFrameToPaper();
     renderer.relayout();
     updateTransform(false, false);
-    overlayPainter_.guideStep(true);
+    overlayPainter_->guideStep(true);
     updateStatusText();
     invalidateView();
     outlineStale_ = true;
@@ -308,7 +318,7 @@ void CZarelView::paintView(const Rect &rect, bool) {
     Rect screen = rect;
     clipRect(screen, Rect{0, 0, clientSize_.w, clientSize_.h});
     stale_ -= toQRect(screen);
-    ghostOverlay.afterRepaint(toQRect(screen));
+    ghostOverlay_->afterRepaint(toQRect(screen));
     viewport()->update(toQRect(screen));
 }
 
@@ -387,8 +397,8 @@ QImage CZarelView::grabDisplay() const {
     QImage shown = image.copy();
     {
         QPainter painter(&shown);
-        const_cast<CZarelView *>(this)->overlayPainter_.paintOverlays(painter,
-                                                                      QRegion(shown.rect()), false);
+        const_cast<CZarelView *>(this)->overlayPainter_->paintOverlays(
+            painter, QRegion(shown.rect()), false);
     }
     return flipped_ ? shown.mirrored(true, false) : shown;
 }
@@ -429,10 +439,10 @@ void CZarelView::paintEvent(QPaintEvent *event) {
     for (const QRect &r : todo)
         drawContent(toBuffer(fromQRect(r)));
     stale_ -= todo;
-    ghostOverlay.afterRepaint(todo);
+    ghostOverlay_->afterRepaint(todo);
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage &image = overlayPainter_.composeOverlay();
+    const QImage &image = overlayPainter_->composeOverlay();
     for (const QRect &r : event->region()) {
         if (!flipped_) {
             painter.drawImage(r.topLeft(), image, r);
@@ -441,7 +451,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
             painter.drawImage(r.topLeft(), image.copy(src).mirrored(true, false));
         }
     }
-    overlayPainter_.paintOverlays(painter, event->region(), flipped_);
+    overlayPainter_->paintOverlays(painter, event->region(), flipped_);
 }
 
 void CZarelView::resizeEvent(QResizeEvent *event) {
@@ -465,7 +475,7 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     }
     // The overlays project through the new layout: the paper may sit elsewhere now.
     updateTransform(false, true);
-    overlayPainter_.guideStep(true);
+    overlayPainter_->guideStep(true);
     ensureBackBuffer();
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     updateStatusText();

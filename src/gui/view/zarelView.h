@@ -6,14 +6,10 @@
 #include "gui/base/dibDC32.h"
 #include "gui/doc/docView.h"
 #include "gui/modes/modeMngr.h"
-#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
-#include "gui/view/viewInputRouter.h"
 #include "gui/view/viewModeHandlers.h"
-#include "gui/view/viewOverlayPainter.h"
 #include "gui/view/viewRenderer.h"
-#include "gui/view/viewScrollZoom.h"
 
 #include <QCursor>
 
@@ -31,10 +27,15 @@ class QPainter;
 
 namespace morvane {
 
+class BrushGhostOverlay;
 class BrushInput;
 class CZarelDoc;
 class Paper;
 class ViewGridGuides;
+class ViewInputRouter;
+class ViewMenuCommands;
+class ViewOverlayPainter;
+class ViewScrollZoom;
 
 // The application settings the canvas view reads. The shell fills them from its profile at
 // start-up and after the options dialog; the defaults are those of a new profile.
@@ -107,6 +108,7 @@ class CZarelView : public CScrollViewEx,
     friend class ViewInputRouter;
     friend class ViewScrollZoom;
     friend class ViewOverlayPainter;
+    friend class ViewMenuCommands;
 
 public:
     // Bits of inputFlags.
@@ -173,13 +175,13 @@ public:
     std::int32_t viewIndex() const;
     // The smallest outline-timer id among the document's views.
     std::uint64_t lowestTimerId() const;
-    std::uint64_t timerId() const { return overlayPainter_.timerId(); }
-    std::int32_t timerPeriodMs() const { return overlayPainter_.timerPeriodMs(); }
+    std::uint64_t timerId() const;
+    std::int32_t timerPeriodMs() const;
     // Ticks of the outline timer since it last started.
-    std::int32_t timerTicks() const { return overlayPainter_.timerTicks(); }
+    std::int32_t timerTicks() const;
     // Starts the outline timer again under its id, from the display's current rate, with the
     // pending ticks dropped.
-    void restartTimer() override { overlayPainter_.restartTimer(); }
+    void restartTimer() override;
     // Texts of the zoom, rotation and paper-size panes.
     void updateStatusText() override;
 
@@ -203,45 +205,28 @@ public:
     // --- view geometry (the zoom and rotation commands and tools call these) -----------
     // Scrolling, zoom and rotation; the calls below are theirs, kept here for the tools and
     // the preview window.
-    ViewScrollZoom &scrollZoom() { return scrollZoom_; }
-    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr) {
-        return scrollZoom_.setZoomLevel(level, anchor);
-    }
-    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr) {
-        return scrollZoom_.stepZoom(direction, anchor);
-    }
-    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr) {
-        return scrollZoom_.setFreeScale(scale, anchor);
-    }
-    bool zoomToRect(const morvane::Box &windowRect) { return scrollZoom_.zoomToRect(windowRect); }
-    bool fitToWindow(bool noEnlarge, bool noShrink) {
-        return scrollZoom_.fitToWindow(noEnlarge, noShrink);
-    }
-    bool setViewAngle(double radians, const Point *anchor = nullptr,
-                      const Point *centre = nullptr) {
-        return scrollZoom_.setViewAngle(radians, anchor, centre);
-    }
-    bool setQuarterTurns(std::int32_t count) { return scrollZoom_.setQuarterTurns(count); }
-    bool applyQuarterTurns(std::int32_t k) { return scrollZoom_.applyQuarterTurns(k); }
+    ViewScrollZoom &scrollZoom() { return *scrollZoom_; }
+    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr);
+    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr);
+    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr);
+    bool zoomToRect(const morvane::Box &windowRect);
+    bool fitToWindow(bool noEnlarge, bool noShrink);
+    bool setViewAngle(double radians, const Point *anchor = nullptr, const Point *centre = nullptr);
+    bool setQuarterTurns(std::int32_t count);
+    bool applyQuarterTurns(std::int32_t k);
 
     // The View menu's zoom, rotation, flip and scroll commands.
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
-    bool scrollByDelta(Point delta, bool updateScrollBars) {
-        return scrollZoom_.scrollByDelta(delta, updateScrollBars);
-    }
+    bool scrollByDelta(Point delta, bool updateScrollBars);
     // The grid, guides, tool frame and selection outline over the paper; the calls below are
     // its, kept here for the tools.
-    ViewOverlayPainter &overlayPainter() { return overlayPainter_; }
-    bool updateTransform(bool notify, bool rebuild) {
-        return overlayPainter_.updateTransform(notify, rebuild);
-    }
-    bool refreshOverlay(bool invalidate, bool resetClip) {
-        return overlayPainter_.refreshOverlay(invalidate, resetClip);
-    }
-    bool applyViewChange(std::uint32_t flags) { return overlayPainter_.applyViewChange(flags); }
+    ViewOverlayPainter &overlayPainter() { return *overlayPainter_; }
+    bool updateTransform(bool notify, bool rebuild);
+    bool refreshOverlay(bool invalidate, bool resetClip);
+    bool applyViewChange(std::uint32_t flags);
     // The grid and guide overlays of this view (null: none yet).
     void setOverlays(ViewOverlays *overlays) { overlays_ = overlays; }
     // The mode's notify handler with code 3, unless a temporary tool is hooked (its end
@@ -265,7 +250,7 @@ public:
     bool selectionShown() const override { return selectionShown_; }
     // The grid, the guides and the snap mode of this view.
     ViewGridGuides &gridGuides() { return *gridGuides_; }
-    void repaintOverlay() { overlayPainter_.repaintOverlay(); }
+    void repaintOverlay();
 
     // The window image as it is shown (mirrored when flipped), for tests and printing.
     QImage grabDisplay() const;
@@ -311,7 +296,7 @@ public:
     bool showDragInfo(Point from, Point to);
     // Whether the constraint key (square, 15-degree steps) is down now.
     bool constrainKeyDown() const;
-    bool autoScroll(Point point) { return scrollZoom_.autoScroll(point); }
+    bool autoScroll(Point point);
 
     // A client point mirrored while the view is flipped.
     Point mirrored(Point point) const;
@@ -330,9 +315,9 @@ public:
 
     ViewRenderer renderer;
     // Mouse and keys to the tool's handlers.
-    ViewInputRouter &input() { return input_; }
+    ViewInputRouter &input() { return *input_; }
     // The brush ghost shown over this view.
-    BrushGhostOverlay ghostOverlay{*this};
+    BrushGhostOverlay &ghostOverlay() { return *ghostOverlay_; }
     // The brush mode's state of this view: made by the brush input on first use, which gives
     // the deleter too (the view sees the type only by name), and dropped with the view.
     std::unique_ptr<BrushInput, void (*)(BrushInput *)> brushInput{nullptr, nullptr};
@@ -367,40 +352,6 @@ protected:
 private:
     // Points the display engine at the paper's composite, read through its tiles on demand.
     bool bindPaper(Paper &paper, Size size);
-    // View menu commands.
-    static const CommandTable<CZarelView> &commandTable();
-    void onZoomStep(int id);
-    void onZoom100(int id);
-    void onFit(int id);
-    void onResetView(int id);
-    void onQuarterTurn(int id);
-    void onUnitRotate(int id);
-    void onScrollCommand(int id);
-    void onFlip(int id);
-    // File > print (57607), print directly (57608) and print preview (57609).
-    void onPrint(int id);
-    void zoomStepRule(int id, CommandState &state);
-    void zoom100Rule(int id, CommandState &state);
-    void flipRule(int id, CommandState &state);
-    // The View menu's display, grid, guide and snapping commands.
-    void onAntialias(int id);
-    void onQuality(int id);
-    void onDelayedDisplay(int id);
-    void onSelectionShown(int id);
-    void onPin(int id);
-    void onGridShown(int id);
-    void onGridDialog(int id);
-    void onSnap(int id);
-    void onAddGuide(int id);
-    void onGuidesShown(int id);
-    void antialiasRule(int id, CommandState &state);
-    void qualityRule(int id, CommandState &state);
-    void delayedDisplayRule(int id, CommandState &state);
-    void selectionShownRule(int id, CommandState &state);
-    void pinRule(int id, CommandState &state);
-    void gridShownRule(int id, CommandState &state);
-    void snapRule(int id, CommandState &state);
-    void guidesShownRule(int id, CommandState &state);
 
     // ViewHost
     bool hostAlive() const override { return !closing_; }
@@ -418,9 +369,11 @@ private:
     bool ensureBackBuffer();
     void refreshCursor(bool useModifiers);
 
-    ViewInputRouter input_{*this};
-    ViewScrollZoom scrollZoom_{*this};
-    ViewOverlayPainter overlayPainter_{*this};
+    std::unique_ptr<ViewInputRouter> input_;
+    std::unique_ptr<ViewScrollZoom> scrollZoom_;
+    std::unique_ptr<ViewOverlayPainter> overlayPainter_;
+    std::unique_ptr<BrushGhostOverlay> ghostOverlay_;
+    std::unique_ptr<ViewMenuCommands> menuCommands_;
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
     // The display a temporary tool started from.

@@ -178,14 +178,14 @@ TEST_F(MainFrameBrushTest, TheGhostGoesWhenTheMouseMovesOverAToolWindow) {
     start();
     const std::uint32_t paper = backBufferAt({100, 80});
     hover({100, 80});
-    ASSERT_TRUE(view->ghostOverlay.shown());
+    ASSERT_TRUE(view->ghostOverlay().shown());
     UIClientArea *client = frame->brushWindows().penTip()->clientArea();
     ASSERT_NE(client, nullptr);
     const QPointF at(5, 5);
     QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                   Qt::NoModifier);
     QApplication::sendEvent(client, &e);
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), paper);
 }
 
@@ -193,19 +193,19 @@ TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
     start();
     const std::uint32_t paper = backBufferAt({100, 80});
     hover({100, 80});
-    ASSERT_TRUE(view->ghostOverlay.shown());
+    ASSERT_TRUE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), kGreen) << "the pen end's brush in the foreground colour";
     EXPECT_NE(paper, kGreen);
 
     EXPECT_EQ(frame->eraseGhostInAllViews(), 1);
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), paper);
 
     // The options turn the ghost off: no ghost at the next hover.
     profile.brushGhostType = BrushGhost::kNone;
     frame->applyGhostType();
     hover({110, 80});
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({110, 80}), paper);
 
     // Painting with the pen, the ghost follows the pen's points.
@@ -216,8 +216,8 @@ TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
     mouse(QEvent::MouseButtonPress, {150, 100});
     send(QEvent::TabletMove, {160, 104}, 0.5, false);
     ASSERT_TRUE(BrushInput::of(*view).stroke().isStrokeActive());
-    EXPECT_TRUE(view->ghostOverlay.shown());
-    EXPECT_EQ(view->ghostOverlay.point(), (Point{160, 104}));
+    EXPECT_TRUE(view->ghostOverlay().shown());
+    EXPECT_EQ(view->ghostOverlay().point(), (Point{160, 104}));
     mouse(QEvent::MouseButtonRelease, {160, 104});
 }
 

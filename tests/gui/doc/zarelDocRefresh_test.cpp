@@ -1,5 +1,6 @@
 // The document's refresh of its views' timers after a display change.
 #include "docTestSupport.h"
+#include "gui/view/viewOverlayPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
+#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewScrollZoom.h"
 #include "platform/cpuLevel.h"
 #include "platform/keyboardLayout.h"
 
@@ -206,11 +208,26 @@ TEST_F(ViewInputTest, HandlersSeeTheButtonTheButtonsHeldAndTheModifiers) {
     // Shift comes only after the press, so no temporary tool takes the drag.
     const Step steps[] = {
         {QEvent::MouseButtonPress, Qt::LeftButton, {}, {}, {20, 30}, "press", Qt::LeftButton},
-        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier, {25, 31}, "move",
+        {QEvent::MouseMove,
+         Qt::NoButton,
+         Qt::LeftButton,
+         Qt::ShiftModifier,
+         {25, 31},
+         "move",
          Qt::LeftButton},
-        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier, {26, 32}, "move",
+        {QEvent::MouseMove,
+         Qt::NoButton,
+         Qt::LeftButton,
+         Qt::ControlModifier,
+         {26, 32},
+         "move",
          Qt::LeftButton},
-        {QEvent::MouseButtonRelease, Qt::LeftButton, {}, Qt::ShiftModifier, {27, 33}, "release",
+        {QEvent::MouseButtonRelease,
+         Qt::LeftButton,
+         {},
+         Qt::ShiftModifier,
+         {27, 33},
+         "release",
          {}},
     };
     for (const Step &s : steps) {

@@ -10,6 +10,8 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/viewOverlayPainter.h"
+#include "gui/view/viewScrollZoom.h"
 #include "platform/cpuLevel.h"
 #include "support/tempDir.h"
 
