@@ -17,6 +17,7 @@
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/frameObjects_p.h"
+#include "gui/app/frameViewServices_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/menuPreparation_p.h"

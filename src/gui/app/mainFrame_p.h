@@ -57,6 +57,7 @@ class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
 class FrameKeyRouter;
+class FrameViewServices;
 class MenuPromptWatcher;
 struct DisplayMode;
 struct Rect32;
@@ -109,16 +110,14 @@ public:
 
 // The program's main window: the paper windows in its client area, the status bar, and the
 // long-lived objects of the user interface that belong to no single document.
-class CMainFrame : public QMainWindow,
-                   public CommandTarget,
-                   private ModeMngrHost,
-                   private ViewInputHost,
-                   private TabletHost {
+class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
     // The options sheet resets the hint line and reapplies the brush input's settings.
     friend class FrameDialogCommands;
     // Tab and the modifiers go to the tool windows' key handling.
     friend class FrameKeyRouter;
+    // The end of a drag forgets the hint shown; the information window follows the settings.
+    friend class FrameViewServices;
 
 public:
     // The idle prompt of the status line.
@@ -342,27 +341,6 @@ protected:
 private:
     // The tool windows follow the paper window that became active (null: none is).
     void followActiveDocument(QMdiSubWindow *window);
-    // ModeMngrHost
-    void selectToolInToolBox(ToolPair tool) override;
-    void rebuildToolOptions(std::int32_t page) override;
-    std::vector<ModeChangeTarget *> allViews() override;
-    // ViewInputHost
-    void beep() override;
-    bool pointerOverMainFrame() override;
-    bool isActiveView(const CZarelView &view) override;
-    void clearDragInfo() override;
-    void pickColourAt(CZarelView &view, Point point) override;
-    void showToolHint() override;
-    bool infoVisible() override;
-    void showCursorPosition(Point client, Point paper) override;
-    bool showDrag(Point origin, Point extent) override;
-    bool hasSelection(const CZarelDoc *doc) override;
-    bool pressMovesSelection(CZarelView &view, Point point) override;
-    // TabletHost
-    CZarelView *activePaintView() override;
-    bool selectPenSide(bool pen) override;
-    std::int32_t currentMode() override;
-
     // The brush side of the start-up: the ghost, the settings of the brush input and of the
     // ghost's placement from the profiles.
     void createBrushGhost();
@@ -374,6 +352,8 @@ private:
 
     ModeMngr modeMngr_;
     ToolGroupList toolGroups_;
+    // The mode manager's, the views' and the tablet's way to the frame.
+    std::unique_ptr<FrameViewServices> viewServices_;
     std::unique_ptr<TabletInput> tablet_;
     BrushEnds brushEnds_;
     ColorSlots colorSlots_;
