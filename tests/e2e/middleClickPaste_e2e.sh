@@ -24,41 +24,6 @@ px=${pos%%+*}
 py=${pos#*+}
 paper="400x300+$px+$py"
 
-# Another client holding the X selection with TEXT, serving it until it is ended; it says
-# "owned" once the selection is its own.
-cat >"$E2E_WORK/selection.py" <<'PY'
-import sys
-from Xlib import X, Xatom, display
-from Xlib.protocol import event
-
-d = display.Display()
-w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-text = sys.argv[1].encode()
-targets, utf8 = d.intern_atom("TARGETS"), d.intern_atom("UTF8_STRING")
-w.set_selection_owner(Xatom.PRIMARY, X.CurrentTime)
-d.sync()
-if d.get_selection_owner(Xatom.PRIMARY) != w:
-    sys.exit(1)
-print("owned", flush=True)
-while True:
-    e = d.next_event()
-    if e.type == X.SelectionClear:
-        break
-    if e.type != X.SelectionRequest:
-        continue
-    prop = e.property if e.property != X.NONE else e.target
-    if e.target == targets:
-        e.requestor.change_property(prop, Xatom.ATOM, 32, [targets, utf8, Xatom.STRING])
-    elif e.target in (utf8, Xatom.STRING):
-        e.requestor.change_property(prop, e.target, 8, text)
-    else:
-        prop = X.NONE
-    e.requestor.send_event(event.SelectionNotify(time=e.time, requestor=e.requestor,
-                                                 selection=e.selection, target=e.target,
-                                                 property=prop))
-    d.flush()
-PY
-
 # Types TEXT into the focused field; fx, fy become the middle of what it drew.
 type_into_field() {
   e2e_shot "$E2E_WORK/untyped.png"
@@ -110,7 +75,7 @@ previewed
 [ "$n" = "$typed" ] || e2e_fail "the text changed without anything to paste: $n, not $typed"
 
 # 2. With a selection, the middle click inserts it.
-exec {owner}< <(exec "$E2E_PYTHON" "$E2E_WORK/selection.py" XYZ)
+exec {owner}< <(exec "$E2E_PYTHON" "$(dirname "$0")/selectionOwner.py" primary text XYZ)
 ownerPid=$!
 read -r line <&"$owner" && [ "$line" = owned ] || e2e_fail "no client took the X selection"
 middle_click "the text field with a selection"

@@ -65,10 +65,11 @@ bool Jpeg6bFileLoader::guardedHeader(ImageFileInfo &info) {
     setUp();
     jpeg_read_header(&cinfo_, TRUE);
     info.bitsPerPixel = 24;
-    width = static_cast<std::int32_t>(cinfo_.image_width);
-    height = static_cast<std::int32_t>(cinfo_.image_height);
-    info.width = width;
-    info.height = height;
+    info.width = static_cast<std::int32_t>(cinfo_.image_width);
+    info.height = static_cast<std::int32_t>(cinfo_.image_height);
+    applyReduction();
+    width = static_cast<std::int32_t>(cinfo_.output_width);
+    height = static_cast<std::int32_t>(cinfo_.output_height);
     colourSpaceName = colourSpaceText(cinfo_.jpeg_color_space);
     densityUnit_ = -1;
     if (cinfo_.saw_JFIF_marker && cinfo_.density_unit <= 2) {
@@ -97,6 +98,13 @@ bool Jpeg6bFileLoader::guardedHeader(ImageFileInfo &info) {
     return true;
 }
 
+void Jpeg6bFileLoader::applyReduction() {
+    cinfo_.scale_num = 1;
+    cinfo_.scale_denom = static_cast<unsigned int>(
+        reduction_ == 2 || reduction_ == 4 || reduction_ == 8 ? reduction_ : 1);
+    jpeg_calc_output_dimensions(&cinfo_);
+}
+
 bool Jpeg6bFileLoader::checkColor(ImageFileInfo &info, bool rewind) {
     failed = false;
     rowCount = 0;
@@ -121,6 +129,7 @@ bool Jpeg6bFileLoader::guardedDecode() {
     jpeg_read_header(&cinfo_, TRUE);
     // The library converts straight into the bitmap's byte order, grey included.
     cinfo_.out_color_space = JCS_EXT_BGR;
+    applyReduction();
     jpeg_start_decompress(&cinfo_);
     if (static_cast<std::int32_t>(cinfo_.output_width) != width ||
         static_cast<std::int32_t>(cinfo_.output_height) != height || cinfo_.output_components != 3)

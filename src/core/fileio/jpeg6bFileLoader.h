@@ -27,6 +27,10 @@ public:
     // Reads the header: 24 bits per pixel, the size, the resolution in dpi from the JFIF
     // density and the grey flag (flag1). Palette size and key records are left alone.
     bool checkColor(ImageFileInfo &info, bool rewind);
+    // Decodes at 1/denominator of the image's size (1, 2, 4 or 8; the library scales in its
+    // transform, so most of the work of a full decode is skipped). Set before checkColor,
+    // which then still reports the file's own size while getSize gives the reduced one.
+    void setReduction(std::int32_t denominator) { reduction_ = denominator; }
     Size getSize() const { return {width, height}; }
     // Decodes the whole image into the target.
     virtual bool decompress(bool rewind);
@@ -63,6 +67,9 @@ private:
     bool guardedHeader(ImageFileInfo &info);
     bool guardedDecode();
 
+    void applyReduction();
+
+    std::int32_t reduction_ = 1;
     std::int32_t densityUnit_ = -1;
     std::int32_t xDensity_ = 0;
     std::int32_t yDensity_ = 0;

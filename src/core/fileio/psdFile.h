@@ -157,6 +157,8 @@ struct PsdLayerRec {
     std::int32_t layerId = 0;
     std::int32_t sectionKind = -1;
     std::int32_t dividerKind = -1;
+    // The blend key of the section-divider block; zeros when the block has none.
+    std::array<char, 4> sectionBlendKey{};
     std::string unicodeName; // UTF-8
     std::int32_t adjustmentIndex = -1;
     std::uint8_t hasMask = 0;
@@ -225,6 +227,7 @@ struct PsdLayerAttr {
     std::uint8_t hasMask = 0, maskFlags = 0, maskDefaultColor = 0;
     PsdBounds maskBounds;
     std::int32_t sectionKind = -1, dividerKind = -1;
+    std::array<char, 4> sectionBlendKey{};
     std::uint8_t hasEffects = 0;
     std::uint8_t isAdjustment = 0;
     std::int32_t adjustmentIndex = -1;

@@ -23,6 +23,7 @@
 #include "platform/workerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,12 @@
 namespace morvane {
 
 namespace {
+
+// Said once after an open that met a folder which the file blends in a mode of its own or
+// fades as a whole.
+constexpr const char *kPassThroughNote =
+    "通過以外のモードか100%未満の不透明度のフォルダは, 通過モードとして表示されます. "
+    "ファイルの統合画像とは違って見えることがあります.\n";
 
 std::string formatted(const char *format, std::int32_t value) {
     char text[256];
@@ -239,6 +246,9 @@ private:
     std::string failedLayers_;
     std::string failedMasks_;
     bool selectionLoaded_ = false;
+    // A folder that the file blends in a mode of its own or fades as a whole: it is shown as
+    // pass-through, as every folder here is.
+    bool shownPassThrough_ = false;
 };
 
 std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
@@ -275,9 +285,14 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
         code = loadComposite();
         step();
     }
+    std::string warning;
     if (code != PsdCode::kOk)
-        threadSink().warning(formatted("レイヤ読み込み中にエラーがありました. (err=%d)\n", code) +
-                             failedLayers_);
+        warning =
+            formatted("レイヤ読み込み中にエラーがありました. (err=%d)\n", code) + failedLayers_;
+    if (shownPassThrough_)
+        warning += kPassThroughNote;
+    if (!warning.empty())
+        threadSink().warning(warning);
     LayerList &layers = paper.layers();
     if (layers.count() >= 2)
         paper.removeLayer(0, nullptr);
@@ -467,6 +482,10 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
             psd_.getLayerAttr(range.folderIndex, top) == PsdCode::kOk) {
             describe(top, range.folderIndex, desc);
             desc.flags |= LayerDesc::kFolder | (top.dividerKind == 2 ? LayerDesc::kCollapsed : 0);
+            // The divider block's key, when it has one, says how the file blends the folder.
+            const std::array<char, 4> &key =
+                top.sectionBlendKey[0] != 0 ? top.sectionBlendKey : top.blendKey;
+            shownPassThrough_ |= std::memcmp(key.data(), "pass", 4) != 0 || top.opacity < 255;
             // A folder's visibility is only its hidden flag.
             desc.flags = (desc.flags & ~LayerDesc::kVisible) |
                          ((top.layerFlags & PsdLayerFlag::kHidden) ? 0 : LayerDesc::kVisible);

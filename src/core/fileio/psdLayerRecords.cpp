@@ -165,6 +165,7 @@ std::int32_t PsdFile::readLayerExtra(PsdLayerRec &record) {
     record.blockCount = 0;
     record.layerId = 0;
     record.sectionKind = record.dividerKind = -1;
+    record.sectionBlendKey = {};
     record.unicodeName.clear();
     record.adjustmentIndex = -1;
     const std::uint64_t end = sections[4].offset + sections[4].length;
@@ -208,6 +209,8 @@ std::int32_t PsdFile::readLayerExtra(PsdLayerRec &record) {
         } else if (std::memcmp(key, "lsct", 4) == 0) {
             record.dividerKind = dividerKindOf(data, length);
             record.recordFlags |= PsdRecordFlag::kDividerKind;
+            if (length >= 12 && std::memcmp(data + 4, "8BIM", 4) == 0)
+                std::memcpy(record.sectionBlendKey.data(), data + 8, 4);
         } else {
             for (std::int32_t k = 0; k < 10; ++k)
                 if (std::memcmp(key, psdAdjustmentKeys[k], 4) == 0) {
@@ -294,6 +297,7 @@ std::int32_t PsdFile::getLayerAttr(std::int32_t index, PsdLayerAttr &attr) {
     attr.maskBounds = r.maskBounds;
     attr.sectionKind = r.sectionKind;
     attr.dividerKind = r.dividerKind;
+    attr.sectionBlendKey = r.sectionBlendKey;
     attr.hasEffects = (r.recordFlags & PsdRecordFlag::kEffects) != 0;
     attr.adjustmentIndex = r.adjustmentIndex;
     attr.isAdjustment = r.adjustmentIndex != -1;

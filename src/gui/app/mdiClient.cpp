@@ -1,5 +1,8 @@
 #include "gui/app/mdiClient_p.h"
 
+#include "gui/app/childFrame_p.h"
+#include "gui/view/zarelView.h"
+
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -76,6 +79,15 @@ std::vector<QMdiSubWindow *> paperWindows(const QMdiArea &area, bool minimised) 
     return out;
 }
 
+// Each arranged window shows its paper in its middle: the scroll position of its old size
+// could leave no more than a strip along the paper's edge in view.
+void centrePapers(const std::vector<QMdiSubWindow *> &windows) {
+    for (QMdiSubWindow *window : windows)
+        if (const auto *frame = qobject_cast<CChildFrame *>(window))
+            if (CZarelView *view = frame->canvasView())
+                view->centrePaper();
+}
+
 } // namespace
 
 void CMDIClient::tileStacked(bool sideBySide) {
@@ -95,6 +107,7 @@ void CMDIClient::tileStacked(bool sideBySide) {
         window->setGeometry(sideBySide ? QRect(from, 0, to - from, room.height())
                                        : QRect(0, from, room.width(), to - from));
     }
+    centrePapers(windows);
 }
 
 void CMDIClient::cascade() {
@@ -124,6 +137,7 @@ void CMDIClient::cascade() {
     }
     if (active != windows.end())
         setActiveSubWindow(windows.back());
+    centrePapers(windows);
 }
 
 void CMDIClient::arrangeIcons() {

@@ -33,11 +33,11 @@ public:
 
     // The paper windows that are not minimised, one above the other, each as wide as the
     // area ("上下に並べて表示"), or side by side, each as tall ("左右に並べて表示"); a
-    // maximised window is restored first.
+    // maximised window is restored first. Each then shows its paper centred.
     void tileStacked(bool sideBySide);
     // The paper windows that are not minimised overlapping, each one title bar lower and to
     // the right of the one before, all as large as the last still fits, the active one in
-    // front ("重ねて表示").
+    // front ("重ねて表示"). Each then shows its paper centred.
     void cascade();
     // The minimised paper windows in rows along the bottom edge, left to right.
     void arrangeIcons();

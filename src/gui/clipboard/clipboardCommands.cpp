@@ -8,6 +8,7 @@
 #include "core/fileio/clipBlockWriter.h"
 #include "gui/clipboard/clipPasteSender.h"
 #include "gui/clipboard/clipboardImage_p.h"
+#include "gui/clipboard/clipboardWatch_p.h"
 #include "gui/clipboard/pasteAlphaDialog_p.h"
 #include "gui/fileio/clipFormats.h"
 
@@ -77,9 +78,9 @@ bool putPaperAttr(PaperIF &paper, const ClipFormats &formats, QMimeData &data) {
     return true;
 }
 
-const QMimeData *clipboardData() {
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->mimeData() : nullptr;
+// What a paste reads: this program's own copy, or another program's data as it is read.
+std::shared_ptr<const QMimeData> clipboardData() {
+    return ClipboardWatch::instance().contents();
 }
 
 std::vector<std::uint8_t> bytesOf(const QMimeData &data, const QString &type) {
@@ -202,7 +203,7 @@ bool cutLayer(PaperIF &paper, ClipPasteSender &sender, const ClipFormats &format
 
 bool pasteClipboard(ClipPasteSender &sender, bool asLayer, const ClipFormats &formats,
                     const AlphaQuestion &ask) {
-    const QMimeData *data = clipboardData();
+    const std::shared_ptr<const QMimeData> data = clipboardData();
     if (!data)
         return false;
     ClipBlocks blocks = readBlocks(*data, formats);
@@ -231,7 +232,7 @@ bool pasteClipboard(ClipPasteSender &sender, bool asLayer, const ClipFormats &fo
 
 std::int32_t newPaperFromClipDib(ClipPasteSender &sender, const ClipFormats &formats,
                                  const AlphaQuestion &ask) {
-    const QMimeData *data = clipboardData();
+    const std::shared_ptr<const QMimeData> data = clipboardData();
     GBMP picture;
     if (!data || !readPicture(*data, picture))
         return 0;
@@ -254,9 +255,9 @@ std::int32_t newPaperFromClipDib(ClipPasteSender &sender, const ClipFormats &for
 }
 
 bool clipboardHasImage() {
-    const QMimeData *data = clipboardData();
-    return data && (data->hasFormat(kPackedDibType) || data->hasImage() ||
-                    data->hasFormat(kBmpType) || data->hasFormat(kPngType));
+    const QStringList formats = ClipboardWatch::instance().formats();
+    return formats.contains(kPackedDibType) || formats.contains(ClipFormats::kImageType) ||
+           formats.contains(kBmpType) || formats.contains(kPngType);
 }
 
 } // namespace morvane

@@ -45,7 +45,8 @@ bool pasteClipboard(ClipPasteSender &sender, bool asLayer, const ClipFormats &fo
 // cancelled by the user.
 std::int32_t newPaperFromClipDib(ClipPasteSender &sender, const ClipFormats &formats,
                                  const AlphaQuestion &ask);
-// Whether the clipboard holds a picture to paste (the paste commands' enable test).
+// Whether the clipboard holds a picture to paste (the paste commands' enable test), as it was
+// learnt when the clipboard last changed: it never waits for another program.
 bool clipboardHasImage();
 
 } // namespace morvane

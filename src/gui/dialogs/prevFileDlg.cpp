@@ -4,6 +4,7 @@
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/imageFileInfo.h"
+#include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/psdFile.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace morvane {
@@ -40,10 +42,52 @@ std::string lowerExt(const std::string &path) {
     return ext;
 }
 
+PreviewInfo infoOf(const ImageFileInfo &file) {
+    return {file.bitsPerPixel, file.width, file.height, file.xDpi};
+}
+
+std::int64_t pixelsOf(const ImageFileInfo &file) {
+    return std::abs(std::int64_t{file.width}) * std::abs(std::int64_t{file.height});
+}
+
+// A picture too large to decode for the preview: its size only.
+bool sizeOnly(const PreviewInfo &found, QImage &image, PreviewInfo &info) {
+    image = QImage();
+    info = found;
+    return true;
+}
+
+// Reads the header of an image file of the type (its pixels stay unread); the file is back
+// at its start afterwards.
+bool probeImage(File &file, std::int32_t type, ImageFileInfo &info) {
+    try {
+        const FileTypeProbe probe = fileTypeHandlers(type).probe;
+        const bool ok = probe != nullptr && probe(file, info);
+        file.seekToBegin();
+        return ok;
+    } catch (const FileException &) {
+        return false;
+    }
+}
+
+// How far a JPEG too large to decode whole is reduced as it is decoded.
+constexpr std::int64_t kJpegReduction = 8;
+
+// The JPEG at 1/kJpegReduction of its size, 24 bits.
+bool readReducedJpeg(File &file, BMP &out) {
+    Jpeg6bFileBmp loader(file, out);
+    loader.setReduction(static_cast<std::int32_t>(kJpegReduction));
+    ImageFileInfo header;
+    if (!loader.checkColor(header, true))
+        return false;
+    const Size size = loader.getSize();
+    return out.create(size.w, size.h, 24) && loader.decompress(true);
+}
+
 } // namespace
 
-bool readPreviewImage(const std::string &path, QColor background, QImage &image,
-                      PreviewInfo &info) {
+bool readPreviewImage(const std::string &path, QColor background, QImage &image, PreviewInfo &info,
+                      std::int64_t pixelLimit) {
     File file;
     if (!file.open(path, File::ModeRead | File::ShareDenyWrite))
         return false;
@@ -61,17 +105,20 @@ bool readPreviewImage(const std::string &path, QColor background, QImage &image,
     } else if (ext == "psd") {
         file.close();
         ImageFileInfo fileInfo;
+        ImageFileInfo typeInfo;
+        const bool typed = getPsdType(path, typeInfo);
         std::int32_t code = 0;
         // Both come in the bitmap's blue, green, red order.
         if (!getPsdThumbnail(path, read, fileInfo, code)) {
+            if (typed && pixelsOf(typeInfo) > pixelLimit)
+                return sizeOnly(infoOf(typeInfo), image, info);
             BmpBMPIF target(&read);
             if (!getPsdImage(path, target, fileInfo, code))
                 return false;
         }
-        ImageFileInfo typeInfo;
-        if (getPsdType(path, typeInfo))
+        if (typed)
             fileInfo = typeInfo;
-        found = {fileInfo.bitsPerPixel, fileInfo.width, fileInfo.height, fileInfo.xDpi};
+        found = infoOf(fileInfo);
         // The merged image keeps the transparency in its first alpha channel.
         PsdInfo psd;
         if (found.bitsPerPixel == 24 && getPsdType(path, psd) && psd.layerCount != 0)
@@ -79,9 +126,20 @@ bool readPreviewImage(const std::string &path, QColor background, QImage &image,
     } else {
         ImageFileInfo fileInfo;
         fileInfo.transparencyKey = &key;
-        if (!readImageFile(read, file, &fileInfo))
+        const std::int32_t type = FileTypeNames::indexOf(path);
+        if (!probeImage(file, type, fileInfo))
             return false;
-        found = {fileInfo.bitsPerPixel, fileInfo.width, fileInfo.height, fileInfo.xDpi};
+        found = infoOf(fileInfo);
+        const std::int64_t pixels = pixelsOf(fileInfo);
+        if (pixels <= pixelLimit) {
+            if (!readImageFile(read, file, &fileInfo))
+                return false;
+        } else if (type != FileTypeNames::kJpeg ||
+                   pixels / (kJpegReduction * kJpegReduction) > pixelLimit) {
+            return sizeOnly(found, image, info);
+        } else if (!readReducedJpeg(file, read)) {
+            return false;
+        }
     }
     if (!bmpToImage(read, key, background, image))
         return false;
@@ -179,16 +237,18 @@ bool PrevFileDlg::loadPreview(const std::string &path) {
     if (!QFileInfo(QString::fromStdString(path)).isFile() || FileTypeNames::indexOf(path) < 0 ||
         !readPreviewImage(path, background_, image, info)) {
         preview_ = QImage();
+        hasInfo_ = false;
         return false;
     }
-    preview_ = fitPreview(image, previewArea(), background_);
+    preview_ = image.isNull() ? QImage() : fitPreview(image, previewArea(), background_);
     imageInfo_ = info;
+    hasInfo_ = true;
     previewPath_ = path;
     return true;
 }
 
 void PrevFileDlg::updateInfoText() {
-    if (!showPreview() || preview_.isNull()) {
+    if (!showPreview() || !hasInfo_) {
         info_->clear();
         return;
     }

@@ -24,10 +24,18 @@ struct PreviewInfo {
     std::int32_t dpi = 0;
 };
 
+// The most pixels a preview decodes, about a 4096 x 4096 picture: past it a JPEG is decoded
+// at an eighth of its size, a PSD shows the thumbnail it carries, and any other picture (or a
+// PSD without thumbnail) is not decoded: the preview shows its size alone. Choosing a large
+// file so costs the dialog next to nothing, and its Open is never kept waiting.
+inline constexpr std::int64_t kPreviewPixelLimit = std::int64_t{4096} * 4096;
+
 // Reads the picture of an image or paper file for a preview: the stored thumbnail of a paper
-// file or script, a PSD file's thumbnail or else its composite image, any other picture whole.
-// Transparent parts show background. False when the file cannot be read.
-bool readPreviewImage(const std::string &path, QColor background, QImage &image, PreviewInfo &info);
+// file or script, a PSD file's thumbnail or else its composite image, any other picture whole,
+// each within pixelLimit as above. Transparent parts show background. True with info and a
+// null image when only the size was read; false when the file cannot be read.
+bool readPreviewImage(const std::string &path, QColor background, QImage &image, PreviewInfo &info,
+                      std::int64_t pixelLimit = kPreviewPixelLimit);
 // The image as the preview area shows it: unchanged when it fits, else scaled down into the
 // area with its aspect ratio (area averaging) and centred on background. Never enlarged.
 QImage fitPreview(const QImage &image, QSize area, QColor background);
@@ -41,7 +49,7 @@ public:
     PrevFileDlg(bool open, std::string_view defaultExt, std::string_view filter, QWidget *parent);
 
     // Reads the preview of path unless it is held already or the preview is off; false when
-    // no preview came of it.
+    // no preview came of it. A picture too large to decode shows its size without a picture.
     bool loadPreview(const std::string &path);
     void updateInfoText();
 
@@ -68,6 +76,8 @@ private:
     std::string currentPath_;
     QImage preview_;
     PreviewInfo imageInfo_;
+    // imageInfo_ holds the previewed file's values (with or without a picture).
+    bool hasInfo_ = false;
 };
 
 // PrevFileDlg with the favourite-folder button.

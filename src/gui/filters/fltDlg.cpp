@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "core/filters/filterRunner.h"
+#include "core/paper/layers/layerFilter.h"
 #include "core/paper/paper.h"
 #include "gui/dialogs/dialogButtons.h"
 #include "gui/dialogs/dialogPlace.h"
@@ -184,8 +185,9 @@ bool FltDlg::showRendered(const Box &rendered, bool force) {
     return true;
 }
 
-std::uint32_t FltDlg::colourChannels() const {
-    return target_->singleColour() ? kFilterAlpha : kFilterColour;
+std::uint32_t FltDlg::channelsFor(std::int32_t code) const {
+    const LayerBase *layer = target_->edit.layerCopy.layer;
+    return layer != nullptr ? filterChannelsOf(code, *layer) : 0;
 }
 
 QWidget *FltDlg::makeButtons(const char *resetText) {

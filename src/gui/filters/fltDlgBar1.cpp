@@ -1,6 +1,7 @@
 #include "gui/filters/fltDlgBar1_p.h"
 
 #include "core/filters/neighbourhoodFilters.h"
+#include "core/paper/layers/layerFilter.h"
 #include "gui/doc/waitCursor.h"
 #include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
@@ -131,14 +132,16 @@ bool FltDlgBar1::runFilter(BlkPlanes &dst, Box &rect, std::int32_t v) {
     const FilterTarget &t = target();
     const PlaneArrayN &src = *t.source;
     const PlaneArrayN *mask = t.selection.get();
-    const std::uint32_t channels = colourChannels();
     switch (kind_) {
     case Kind::Sharpen:
-        return filterSharpen(dst, src, mask, rect, v, channels, work_, &layerArea());
+        return filterSharpen(dst, src, mask, rect, v, channelsFor(kFilterSharpenStrength), work_,
+                             &layerArea());
     case Kind::Blur:
-        return filterBlur(dst, src, mask, rect, v, channels, work_, &layerArea());
+        return filterBlur(dst, src, mask, rect, v, channelsFor(kFilterBlurRadius), work_,
+                          &layerArea());
     case Kind::Median:
-        return filterMedian(dst, src, mask, rect, v, channels, work_, &layerArea());
+        return filterMedian(dst, src, mask, rect, v, channelsFor(kFilterMedianCode), work_,
+                            &layerArea());
     case Kind::Mosaic: {
         const MosaicSetting setting{t.writableChannels(), v, v, 0, 0};
         return filterMosaic(dst, src, mask, rect, setting, work_, &layerArea());

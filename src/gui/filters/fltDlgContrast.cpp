@@ -1,6 +1,7 @@
 #include "gui/filters/fltDlgContrast_p.h"
 
 #include "core/filters/colourFilters.h"
+#include "core/paper/layers/layerFilter.h"
 
 namespace morvane {
 
@@ -23,7 +24,7 @@ bool FltDlgContrast::runFilter(BlkPlanes &dst, Box &rect, const Values &v) {
     curves_.brightness = curves_.contrast = -200; // unset: built for these values
     const FilterTarget &t = target();
     return filterBrightContrast(dst, *t.source, t.selection.get(), rect, {v[0], v[1]}, curves_,
-                                colourChannels(), work_);
+                                channelsFor(kFilterBrightContrast), work_);
 }
 
 } // namespace morvane

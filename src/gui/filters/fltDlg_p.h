@@ -92,9 +92,8 @@ protected:
     bool renderArea(Box &rect, BlkPlanes *&planes) const;
     // Shows what was rendered: with force the whole visible rectangle is refreshed too.
     bool showRendered(const Box &rendered, bool force);
-    // Channel flags of the colour filters on the target layer: alpha alone on a single-colour
-    // layer, else blue, green and red.
-    std::uint32_t colourChannels() const;
+    // Channel flags of the filter of the code on the target layer, those its command writes.
+    std::uint32_t channelsFor(std::int32_t code) const;
 
     // The shared buttons: OK, Cancel, the reset button and the preview switch.
     QWidget *makeButtons(const char *resetText);

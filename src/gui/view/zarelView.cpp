@@ -157,6 +157,10 @@ bool CZarelView::OnInitialUpdate() {
 
 void CZarelView::refreshLayout() {
     fitFrameToPaper();
+    centrePaper();
+}
+
+void CZarelView::centrePaper() {
     renderer.relayout();
     updateTransform(false, false);
     overlayPainter_->guideStep(true);

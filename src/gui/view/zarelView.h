@@ -167,6 +167,9 @@ public:
     bool OnInitialUpdate();
     // After a new document or a new view: frame fitted to the paper, layout centred, status.
     void refreshLayout();
+    // The paper in the middle of the window at the present zoom and turn, the overlays, the
+    // status and the picture following: after the window was given a new place and size.
+    void centrePaper();
     // Sizes the parent child frame to the displayed paper, cascaded among the open views.
     void fitFrameToPaper();
     // Binds the engine to the document's paper image again (after a load or a size change).

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,62 @@ TEST_F(PsdFolderForms, EveryDividerFormOpensAsItsFolder) {
             EXPECT_EQ(p[1], 0) << x << "," << y;
             EXPECT_EQ(p[2], left ? 0 : 255) << x << "," << y;
         }
+}
+
+// Every folder is shown as pass-through. An open that met folders the file blends in a mode of
+// their own (the divider block's key when it carries one, else the folder record's) or fades
+// as a whole says so once, in the load's warning.
+TEST_F(PsdFolderForms, FoldersNotPassThroughAreToldOnce) {
+    const auto folder = [](const std::string &name, const std::string &block,
+                           const std::string &key, std::uint8_t opacity = 255) {
+        return std::vector<PsdLayerBytes>{marker("</Layer group>", lsct(3)),
+                                          opaque(name + " layer", 4, '\xFF', 0, 0),
+                                          marker(name, block, key, opacity)};
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::vector<PsdLayerBytes>> folders;
+        bool told;
+    };
+    const Case cases[] = {
+        {"pass-through", {folder("P", lsct(1, "pass"), "pass")}, false},
+        {"pass-through by the divider's key", {folder("W", lsct(1, "pass"), "norm")}, false},
+        {"pass-through by the record's key", {folder("R", lsct(1), "pass")}, false},
+        {"two in multiply",
+         {folder("M", lsct(1, "mul "), "mul "), folder("N", lsct(2, "mul "), "mul ")},
+         true},
+        {"normal by the divider's key", {folder("D", lsct(1, "norm"), "pass")}, true},
+        {"pass-through at half opacity", {folder("H", lsct(1, "pass"), "pass", 128)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdBytes file;
+        file.width = 4;
+        file.height = 2;
+        file.composite = std::string(24, '\0');
+        for (const auto &records : c.folders)
+            file.layers.insert(file.layers.end(), records.begin(), records.end());
+        TempDir dir;
+        const std::string path = dir.file("folders.psd");
+        ASSERT_TRUE(writeFileBytes(path, file.build()));
+        RecordingMessageSink::Installed sink;
+        Paper opened(&limits);
+        PaperFileArgs args;
+        args.paper = &opened;
+        args.flags = PaperContent::kLayers | PaperContent::kMasks;
+        std::int32_t code = -1;
+        ASSERT_TRUE(loadPsdSafe(path, args, code));
+        EXPECT_EQ(code, 0);
+        const std::vector<std::string> warnings = sink.texts(RecordingMessageSink::Kind::Warning);
+        EXPECT_EQ(warnings.size(), c.told ? 1u : 0u);
+        if (c.told && !warnings.empty()) {
+            const std::string &text = warnings.front();
+            const std::string note = "通過モードとして表示されます";
+            EXPECT_NE(text.find(note), std::string::npos) << text;
+            EXPECT_EQ(text.find(note), text.rfind(note)) << "told more than once: " << text;
+        }
+        EXPECT_EQ(opened.layers().count(), 2 * static_cast<std::int32_t>(c.folders.size()));
+    }
 }
 
 } // namespace

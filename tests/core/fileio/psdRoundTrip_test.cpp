@@ -220,6 +220,15 @@ TEST_F(PsdRoundTrip, FoldersAreWrittenInTheirOwnForm) {
     EXPECT_EQ(blocks, expected);
 }
 
+// What an open of the paper warns of: only that its folder, faded to nothing, is shown as
+// pass-through, once.
+void expectOnlyThePassThroughNote(const RecordingMessageSink &sink) {
+    const std::vector<std::string> warnings = sink.texts(RecordingMessageSink::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find("エラー"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("通過モードとして表示されます"), std::string::npos) << warnings[0];
+}
+
 // Other programs store layer channels ZIP-compressed: the same file with every channel so
 // stored, with and without prediction, opens as the same layers.
 TEST_F(PsdRoundTrip, AZipCompressedCopyOpensAsTheSameLayers) {
@@ -238,10 +247,12 @@ TEST_F(PsdRoundTrip, AZipCompressedCopyOpensAsTheSameLayers) {
     std::int32_t code = -1;
     ASSERT_TRUE(loadPsdFile("paper.psd", code));
     ASSERT_EQ(code, 0);
+    expectOnlyThePassThroughNote(sink);
+    sink.clear();
     const std::unique_ptr<Paper> plain = std::move(loaded);
     ASSERT_TRUE(loadPsdFile("zip.psd", code));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Warning), "");
+    expectOnlyThePassThroughNote(sink);
     ASSERT_EQ(loaded->layers().count(), plain->layers().count());
     for (std::int32_t i = 0; i < plain->layers().count(); ++i)
         expectSameLayer(*plain->layers().at(i), *loaded->layers().at(i));
@@ -261,7 +272,7 @@ TEST_F(PsdRoundTrip, EveryThreadCountOpensTheSameLayers) {
         std::int32_t code = -1;
         ASSERT_TRUE(loadPsdFile("paper.psd", code));
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(sink.joined(RecordingMessageSink::Kind::Warning), "");
+        expectOnlyThePassThroughNote(sink);
         if (!first) {
             first = std::move(loaded);
             firstInfo = sink.joined(RecordingMessageSink::Kind::Info);

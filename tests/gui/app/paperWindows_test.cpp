@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -149,6 +150,34 @@ TEST_F(PaperWindows, APictureOpenedAndOneSavedAreRecentFiles) {
     ASSERT_GE(files.size(), 2u);
     EXPECT_EQ(files[0], saved);
     EXPECT_EQ(files[1], opened);
+}
+
+// Tiled side by side or one above the other, or cascaded, every paper window shows its paper
+// in its middle, whatever part of it the window showed at its old size.
+TEST_F(PaperWindows, ArrangedWindowsShowTheirPapersCentred) {
+    frame().show();
+    std::vector<CZarelView *> views;
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        QImage image(900, 700, QImage::Format_RGB32);
+        image.fill(0x336699);
+        ASSERT_TRUE(image.save(QString::fromStdString(home.file(name))));
+        ASSERT_NE(app.OpenDocumentFile(home.file(name)), nullptr);
+        views.push_back(frame().activeView());
+    }
+    for (const int id :
+         {CMainFrame::kTileSideBySide, CMainFrame::kTileStacked, CMainFrame::kCascade}) {
+        SCOPED_TRACE(id);
+        for (CZarelView *view : views) {
+            view->setZoomLevel(kZoomLevel100);
+            view->scrollByDelta({1 << 20, 1 << 20}, true); // to the bottom right corner
+        }
+        ASSERT_TRUE(frame().routeCommand(id));
+        for (CZarelView *view : views) {
+            const Point centre = view->renderer.paperPointAt(nullptr, false, false);
+            EXPECT_NEAR(centre.x, 450, 1);
+            EXPECT_NEAR(centre.y, 350, 1);
+        }
+    }
 }
 
 TEST_F(PaperWindows, TheBarsAreShownAndHiddenByTheirCommands) {

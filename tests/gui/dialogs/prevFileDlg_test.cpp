@@ -3,10 +3,17 @@
 #include "gui/base/guiTestApp.h"
 #include "support/tempDir.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +145,89 @@ TEST(PrevFileDlgTest, TheSameFileIsReadOnceAndTheBoxHidesThePreview) {
     EXPECT_FALSE(dlg.infoLabel()->text().isEmpty());
     EXPECT_FALSE(dlg.loadPreview(dir.file("gone.bmp")));
     EXPECT_TRUE(dlg.preview().isNull());
+}
+
+// A PNG of the given size whose pixel data is no compressed data at all: its header is whole,
+// and any decode of its pixels fails.
+std::string pngWithoutPixels(std::uint32_t width, std::uint32_t height) {
+    const auto be32 = [](std::string &out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(v >> shift);
+    };
+    const auto chunk = [&](const char *type, const std::string &data) {
+        std::string out;
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(body.data()),
+                                                   static_cast<uInt>(body.size()))));
+        return out;
+    };
+    std::string header;
+    be32(header, width);
+    be32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", "no pixels here") + chunk("IEND", "");
+}
+
+// Choosing a large picture costs the dialog its header alone: its size shows at once without
+// a picture, nothing of its pixels is decoded, and Open goes on with it.
+TEST(PrevFileDlgTest, ALargePictureShowsItsSizeUndecodedAndOpens) {
+    guiTestApp();
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file("large.png"), pngWithoutPixels(8000, 6000)));
+    PrevFileMruDlg dlg(true, {}, "PNG files (*.png)|*.png||", nullptr);
+    dlg.setDirectory(QString::fromStdString(dir.path()));
+    int result = -1;
+    QTimer::singleShot(0, &dlg, [&] {
+        auto *name = dlg.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (name != nullptr && buttons != nullptr) {
+            name->setText(QStringLiteral("large.png"));
+            EXPECT_EQ(dlg.reads, 1);
+            EXPECT_TRUE(dlg.preview().isNull());
+            EXPECT_TRUE(dlg.infoLabel()->text().startsWith(QStringLiteral("w8000 x h6000\n24bpp")))
+                << dlg.infoLabel()->text().toStdString();
+            buttons->button(QDialogButtonBox::Open)->click();
+        }
+        if (dlg.isVisible())
+            dlg.reject();
+    });
+    result = dlg.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dlg.selectedFiles(), QStringList{QString::fromStdString(dir.file("large.png"))});
+    EXPECT_EQ(dlg.reads, 1);
+}
+
+// Past the pixel limit a JPEG is decoded at an eighth of its size and any other picture shows
+// its size alone; within it a picture is read whole.
+TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
+    guiTestApp();
+    TempDir dir;
+    const QImage picture = flat(400, 304, 0xFF3070B0);
+    const std::string jpeg = dir.file("picture.jpg");
+    const std::string png = dir.file("picture.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(jpeg), "JPEG", 95));
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+    const std::int64_t limit = 10000;
+    QImage image;
+    PreviewInfo info;
+    ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, limit));
+    EXPECT_EQ(info.width, 400);
+    EXPECT_EQ(info.height, 304);
+    EXPECT_EQ(image.size(), QSize(50, 38));
+    const QColor shown(image.pixel(25, 19));
+    EXPECT_NEAR(shown.red(), 0x30, 3);
+    EXPECT_NEAR(shown.green(), 0x70, 3);
+    EXPECT_NEAR(shown.blue(), 0xB0, 3);
+    image = flat(1, 1, 0xFF000000);
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, limit));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(info.width, 400);
+    EXPECT_EQ(info.height, 304);
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, 400 * 304));
+    EXPECT_EQ(image.size(), QSize(400, 304));
 }
 
 TEST(PrevFileDlgTest, FilterIndexesAreOneBased) {

@@ -22,8 +22,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,11 @@ protected:
     void SetUp() override {
         DocFixture::SetUp();
         ASSERT_TRUE(doc->newPaper({96, 80}));
-        // Stripes of three colours, half transparent at the bottom.
+        paint();
+    }
+
+    // Stripes of three colours, half transparent at the bottom.
+    void paint() {
         BlkPlanes *planes = layer()->image();
         ASSERT_NE(planes, nullptr);
         planes->fillBox({0, 0, 96, 80}, 0xFF204080u, 0xF);
@@ -117,44 +124,102 @@ TEST_F(FltDlgTest, ContrastPreviewMatchesTheEngineOverTheVisiblePart) {
     EXPECT_FALSE(dialog.target().ready());
 }
 
-TEST_F(FltDlgTest, BlurAndMosaicPreviewsMatchTheEngine) {
+// The frame's active view is the fixture's, as the menus find it.
+class ViewFrame : public FakeFrame {
+public:
+    CZarelView *shown = nullptr;
+    CZarelView *activeView() const override { return shown; }
+};
+
+// The filter menu as the running program has it, for the life of the object: its commands
+// open the real dialogs over the view; the fixture's frame comes back afterwards.
+class FilterMenus {
+public:
+    FilterMenus(CZarelView &view, FakeFrame &fixtureFrame) : fixtureFrame_(fixtureFrame) {
+        frame_.shown = &view;
+        CZarelDoc::setFrame(&frame_);
+        setFilterDialogs(&dialogs_);
+    }
+    ~FilterMenus() {
+        setFilterDialogs(nullptr);
+        CZarelDoc::setFrame(&fixtureFrame_);
+    }
+    FilterMenus(const FilterMenus &) = delete;
+    FilterMenus &operator=(const FilterMenus &) = delete;
+
+private:
+    FakeFrame &fixtureFrame_;
+    ViewFrame frame_;
+    DesktopFilterDialogs dialogs_{nullptr};
+};
+
+// The first pixel (x, y, plane) where the planes of box differ from the flat copy, if any.
+std::optional<std::array<std::int32_t, 3>> firstDifference(BlkPlanes &planes, Box box,
+                                                           const PlaneArrayN &copy) {
+    std::unique_ptr<PlaneArrayN> flat;
+    Box read = box;
+    if (!planes.extractPlanes(read, flat) || !flat || read != box)
+        return std::array<std::int32_t, 3>{-1, -1, -1};
+    for (std::int32_t i = 0; i < 4; ++i)
+        for (std::int32_t y = 0; y < box.h; ++y)
+            for (std::int32_t x = 0; x < box.w; ++x)
+                if (*flat->entryAt(i)->getPixelPtr(x, y) != *copy.entryAt(i)->getPixelPtr(x, y))
+                    return std::array<std::int32_t, 3>{box.x + x, box.y + y, i};
+    return std::nullopt;
+}
+
+// What each filter dialog shows while it is open is what its command writes after OK, over
+// the whole layer: its edges and corners, where the neighbourhood filters reach past the
+// layer, and its half-transparent band.
+TEST_F(FltDlgTest, EveryPreviewIsWhatOkApplies) {
+    const FilterMenus menus(*view, frame);
     struct Case {
-        FltDlgBar1::Kind kind;
-        std::int32_t margin;
-        std::int32_t value;
+        const char *name;
+        int command;
+        std::vector<const char *> fields; // typed into the dialog's fields in order
+        bool colourProtected = false;
     };
-    for (const Case c :
-         {Case{FltDlgBar1::Kind::Blur, 100, 3}, Case{FltDlgBar1::Kind::Median, 50, 2},
-          Case{FltDlgBar1::Kind::Sharpen, 2, 60}, Case{FltDlgBar1::Kind::Mosaic, 0, 7}}) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        FltDlgBar1 dialog(nullptr, *doc, c.kind, c.margin);
-        dialog.value = c.value;
-        const Box clip = layer()->rect();
-        run(dialog, [&] {
-            FilterWork work;
-            auto expected = engine(
-                c.margin,
-                [&](BlkPlanes &dst, const PlaneArrayN &src, Box &r) {
-                    switch (c.kind) {
-                    case FltDlgBar1::Kind::Blur:
-                        return filterBlur(dst, src, nullptr, r, c.value, kFilterColour, work,
-                                          &clip);
-                    case FltDlgBar1::Kind::Median:
-                        return filterMedian(dst, src, nullptr, r, c.value, kFilterColour, work,
-                                            &clip);
-                    case FltDlgBar1::Kind::Sharpen:
-                        return filterSharpen(dst, src, nullptr, r, c.value, kFilterColour, work,
-                                             &clip);
-                    case FltDlgBar1::Kind::Mosaic:
-                        return filterMosaic(dst, src, nullptr, r,
-                                            MosaicSetting{0xF, c.value, c.value, 0, 0}, work,
-                                            &clip);
-                    }
-                    return false;
-                },
-                clip);
-            EXPECT_TRUE(samePixels(*dialog.target().planes(), *expected->image(), clip));
+    const Case cases[] = {
+        {"hue, saturation, lightness", 33112, {"40", "-30", "20"}},
+        {"brightness and contrast", 33116, {"40", "-25"}},
+        {"gamma", 33117, {"1.60"}},
+        {"levels", 33124, {"30", "1.40", "200", "10", "240"}},
+        {"sharpen", 33283, {"60"}},
+        {"blur", 33286, {"6"}},
+        {"blur on a colour-protected layer", 33286, {"6"}, true},
+        {"median", 33287, {"3"}},
+        {"mosaic", 33288, {"7"}},
+    };
+    const Box all = layer()->rect();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterMemory::instance() = FilterMemory{};
+        layer()->attrs().colorProtect = c.colourProtected ? 1 : 0;
+        std::unique_ptr<PlaneArrayN> shown;
+        whenModalShows<FltDlg>([&](FltDlg *d) {
+            for (std::size_t i = 0; i < c.fields.size(); ++i) {
+                auto *bar = qobject_cast<FltDlgBar1 *>(d);
+                NumEdit *field = bar != nullptr ? bar->field()
+                                 : qobject_cast<FltDlgLevel *>(d) != nullptr
+                                     ? static_cast<FltDlgLevel *>(d)->field(static_cast<int>(i))
+                                     : static_cast<FltDlgAdjust *>(d)->field(static_cast<int>(i));
+                field->setText(QString::fromLatin1(c.fields[i]));
+            }
+            Box box = all;
+            EXPECT_TRUE(d->target().planes()->extractPlanes(box, shown));
+            d->accept();
         });
+        Box box = all;
+        std::unique_ptr<PlaneArrayN> before;
+        ASSERT_TRUE(layer()->image()->extractPlanes(box, before));
+        ASSERT_TRUE(doc->runCommand(c.command));
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(firstDifference(*layer()->image(), all, *before)) << "nothing was filtered";
+        const auto differs = firstDifference(*layer()->image(), all, *shown);
+        EXPECT_FALSE(differs) << "preview and result differ at (" << (*differs)[0] << ", "
+                              << (*differs)[1] << ") in plane " << (*differs)[2];
+        layer()->attrs().colorProtect = 0;
+        paint();
     }
 }
 
@@ -205,19 +270,8 @@ TEST_F(FltDlgTest, ANewLayerIsPreviewedWhenTheActiveLayerChanges) {
     });
 }
 
-// The frame's active view is the fixture's, as the menus find it.
-class ViewFrame : public FakeFrame {
-public:
-    CZarelView *shown = nullptr;
-    CZarelView *activeView() const override { return shown; }
-};
-
 TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
-    ViewFrame menuFrame;
-    menuFrame.shown = view.get();
-    CZarelDoc::setFrame(&menuFrame);
-    DesktopFilterDialogs dialogs(nullptr);
-    setFilterDialogs(&dialogs);
+    const FilterMenus menus(*view, frame);
     FilterMemory::instance() = FilterMemory{};
     const Box all = layer()->rect();
     // Saturation alone: the command takes hue, lightness, saturation in that order.
@@ -254,8 +308,6 @@ TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
     });
     EXPECT_TRUE(doc->runCommand(33288));
     EXPECT_EQ(FilterMemory::instance().mosaic, 4);
-    setFilterDialogs(nullptr);
-    CZarelDoc::setFrame(&frame);
 }
 
 TEST(FltDlgGammaScale, LogarithmicSliderPositions) {

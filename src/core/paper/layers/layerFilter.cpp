@@ -18,12 +18,6 @@ bool boxInside(const Box &inner, const Box &outer) {
            std::int64_t{inner.y} + inner.h <= std::int64_t{outer.y} + outer.h;
 }
 
-// The blurs write what the layer's protections leave open.
-std::uint32_t blurChannels(const LayerBase &layer) {
-    return (layer.attrs().alphaProtect != 0 ? 0u : kFilterAlpha) |
-           (layer.attrs().colorProtect != 0 ? 0u : kFilterColour);
-}
-
 bool runFilter(std::int32_t code, LayerBase &w, const PlaneArrayN &src, const PlaneArrayN *mask,
                Box &rect, const LayerFilterParams &p, std::uint32_t channels, FilterWork &work) {
     BlkPlanes &dst = *w.image();
@@ -71,7 +65,7 @@ bool runFilter(std::int32_t code, LayerBase &w, const PlaneArrayN &src, const Pl
     case kFilterBlur2:
     case kFilterBlurRadius: {
         const std::int32_t radius = code == kFilterBlur1 ? 1 : code == kFilterBlur2 ? 2 : p.radius;
-        return filterBlur(dst, src, mask, rect, radius, blurChannels(w), work, &clip);
+        return filterBlur(dst, src, mask, rect, radius, channels, work, &clip);
     }
     case kFilterMedianCode:
         return filterMedian(dst, src, mask, rect, p.radius, channels, work, &clip);
@@ -88,6 +82,14 @@ bool runFilter(std::int32_t code, LayerBase &w, const PlaneArrayN &src, const Pl
 }
 
 } // namespace
+
+std::uint32_t filterChannelsOf(std::int32_t code, const LayerBase &layer) {
+    if (code == kFilterBlur1 || code == kFilterBlur2 || code == kFilterBlurRadius)
+        return (layer.attrs().alphaProtect != 0 ? 0u : kFilterAlpha) |
+               (layer.attrs().colorProtect != 0 ? 0u : kFilterColour);
+    return layer.type() == kLayerTypeSingleColor ? kFilterSingleColour | kFilterAlpha
+                                                 : kFilterColour;
+}
 
 std::unique_ptr<LayerBase> applyFilter(LayerList &list, std::int32_t code, std::int32_t row,
                                        std::unique_ptr<LayerBase> work, const PlaneArrayN &source,
@@ -111,8 +113,7 @@ std::unique_ptr<LayerBase> applyFilter(LayerList &list, std::int32_t code, std::
         return nullptr;
     if (mask != nullptr && !isFlatPlaneKind(mask->kind()))
         return nullptr;
-    const std::uint32_t channels =
-        work->type() == kLayerTypeSingleColor ? kFilterSingleColour | kFilterAlpha : kFilterColour;
+    const std::uint32_t channels = filterChannelsOf(code, *work);
     FilterWork filterWork;
     if (!runFilter(code, *work, source, mask, working, params, channels, filterWork))
         return nullptr;

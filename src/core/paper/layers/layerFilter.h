@@ -48,6 +48,12 @@ struct LayerFilterParams {
     std::int32_t radius = 1;
 };
 
+// The channels the filter of code writes on the layer (kFilterColour, kFilterAlpha and
+// kFilterSingleColour bits): the blurs what the layer's protections leave open; the other
+// filters of this function's callers blue, green and red, or a single-colour layer's alpha.
+// A filter dialog's preview writes the same, so that it shows what the command will do.
+std::uint32_t filterChannelsOf(std::int32_t code, const LayerBase &layer);
+
 // Filters the working layer of the row from source (flat planes of the layer's pixels, grown
 // by margin on every side) under the optional mask, over the layer's canvas cut to rect when
 // rect is not empty; rect receives the filtered rectangle. The working layer takes the row

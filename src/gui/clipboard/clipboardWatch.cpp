@@ -1,0 +1,195 @@
+#include "gui/clipboard/clipboardWatch_p.h"
+
+#include "core/base/messageSink.h"
+#include "gui/clipboard/foreignMimeData_p.h"
+#include "gui/clipboard/xSelectionReader_p.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <xcb/xcb.h>
+
+namespace morvane {
+
+namespace {
+
+// How long a paste waits for another program's answer to one request.
+constexpr std::chrono::milliseconds kPasteLimit{5000};
+constexpr const char *kNoAnswer = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しないためﾍﾟｰｽﾄできませんでした！";
+
+ClipboardWatch *installed = nullptr;
+
+// The busy cursor while a paste waits for another program. The wait holds up the event loop
+// that would send the cursor to the display, so it is sent at once.
+class BusyCursor {
+public:
+    BusyCursor() {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && x11->connection() != nullptr)
+            xcb_flush(x11->connection());
+    }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+ClipboardWatch &ClipboardWatch::instance() {
+    if (installed != nullptr)
+        return *installed;
+    static QPointer<ClipboardWatch> own;
+    if (own.isNull()) {
+        std::unique_ptr<SelectionReader> reader;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            reader = XSelectionReader::open();
+        own = new ClipboardWatch(std::move(reader), kPasteLimit, qApp);
+    }
+    return *own;
+}
+
+ClipboardWatch *ClipboardWatch::install(ClipboardWatch *watch) {
+    ClipboardWatch *before = installed;
+    installed = watch;
+    return before;
+}
+
+ClipboardWatch::ClipboardWatch(std::unique_ptr<SelectionReader> reader,
+                               std::chrono::milliseconds limit, QObject *parent)
+    : QObject(parent), reader_(std::move(reader)), limit_(limit) {
+    if (reader_)
+        worker_ = std::thread([this] { run(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &ClipboardWatch::learn);
+    learn(QClipboard::Clipboard);
+}
+
+ClipboardWatch::~ClipboardWatch() {
+    if (installed == this)
+        installed = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::shared_ptr<const QMimeData> ClipboardWatch::contents() {
+    if (readsDirectly()) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return std::shared_ptr<const QMimeData>(data, [](const QMimeData *) {});
+    }
+    if (!foreign_) {
+        foreign_ = std::make_shared<ForeignMimeData>(*this);
+        // What was read is let go after the paste, which may read it more than once.
+        QTimer::singleShot(0, this, [this, data = foreign_] {
+            if (foreign_ == data)
+                foreign_.reset();
+            if (data->silent())
+                threadSink().warning(kNoAnswer);
+        });
+    }
+    return foreign_;
+}
+
+void ClipboardWatch::learn(QClipboard::Mode mode) {
+    if (mode != QClipboard::Clipboard)
+        return;
+    ++generation_;
+    foreign_.reset();
+    offer_ = {};
+    QStringList now;
+    if (readsDirectly()) {
+        if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+            now = data->formats();
+    } else {
+        offer_ = ask();
+    }
+    keep(now);
+}
+
+bool ClipboardWatch::readsDirectly() const {
+    return !reader_ || QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void ClipboardWatch::keep(const QStringList &formats) {
+    kept_ = formats;
+    emit formatsChanged();
+}
+
+bool ClipboardWatch::stale(unsigned generation) const {
+    return stopping_ || generation_ != generation;
+}
+
+std::shared_future<SelectionOffer> ClipboardWatch::ask() {
+    auto answer = std::make_shared<std::promise<SelectionOffer>>();
+    std::shared_future<SelectionOffer> offer = answer->get_future().share();
+    const unsigned generation = generation_;
+    post([this, generation, answer](SelectionReader &reader) {
+        const SelectionOffer got = reader.formats(
+            {std::chrono::milliseconds::max(), [this, generation] { return stale(generation); }});
+        answer->set_value(got);
+        if (got.answered && !stale(generation))
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, formats = got.formats] {
+                    if (!stale(generation))
+                        keep(ForeignMimeData::withDesktopImage(formats));
+                },
+                Qt::QueuedConnection);
+    });
+    return offer;
+}
+
+void ClipboardWatch::post(std::function<void(SelectionReader &)> job) {
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void ClipboardWatch::run() {
+    for (;;) {
+        std::function<void(SelectionReader &)> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            // Once stopping, the jobs left still run: each gives up at once and answers.
+            if (jobs_.empty())
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job(*reader_);
+    }
+}
+
+SelectionOffer ClipboardWatch::awaitOffer() {
+    if (!offer_.valid())
+        return {true, {}};
+    if (offer_.wait_for(std::chrono::milliseconds::zero()) != std::future_status::ready) {
+        const BusyCursor busy;
+        if (offer_.wait_for(limit_) != std::future_status::ready)
+            return {};
+    }
+    return offer_.get();
+}
+
+SelectionReply ClipboardWatch::fetch(const QString &format) {
+    auto answer = std::make_shared<std::promise<SelectionReply>>();
+    std::future<SelectionReply> reply = answer->get_future();
+    const unsigned generation = generation_;
+    post([this, format, generation, answer](SelectionReader &reader) {
+        answer->set_value(
+            reader.data(format, {limit_, [this, generation] { return stale(generation); }}));
+    });
+    const BusyCursor busy;
+    return reply.get();
+}
+
+} // namespace morvane

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "gui/clipboard/selectionReader_p.h"
+
+#include <QClipboard>
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QMimeData;
+
+namespace morvane {
+
+class ForeignMimeData;
+
+// What the clipboard holds, learnt when it changes and kept, so that the menus' states and the
+// idle work never ask the desktop's clipboard: on X every such question waits for the owner's
+// answer, and an owner that hangs would hang this program with it. This program's own data is
+// read where it lies. Another program's is asked for by a reader on a thread of the watch's
+// own: its formats once per change, for as long as the owner takes (a later change abandons
+// the question), its data when a paste reads it, up to the time limit, under the busy cursor.
+class ClipboardWatch : public QObject {
+    Q_OBJECT
+
+public:
+    // The program's watch, made on first use: on X another program's clipboard is read over a
+    // connection of its own; elsewhere the desktop's clipboard answers at once and is read
+    // directly.
+    static ClipboardWatch &instance();
+    // Makes watch the one that instance() gives (null: the program's own again); returns the
+    // one before.
+    static ClipboardWatch *install(ClipboardWatch *watch);
+
+    // A null reader reads the clipboard directly; limit bounds a paste's wait for an owner.
+    ClipboardWatch(std::unique_ptr<SelectionReader> reader, std::chrono::milliseconds limit,
+                   QObject *parent = nullptr);
+    ~ClipboardWatch() override;
+    ClipboardWatch(const ClipboardWatch &) = delete;
+    ClipboardWatch &operator=(const ClipboardWatch &) = delete;
+
+    // The formats the clipboard offered when it last changed; empty while another program's
+    // answer is awaited, and when it never came.
+    QStringList formats() const { return kept_; }
+    // The data to paste from, or null: this program's own, or another program's, each format
+    // read when it is asked for. An owner that did not answer is reported once control is
+    // back in the event loop, as the paste that met it has ended by then.
+    std::shared_ptr<const QMimeData> contents();
+
+signals:
+    void formatsChanged();
+
+private:
+    friend class ForeignMimeData;
+
+    void learn(QClipboard::Mode mode);
+    bool readsDirectly() const;
+    void keep(const QStringList &formats);
+    // Whether a question about the change of the given generation is no longer wanted.
+    bool stale(unsigned generation) const;
+    std::shared_future<SelectionOffer> ask();
+    void post(std::function<void(SelectionReader &)> job);
+    void run();
+
+    // For the paste's data: the current change's offer, waited for up to the limit, and one
+    // format's data.
+    SelectionOffer awaitOffer();
+    SelectionReply fetch(const QString &format);
+
+    std::unique_ptr<SelectionReader> reader_;
+    std::chrono::milliseconds limit_;
+    QStringList kept_;
+    std::shared_future<SelectionOffer> offer_;
+    std::shared_ptr<ForeignMimeData> foreign_;
+    std::atomic<unsigned> generation_{0};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void(SelectionReader &)>> jobs_;
+    std::thread worker_;
+};
+
+} // namespace morvane
