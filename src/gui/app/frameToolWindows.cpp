@@ -52,7 +52,7 @@ bool FrameToolWindows::createToolWindows() {
     host_.setManager(&mngr_);
     setSizeLocked(profile_.lockResize);
     frame_.setToolWindowKeys(this);
-    frame_.setSizeLockCopies(this);
+    frame_.sizeLock().setCopies(this);
     frame_.setModalIdleWork(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);

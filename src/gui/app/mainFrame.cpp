@@ -2,7 +2,6 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
 
-#include "core/app/brushGhost.h"
 #include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
@@ -10,6 +9,7 @@
 #include "core/brush/penMethodObj.h"
 #include "gui/app/childFrame_p.h"
 #include "gui/app/commandRouter_p.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameBrushSetCommands_p.h"
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameDialogCommands_p.h"
@@ -17,6 +17,7 @@
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/frameObjects_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/frameViewServices_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mdiClient_p.h"
@@ -36,7 +37,6 @@
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
-#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/childZOrderPins.h"
 #include "gui/view/viewScrollZoom.h"
 #include "gui/view/zarelView.h"
@@ -67,7 +67,8 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 }
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
-    : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
+    : sizeLock_(std::make_unique<FrameSizeLock>(profile, this)), profile_(profile), ext_(ext),
+      mdiClient_(new CMDIClient(this)),
       toolWindowCommands_(std::make_unique<ToolWindowCommands>(*this, profile)),
       dialogCommands_(std::make_unique<FrameDialogCommands>(*this, profile, ext)),
       keyRouter_(std::make_unique<FrameKeyRouter>(*this)),
@@ -129,7 +130,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     createToolBar();
     setAcceptDrops(false);
     updateTitle();
-    createBrushGhost();
+    ghost_ = std::make_unique<FrameBrushGhost>(*this, profile_, ext_);
 }
 
 CMainFrame::~CMainFrame() {
@@ -141,8 +142,7 @@ CMainFrame::~CMainFrame() {
         CZarelView::services() = {};
     if (tablet_)
         BrushInput::setTablet(nullptr);
-    if (BrushGhostOverlay::sharedGhost() == ghost_.get())
-        BrushGhostOverlay::install(nullptr, {});
+    ghost_.reset();
 }
 
 bool CMainFrame::initObjects() {
@@ -370,8 +370,6 @@ const CommandTable<CMainFrame> &CMainFrame::commandTable() {
         {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
         {kToolRowToggleFirst, kToolRowToggleLast, &CMainFrame::onToolRowToggle,
          &CMainFrame::toolRowRule},
-        {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
-         &CMainFrame::sizeLockRule},
         {kAppExit, kAppExit, &CMainFrame::onAppExit},
         {kTabletReinit, kTabletReinit, &CMainFrame::onTabletReinit, &CMainFrame::tabletReinitRule},
     };
@@ -394,14 +392,15 @@ void CMainFrame::onToolRowToggle(int id) {
 }
 
 bool CMainFrame::runCommand(int id) {
-    return commandTable().run(*this, id) || toolWindowCommands_->runCommand(id) ||
-           dialogCommands_->runCommand(id) || childCommandTable().run(*this, id) ||
-           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
-           materialWindows_->runCommand(id);
+    return commandTable().run(*this, id) || sizeLock_->runCommand(id) ||
+           toolWindowCommands_->runCommand(id) || dialogCommands_->runCommand(id) ||
+           childCommandTable().run(*this, id) || brushWindows_->commands().runCommand(id) ||
+           brushSet_->runCommand(id) || materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state) || toolWindowCommands_->commandState(id, state) ||
+    return commandTable().state(*this, id, state) || sizeLock_->commandState(id, state) ||
+           toolWindowCommands_->commandState(id, state) ||
            dialogCommands_->commandState(id, state) ||
            childCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||

@@ -1,4 +1,3 @@
-#include "core/app/brushGhost.h"
 #include "gui/app/childFrame_p.h"
 #include "gui/app/frameViewServices_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -71,36 +70,6 @@ void CMainFrame::applyBrushInputSettings() {
     ghost.ignorePeriod = ext_.brushGhostIgnorePeriod;
     ghost.ignoreSizeMouse = ext_.brushGhostIgnoreSizeMouse;
     ghost.ignoreSizeTablet = ext_.brushGhostIgnoreSizeTablet;
-}
-
-void CMainFrame::createBrushGhost() {
-    // Large enough for the widest tip the pen window allows, with room for the outline.
-    const std::int32_t side = std::max({1024, 4 * ext_.brushRadiusMax, ext_.brushGhostMax});
-    ghost_ = std::make_unique<BrushGhost>(profile_.brushGhostType, Size{32, 32}, Size{side, side});
-    applyGhostType();
-    BrushGhostOverlay::install(ghost_.get(), [this](GhostBrush &brush) {
-        const PenMethodObj &current = brushEnds_.current();
-        brush.tip = &current.tip;
-        brush.colour = ghostColourOf(current.params.kind, colorSlots_.foreground);
-        brush.strength = brushEnds_.densityByte();
-        return true;
-    });
-}
-
-void CMainFrame::applyGhostType() {
-    if (!ghost_)
-        return;
-    ghost_->setMode(profile_.brushGhostType);
-    ghost_->setShowCentre(profile_.brushGhostCenter);
-    ghost_->setCrossMax(std::clamp(profile_.brushGhostCrossMax, 0, 100));
-    eraseGhostInAllViews();
-}
-
-int CMainFrame::eraseGhostInAllViews() {
-    const std::vector<CZarelView *> views = canvasViews();
-    for (CZarelView *view : views)
-        view->ghostOverlay().resetGhost();
-    return static_cast<int>(views.size());
 }
 
 void CMainFrame::storeBrushState() {

@@ -37,13 +37,6 @@ constexpr PromptRange kPromptRanges[] = {
 
 } // namespace
 
-int CMainFrame::repaintWindow(QWidget *window, bool) {
-    if (window == nullptr)
-        return 0;
-    window->repaint();
-    return 1;
-}
-
 int CMainFrame::showErrorCode(std::int32_t code) {
     messageBox(AppException::messageOf(code));
     return 1;
@@ -52,11 +45,6 @@ int CMainFrame::showErrorCode(std::int32_t code) {
 int CMainFrame::showErrorText(const std::string &text) {
     messageBox(text);
     return 1;
-}
-
-void CMainFrame::openPathFromInstance(const QString &path) {
-    if (!path.isEmpty())
-        emit openPathRequested(path);
 }
 
 int CMainFrame::onViewReady() {
@@ -86,30 +74,6 @@ int CMainFrame::onFileChanged(CZarelDoc *doc) {
     if (!doc->files().checkExternalChange() || !reopen_)
         return 0;
     return reopen_(*doc) ? 1 : 0;
-}
-
-int CMainFrame::onSizeLock(std::uintptr_t attempt) {
-    const std::int32_t counted = sizeLock_.attempt(attempt, tickCount());
-    if (counted != 0)
-        return counted;
-    if (!profile_.lockResize)
-        return -3;
-    sizeLock_.reset();
-    if (threadSink().confirmWindow("ツールウインドウのサイズ変更ロックを解除しますか？", this) !=
-        BoxResult::Ok)
-        return -2;
-    toggleSizeLock(kSizeLockCommand);
-    return 2;
-}
-
-void CMainFrame::toggleSizeLock(int) {
-    profile_.lockResize = !profile_.lockResize;
-    if (sizeLockCopies_ != nullptr)
-        sizeLockCopies_->setSizeLocked(profile_.lockResize);
-}
-
-void CMainFrame::sizeLockRule(int, CommandState &state) {
-    state.checked = profile_.lockResize;
 }
 
 int CMainFrame::menuPromptId(int id) {

@@ -1,6 +1,7 @@
 #include "gui/app/mainFrameToolHost_p.h"
 
 #include "gui/app/childFrame_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/colorWindows.h"
@@ -44,7 +45,7 @@ void MainFrameToolHost::eraseViewOverlay() {
 }
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {
-    frame_.onSizeLock(attempt);
+    frame_.sizeLock().refused(attempt);
 }
 
 void MainFrameToolHost::setDockable(int windowIndex, bool dockable) {

@@ -5,7 +5,6 @@
 #include "core/app/commandIds.h"
 #include "core/app/shortcutAccel.h"
 #include "gui/app/frameToolHost_p.h"
-#include "gui/app/sizeLockCounter_p.h"
 #include "gui/base/commandTarget.h"
 #include "gui/fileio/clipFormats.h"
 #include "gui/input/tabletInput.h"
@@ -35,7 +34,6 @@ class QMenu;
 namespace morvane {
 
 class AppProfile;
-class BrushGhost;
 class CChildFrame;
 class CMDIClient;
 class ColorWindows;
@@ -47,6 +45,7 @@ struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
+class FrameBrushGhost;
 class FrameBrushSet;
 class FrameGradients;
 class FrameBrushWindows;
@@ -57,6 +56,7 @@ class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
 class FrameKeyRouter;
+class FrameSizeLock;
 class FrameViewServices;
 class MenuPromptWatcher;
 struct DisplayMode;
@@ -85,14 +85,6 @@ public:
     virtual bool onKeyStateChanged(int index) = 0;
     // A docking drag is running: the windows are left alone.
     virtual bool dockDragActive() const = 0;
-};
-
-// The tool windows' and docking bases' copies of the size lock, which make them refuse a
-// change of their size (and report it to the frame).
-class SizeLockCopies {
-public:
-    virtual ~SizeLockCopies() = default;
-    virtual void setSizeLocked(bool locked) = 0;
 };
 
 // The tool windows' part of an idle pass (the frame does the script, the views and the paper).
@@ -195,37 +187,25 @@ public:
     ColorSlots &colorSlots() { return colorSlots_; }
     // The RGB, HSV, hue, palette and information windows around the colour slots.
     ColorWindows &colorWindows() { return *colorWindows_; }
-    // The one brush ghost every canvas view draws; null when it could not be made.
-    BrushGhost *brushGhost() const { return ghost_.get(); }
-    // Every view drops its ghost and renders the tip anew at the next placement; the number
-    // of views.
-    int eraseGhostInAllViews();
-    // The ghost's display settings from the profile (type, centre cross, cross size), at
-    // start-up and after the options changed them; then eraseGhostInAllViews.
-    void applyGhostType();
+    // The one brush ghost every canvas view draws.
+    FrameBrushGhost &brushGhost() { return *ghost_; }
 
     // --- messages of the views, tool windows and other instances -----------------------
-    // Repaints a window now; 0 when there is none.
-    int repaintWindow(QWidget *window, bool erase);
     // An error of the application error table (0..68), shown in a warning box owned by the
     // frame; other codes give the invalid-code text.
     int showErrorCode(std::int32_t code);
     // An error given as its text.
     int showErrorText(const std::string &text);
-    // A second instance hands over a path to open.
-    void openPathFromInstance(const QString &path);
-    // A view finished its first update: the trimming and rectangle tools refresh every view.
+    // A view finished its first update: while trimming or the rect tracker is current, every
+    // view drops its tracker frame and a tracker gives back the tool it replaced. The number
+    // of views visited.
     int onViewReady();
     // A view of doc became active: when doc is the active view's document and its file was
     // changed by another program, the user is asked and the document reopened from its file.
     // The reopening's result (1 reopened, 0 not), or 0.
     int onFileChanged(CZarelDoc *doc);
-    // A tool window or docking base refused a resize under the size lock (one attempt per
-    // drag): after four attempts within 10 s the user is offered to lift the lock. 1 while
-    // counting, -1 after the clock went back, -3 when no lock is set, -2 when the user kept
-    // it, 2 when it was lifted.
-    int onSizeLock(std::uintptr_t attempt);
-    void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
+    // The lock on the tool windows' sizes and its Window menu item.
+    FrameSizeLock &sizeLock() { return *sizeLock_; }
     static constexpr int kSizeLockCommand = cmd::kSizeLock;
     static constexpr int kAppExit = cmd::kAppExit;
     void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
@@ -321,8 +301,6 @@ public:
 signals:
     // A double click on the empty client area.
     void openFileRequested();
-    // A path to open handed over by another instance.
-    void openPathRequested(const QString &path);
     // The pen window steps the brush radius (larger when positive).
     void penRadiusStepRequested(int direction);
 
@@ -341,9 +319,7 @@ protected:
 private:
     // The tool windows follow the paper window that became active (null: none is).
     void followActiveDocument(QMdiSubWindow *window);
-    // The brush side of the start-up: the ghost, the settings of the brush input and of the
-    // ghost's placement from the profiles.
-    void createBrushGhost();
+    // The settings of the brush input and of the ghost's placement from the profiles.
     void applyBrushInputSettings();
     // The colours back into the profile.
     void storeBrushState();
@@ -359,13 +335,12 @@ private:
     ColorSlots colorSlots_;
     // The area tools' link to the colour slots and the brush.
     std::unique_ptr<FrameToolHost> toolHost_;
-    std::unique_ptr<BrushGhost> ghost_;
+    std::unique_ptr<FrameBrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
     ModalIdleWork *modalIdle_ = nullptr;
     std::function<bool(CZarelDoc &)> reopen_;
-    SizeLockCounter sizeLock_;
-    SizeLockCopies *sizeLockCopies_ = nullptr;
+    std::unique_ptr<FrameSizeLock> sizeLock_;
     // Every menu's highlighted item to the status line; made with the menus.
     std::unique_ptr<MenuPromptWatcher> menuPrompts_;
     AppProfile &profile_;
@@ -411,8 +386,6 @@ private:
     void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);
     void onToolRowToggle(int id);
-    void toggleSizeLock(int id);
-    void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
     void writeMemoryText(const MemoryStatus &status);
     void onTabletReinit(int id);

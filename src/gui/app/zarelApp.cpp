@@ -302,8 +302,6 @@ bool CZarelApp::InitInstance() {
     mainFrame_->setApplicationTarget(this);
     QObject::connect(mainFrame_.get(), &CMainFrame::openFileRequested, mainFrame_.get(),
                      [this] { OnFileOpen(kFileOpen); });
-    QObject::connect(mainFrame_.get(), &CMainFrame::openPathRequested, mainFrame_.get(),
-                     [this](const QString &path) { OpenDocumentFile(path.toStdString()); });
     mainFrame_->setDocumentReopener([this](CZarelDoc &doc) { return reopenDocument(doc); });
     mainFrame_->setViewFrameMaker([this](CZarelDoc &doc) { return makeViewFrame(doc); });
     const QScreen *screen = QGuiApplication::primaryScreen();

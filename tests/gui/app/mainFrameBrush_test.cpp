@@ -8,6 +8,7 @@
 #include "core/paper/paper.h"
 #include "gui/app/appDocFrame_p.h"
 #include "gui/app/childFrame_p.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -139,7 +140,7 @@ TEST_F(MainFrameBrushTest, TheProfilesReachTheBrushInputAndTheGhost) {
     ext.brushRadiusMax = 1600; // the ghost may grow to four radii
     start();
 
-    const BrushGhost *ghost = frame->brushGhost();
+    const BrushGhost *ghost = &frame->brushGhost().ghost();
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(BrushGhostOverlay::sharedGhost(), ghost);
     EXPECT_EQ(ghost->mode(), BrushGhost::kSolidDensity) << "the type is clamped to 0..3";
@@ -197,20 +198,20 @@ TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
     EXPECT_EQ(backBufferAt({100, 80}), kGreen) << "the pen end's brush in the foreground colour";
     EXPECT_NE(paper, kGreen);
 
-    EXPECT_EQ(frame->eraseGhostInAllViews(), 1);
+    EXPECT_EQ(frame->brushGhost().eraseInAllViews(), 1);
     EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), paper);
 
     // The options turn the ghost off: no ghost at the next hover.
     profile.brushGhostType = BrushGhost::kNone;
-    frame->applyGhostType();
+    frame->brushGhost().applyType();
     hover({110, 80});
     EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({110, 80}), paper);
 
     // Painting with the pen, the ghost follows the pen's points.
     profile.brushGhostType = BrushGhost::kSolid;
-    frame->applyGhostType();
+    frame->brushGhost().applyType();
     proximity(true);
     send(QEvent::TabletPress, {150, 100}, 0.5, false);
     mouse(QEvent::MouseButtonPress, {150, 100});
