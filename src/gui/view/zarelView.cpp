@@ -6,6 +6,7 @@
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/brushGhostOverlay.h"
+#include "gui/view/viewEngineHost.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/viewInputRouter.h"
 #include "gui/view/viewMenuCommands.h"
@@ -57,7 +58,8 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent)
       scrollZoom_(std::make_unique<ViewScrollZoom>(*this)),
       overlayPainter_(std::make_unique<ViewOverlayPainter>(*this)),
       ghostOverlay_(std::make_unique<BrushGhostOverlay>(*this)),
-      menuCommands_(std::make_unique<ViewMenuCommands>(*this)), doc_(doc) {
+      menuCommands_(std::make_unique<ViewMenuCommands>(*this)),
+      engineHost_(std::make_unique<ViewEngineHost>(*this)), doc_(doc) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     // Moves without a button reach the tools too: the hover cursor and the brush ghost.
@@ -102,31 +104,6 @@ bool CZarelView::hasInputFocus() const {
     return hasFocus() || viewport()->hasFocus();
 }
 
-Size CZarelView::hostClientSize() const {
-    const QSize s = viewport()->size();
-    return {s.width(), s.height()};
-}
-
-void CZarelView::hostSetScrollSizes(Size total, Size page, Size line) {
-    setScrollSizes(total, page, line);
-}
-
-void CZarelView::hostScrollTo(Point position) {
-    scrollToDevicePoint(position);
-}
-
-void CZarelView::hostRequestRedraw(bool now, bool erase) {
-    redrawNow(now, erase, true);
-}
-
-void CZarelView::hostInvalidateRect(const Rect &rect, bool erase) {
-    invalidateRect(rect, erase);
-}
-
-void CZarelView::hostPaintNow(const Rect &rect, bool ghost) {
-    paintView(rect, ghost);
-}
-
 bool CZarelView::OnInitialUpdate() {
     Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
     bool ok = paper != nullptr;
@@ -134,10 +111,10 @@ bool CZarelView::OnInitialUpdate() {
         paperSize_ = paper->size();
         ok = bindPaper(*paper, paperSize_);
     }
-    clientSize_ = hostClientSize();
+    clientSize_ = engineHost_->hostClientSize();
     const ViewSettings &s = settings();
     if (ok)
-        ok = renderer.init(this, toBgra(s.docBgCol));
+        ok = renderer.init(engineHost_.get(), toBgra(s.docBgCol));
     if (!ok) {
         threadSink().warning("ビューポートの初期化に失敗しました！ (36)\n");
         emit closeRequested();
@@ -224,14 +201,6 @@ std::int32_t CZarelView::viewIndex() const {
     const auto views = doc_->views();
     const auto it = std::ranges::find(views, this);
     return it == views.end() ? -1 : static_cast<std::int32_t>(it - views.begin());
-}
-
-std::uint64_t CZarelView::lowestTimerId() const {
-    std::uint64_t lowest = UINT64_MAX;
-    if (doc_ != nullptr)
-        for (const CZarelView *view : doc_->views())
-            lowest = std::min(lowest, view->timerId());
-    return lowest;
 }
 
 void CZarelView::updateStatusText() {
@@ -460,7 +429,7 @@ void CZarelView::paintEvent(QPaintEvent *event) {
 
 void CZarelView::resizeEvent(QResizeEvent *event) {
     CScrollViewEx::resizeEvent(event);
-    const Size size = hostClientSize();
+    const Size size = engineHost_->hostClientSize();
     if (size == clientSize_)
         return;
     clientSize_ = size;

@@ -32,6 +32,7 @@ class BrushInput;
 class CZarelDoc;
 class Paper;
 class ViewGridGuides;
+class ViewEngineHost;
 class ViewInputRouter;
 class ViewMenuCommands;
 class ViewOverlayPainter;
@@ -98,7 +99,6 @@ struct ViewServices {
 // calling paintPendingSmooth until no view has work left.
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
 class CZarelView : public CScrollViewEx,
-                   private ViewHost,
                    public DocView,
                    public CommandTarget,
                    public ModeChangeTarget {
@@ -109,6 +109,7 @@ class CZarelView : public CScrollViewEx,
     friend class ViewScrollZoom;
     friend class ViewOverlayPainter;
     friend class ViewMenuCommands;
+    friend class ViewEngineHost;
 
 public:
     // Bits of inputFlags.
@@ -176,12 +177,6 @@ public:
     bool attachPaperImage(Size size) override;
     // Position in the document's view list, -1 when not in it.
     std::int32_t viewIndex() const;
-    // The smallest outline-timer id among the document's views.
-    std::uint64_t lowestTimerId() const;
-    std::uint64_t timerId() const;
-    std::int32_t timerPeriodMs() const;
-    // Ticks of the outline timer since it last started.
-    std::int32_t timerTicks() const;
     // Starts the outline timer again under its id, from the display's current rate, with the
     // pending ticks dropped.
     void restartTimer() override;
@@ -356,16 +351,6 @@ private:
     // Points the display engine at the paper's composite, read through its tiles on demand.
     bool bindPaper(Paper &paper, Size size);
 
-    // ViewHost
-    bool hostAlive() const override { return !closing_; }
-    Size hostClientSize() const override;
-    void hostSetScrollSizes(Size total, Size page, Size line) override;
-    void hostScrollTo(Point position) override;
-    void hostRequestRedraw(bool now, bool erase) override;
-    void hostInvalidateRect(const Rect &rect, bool erase) override;
-    void hostPaintNow(const Rect &rect, bool ghost) override;
-    bool hostFlipped() const override { return flipped_; }
-
     // A screen rectangle in back-buffer coordinates (mirrored while flipped), cut to the
     // client area.
     Rect toBuffer(const Rect &screen) const;
@@ -377,6 +362,8 @@ private:
     std::unique_ptr<ViewOverlayPainter> overlayPainter_;
     std::unique_ptr<BrushGhostOverlay> ghostOverlay_;
     std::unique_ptr<ViewMenuCommands> menuCommands_;
+    // The window as the display engine sees it.
+    std::unique_ptr<ViewEngineHost> engineHost_;
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
     // The display a temporary tool started from.

@@ -77,18 +77,6 @@ void CZarelView::repaintOverlay() {
     overlayPainter_->repaintOverlay();
 }
 
-std::uint64_t CZarelView::timerId() const {
-    return overlayPainter_->timerId();
-}
-
-std::int32_t CZarelView::timerPeriodMs() const {
-    return overlayPainter_->timerPeriodMs();
-}
-
-std::int32_t CZarelView::timerTicks() const {
-    return overlayPainter_->timerTicks();
-}
-
 void CZarelView::restartTimer() {
     overlayPainter_->restartTimer();
 }
