@@ -89,7 +89,7 @@ inline void layeredPaper(CZarelDoc &doc, Size size, std::int32_t layers, const B
     }
     paper.setCurrentLayer(layers / 2, false);
     Box all = Box::fromSize(size);
-    if (!paper.compositor().composeRect(paper.composite(), all))
+    if (!paper.compositor().composeRect(*paper.composite(), all))
         std::abort();
 }
 

@@ -653,7 +653,7 @@ void BM_PaperOpen(benchmark::State &state) {
         paper->ensureComposed({(size.w - 1920) / 2, (size.h - 1080) / 2, 1920, 1080});
         firstPaint += since(opened);
         const Clock::time_point screenful = Clock::now();
-        benchmark::DoNotOptimize(paper->composite().bits);
+        benchmark::DoNotOptimize(paper->composite()->bits);
         rest += since(screenful);
         same = same && gatherChunks(runsOf(*paper)) == p.chunks;
         paper.reset();

@@ -217,7 +217,7 @@ struct Canvas {
 
     // A document's composite, wrapped where it lies: what the document recomposites shows.
     static QImage compositeOf(CZarelDoc &d) {
-        XDib32 &p = d.paper()->composite();
+        XDib32 &p = *d.paper()->composite();
         return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32);
     }
     QImage composite() { return compositeOf(doc); }

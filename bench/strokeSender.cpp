@@ -77,7 +77,7 @@ void compositeOnly(benchmark::State &state, std::int32_t layers, std::int32_t ra
         const Point p = path[++i % path.size()];
         Box rect{p.x - side / 2, p.y - side / 2, side, side};
         const auto start = Latencies::Clock::now();
-        paper.compositor().composeRect(paper.composite(), rect);
+        paper.compositor().composeRect(*paper.composite(), rect);
         latencies.add(start, state);
     }
     state.SetItemsProcessed(state.iterations());

@@ -111,7 +111,7 @@ struct TransformCanvas {
     }
 
     QImage composite() {
-        XDib32 &p = doc.paper()->composite();
+        XDib32 &p = *doc.paper()->composite();
         return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32)
             .copy();
     }
@@ -226,10 +226,10 @@ struct MoveCanvas {
     bool recomposite() {
         Box rect = visible;
         Paper &p = *doc.paper();
-        return p.compositor().composeRect(p.composite(), rect);
+        return p.compositor().composeRect(*p.composite(), rect);
     }
     std::vector<std::uint8_t> composite() {
-        const XDib32 &p = doc.paper()->composite();
+        const XDib32 &p = *doc.paper()->composite();
         const auto *bits = p.getPixelPtr(0, 0);
         return {bits, bits + static_cast<std::size_t>(p.stride) * p.height};
     }

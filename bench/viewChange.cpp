@@ -37,7 +37,7 @@ struct Canvas {
     Canvas() {
         view = openBenchView(doc, kClient);
         doc.newPaper(kPaper);
-        paintBenchPaper(doc.paper()->composite());
+        paintBenchPaper(*doc.paper()->composite());
         showBenchPaper(*view, kPaper);
         finish();
     }
@@ -56,7 +56,7 @@ struct Canvas {
     }
 
     QImage visible() {
-        XDib32 &p = doc.paper()->composite();
+        XDib32 &p = *doc.paper()->composite();
         return QImage(p.getPixelPtr(0, 0), p.width, p.height, p.stride, QImage::Format_ARGB32);
     }
 };

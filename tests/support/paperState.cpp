@@ -17,7 +17,7 @@ std::vector<std::uint8_t> paperState(Paper &paper) {
     std::vector<std::uint8_t> out(8);
     putI32(out.data(), size.w);
     putI32(out.data() + 4, size.h);
-    XDib32 &composite = paper.composite();
+    XDib32 &composite = *paper.composite();
     for (std::int32_t y = 0; y < size.h; ++y) {
         const std::uint8_t *row = composite.getPixelPtr(0, y);
         out.insert(out.end(), row, row + std::size_t(size.w) * 4);

@@ -29,7 +29,8 @@ bool CmdMngr::compositePixel(Point point, std::uint32_t &out) {
     if (!composite.isValid() || point.x < 0 || point.y < 0 || point.x >= composite.width ||
         point.y >= composite.height)
         return false;
-    paper_->ensureComposed({point.x, point.y, 1, 1});
+    if (!paper_->ensureComposed({point.x, point.y, 1, 1}))
+        return false;
     out = *composite.pixel32(point.x, point.y);
     return true;
 }

@@ -109,7 +109,8 @@ std::int32_t mergeClipGroup(LayerCommandRun &run, std::int32_t a) {
 
 std::int32_t mergeAll(LayerCommandRun &run, std::int32_t b) {
     auto removed = std::make_unique<LayerPtrList>();
-    const std::int32_t former = run.layers.mergeAll(b, removed.get(), run.paper.composite());
+    // The merge composites the whole stack into the composite itself where it takes it.
+    const std::int32_t former = run.layers.mergeAll(b, removed.get(), run.paper.lazyComposite());
     if (former <= 0)
         return CmdMngr::kFailed;
     run.paper.setCurrentLayer(0, false);

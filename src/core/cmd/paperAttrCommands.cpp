@@ -9,6 +9,8 @@
 #include "core/paper/layers/layerDesc.h"
 #include "core/paper/layers/layerPtrList.h"
 
+#include <algorithm>
+
 namespace morvane {
 
 namespace {
@@ -67,7 +69,9 @@ struct AttrCommand {
         LayerList &layers = paper.layers();
         const std::uint32_t old = paper.paperColor();
         LayerDesc desc;
-        desc.index = 0;
+        // Made on top of the stack, where a top-level layer always fits, then moved under it:
+        // made directly above row 0 it would come between a folder there and its first child.
+        desc.index = static_cast<std::uint16_t>(std::clamp(layers.count() - 1, 0, 0xFFFF));
         desc.rect = {0, 0, paper.size().w, paper.size().h};
         desc.opacity = 255;
         desc.flags = LayerDesc::kVisible | LayerDesc::kAlphaProtect;

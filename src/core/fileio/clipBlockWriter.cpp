@@ -157,9 +157,14 @@ std::vector<std::uint8_t> ClipBlockWriter::paperImage(const Paper &paper, std::i
     code = BlockCode::kOk;
     // The builders only read the paper; the adapters and writers take it writable.
     Paper &source = const_cast<Paper &>(paper);
-    if (!source.composite().isValid())
+    XDib32 *image = source.composite();
+    if (image == nullptr) {
+        code = BlockCode::kNoMemory;
         return {};
-    DibRefBMPIF composite(&source.composite());
+    }
+    if (!image->isValid())
+        return {};
+    DibRefBMPIF composite(image);
     const Size size = paper.size();
     return packedImage(composite, Box{0, 0, size.w, size.h}, selectionImage(paper, 0), code);
 }

@@ -21,7 +21,8 @@ public:
     virtual bool cmdGlobalBegin() = 0;
     // Makes the document's paper from the bitmap through the new-paper command.
     virtual bool cmdNewPaperFromBmp(BMP &bitmap) = 0;
-    // The paper's composite image that the image savers write; null without a paper.
+    // The paper's composite image that the image savers write; null without a paper, or when
+    // it cannot be composited whole now (the save then fails).
     virtual BMPIF *compositeImage() = 0;
     // The options of the JPEG options dialog.
     virtual JpegOptions jpegOptions() const = 0;

@@ -215,10 +215,12 @@ bool PsdSaveContext::imageChannelData(PsdChannelData &request) {
     const auto w = static_cast<std::size_t>(size.w);
     std::uint8_t *out = reserveBuffer(w * static_cast<std::size_t>(size.h));
     if (request.channelIndex < 3) {
-        XDib32 &composite = paper.composite();
+        XDib32 *composite = paper.composite();
+        if (composite == nullptr)
+            return false;
         const std::int32_t byte = 2 - request.channelIndex;
         for (std::int32_t y = 0; y < size.h; ++y) {
-            const std::uint8_t *src = composite.getPixelPtr(0, y);
+            const std::uint8_t *src = composite->getPixelPtr(0, y);
             if (src == nullptr)
                 return false;
             std::uint8_t *dst = out + w * static_cast<std::size_t>(y);

@@ -81,8 +81,8 @@ bool extractMaskedImage(Paper &paper, const MaskList &masks, std::int32_t layerI
         return false;
     }
     const BlkImgChannel *coverage = mask->plane();
-    if (!planes)
-        paper.ensureComposed(area);
+    if (!planes && !paper.ensureComposed(area))
+        return false;
     Dib32 &composite = paper.lazyComposite();
     for (std::int32_t y = 0; y < area.h; ++y) {
         std::uint8_t *out = dst.getPixelPtr(0, y);

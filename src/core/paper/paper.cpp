@@ -110,8 +110,13 @@ bool Paper::setupPaper(Size size, std::int32_t resolution, bool fillComposite) {
     if (!fitComposite()) {
         return false;
     }
+    if (!failOnMemoryFailure(false, [&] {
+            pending_.reset({width_, height_}, false);
+            return true;
+        })) {
+        return false;
+    }
     compositeUnset_ = !fillComposite;
-    pending_.reset({width_, height_}, false);
     if (fillComposite) {
         composite_.fillAll(paperColor_);
     }
@@ -143,6 +148,14 @@ bool Paper::setupFromImage(BMP &bitmap) {
 bool Paper::setSize(Size size) {
     const std::int32_t w = std::max(size.w, PaperLimits::kMinSide);
     const std::int32_t h = std::max(size.h, PaperLimits::kMinSide);
+    // Every tile of the new size waits to be drawn until the composite below is drawn.
+    PendingTiles tiles;
+    if (!failOnMemoryFailure(false, [&] {
+            tiles.reset({w, h}, true);
+            return true;
+        })) {
+        return false;
+    }
     const std::int32_t oldW = width_;
     const std::int32_t oldH = height_;
     width_ = w;
@@ -155,15 +168,15 @@ bool Paper::setSize(Size size) {
     layers_.setPaperSize({w, h});
     // The new size holds from here. The reduced image, the composite and the preview only show
     // the layers: one that cannot be made now is made again by the next update. A composite
-    // that cannot be made shows the paper colour meanwhile, never memory nobody wrote, and the
-    // preview is laid out only over a composite that was written.
+    // that cannot be drawn stays pending and shows the paper colour meanwhile, never memory
+    // nobody wrote, and the preview is laid out only over a composite that was written.
     compositeUnset_ = true;
-    pending_.reset({width_, height_}, false);
+    pending_ = std::move(tiles);
     failOnMemoryFailure(false, [&] {
         resetReducedImage();
         resetQueue();
         Box whole{0, 0, width_, height_};
-        if (compositor_.composeRect(composite_, whole)) {
+        if (composeRect(whole, nullptr)) {
             compositeUnset_ = false;
         } else {
             fillUnsetComposite();
@@ -177,6 +190,7 @@ bool Paper::setSize(Size size) {
 void Paper::fillUnsetComposite() {
     if (compositeUnset_) {
         composite_.fillAll(paperColor_);
+        pending_.markPending({0, 0, width_, height_});
         compositeUnset_ = false;
     }
 }
@@ -188,17 +202,20 @@ void Paper::recomposeLazily() {
     previewBehind_ = updatePreview({0, 0, width_, height_}, true);
 }
 
-void Paper::ensureComposed(const Box &rect) {
+bool Paper::ensureComposed(const Box &rect) {
     if (!pending_.any())
-        return;
-    pending_.takeRuns(rect, [this](const Box &run) {
+        return true;
+    return pending_.drawRuns(rect, [this](const Box &run) {
         Box area = run;
-        if (!failOnMemoryFailure(false, [&] { return compositor_.composeRect(composite_, area); }))
-            composite_.fillBox(run, paperColor_);
+        if (failOnMemoryFailure(false, [&] { return compositor_.composeRect(composite_, area); }))
+            return true;
+        composite_.fillBox(run, paperColor_);
+        return false;
     });
 }
 
 bool Paper::composeRect(Box &rect, const ComposeOverrides *overrides) {
+    const Box asked = rect;
     bool took = false;
     if (pending_.any()) {
         // Without overrides this call draws the tiles it covers whole just as a pending tile
@@ -209,9 +226,11 @@ bool Paper::composeRect(Box &rect, const ComposeOverrides *overrides) {
         took = pending_.count() != before;
         ensureComposed(rect);
     }
-    Box area = rect;
-    const auto showPaperOnFailure = [&] {
-        // Tiles this call took over must not show unset memory.
+    // What a failed call may have left half drawn is drawn whole by the next read; the tiles
+    // it took over show the paper colour meanwhile, never unset memory.
+    const auto leaveUndrawn = [&] {
+        pending_.markPending(asked);
+        Box area = asked;
         if (took && clipBoxToSize(area, {width_, height_}))
             composite_.fillBox(area, paperColor_);
     };
@@ -219,10 +238,10 @@ bool Paper::composeRect(Box &rect, const ComposeOverrides *overrides) {
         if (compositor_.composeRect(composite_, rect, overrides))
             return true;
     } catch (...) {
-        showPaperOnFailure();
+        leaveUndrawn();
         throw;
     }
-    showPaperOnFailure();
+    leaveUndrawn();
     return false;
 }
 
@@ -308,7 +327,9 @@ bool Paper::layoutPreview() {
     // With tiles still pending the preview fills in with the idle steps that composite them.
     const bool lazily = pending_.any();
     const bool drawn = updatePreview({0, 0, composite_.width, composite_.height}, lazily);
-    previewBehind_ = lazily && drawn;
+    // A preview that could not be drawn waits in the queue (updatePreview says so).
+    if (drawn)
+        previewBehind_ = lazily;
     return drawn;
 }
 
@@ -327,14 +348,29 @@ bool Paper::updatePreview(const Box &rect, bool deferred) {
     const auto my =
         static_cast<std::int32_t>(((std::int64_t{height_} << 16) / preview_.height + 0xFFFF) >> 16);
     const Box area{rect.x - mx, rect.y - my, rect.w + 2 * mx, rect.h + 2 * my};
-    return drawPreviewArea(area);
+    // What cannot be drawn now waits in the queue for a later pass, and a thumbnail taken
+    // meanwhile draws the preview first.
+    const auto drawLater = [&] {
+        queue_.add(boxToRect(rect));
+        previewBehind_ = true;
+    };
+    try {
+        if (drawPreviewArea(area))
+            return true;
+    } catch (...) {
+        drawLater();
+        throw;
+    }
+    drawLater();
+    return false;
 }
 
 bool Paper::drawPreviewArea(const Box &area) {
     // The reductions read around the area by up to two of their factors (at most the paper's
     // longer side over 256 pixels).
     const std::int32_t reach = std::max(width_, height_) / 256 + 2;
-    ensureComposed({area.x - reach, area.y - reach, area.w + 2 * reach, area.h + 2 * reach});
+    if (!ensureComposed({area.x - reach, area.y - reach, area.w + 2 * reach, area.h + 2 * reach}))
+        return false;
     DibBMPIF preview(&preview_, preview_.stride > 0);
     if (reduced_.isReady()) {
         Box part = area;
@@ -367,43 +403,45 @@ bool Paper::previewIdleStep() {
             return true;
     }
     // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
-    if (!pending_.any())
-        return false;
-    ensureComposed(pending_.firstPendingRow());
-    return true;
+    return pending_.any() && ensureComposed(pending_.firstPendingRow());
 }
 
 bool Paper::renderPreviewTo(Dib32 &target) {
-    if (previewBehind_) {
-        previewBehind_ = false;
-        updatePreview({0, 0, width_, height_}, false);
-    }
-    if (placement_.w > kMaxThumbnail || placement_.h > kMaxThumbnail) {
-        // The whole preview image scaled down to at most 256 x 256, keeping its aspect.
-        const Size size{preview_.width, preview_.height};
-        if (size.w <= 0 || size.h <= 0) {
+    // Short of memory there is no thumbnail: false, as for any other failure.
+    return failOnMemoryFailure(false, [&] {
+        if (previewBehind_) {
+            previewBehind_ = false;
+            if (!updatePreview({0, 0, width_, height_}, false))
+                return false;
+        }
+        if (placement_.w > kMaxThumbnail || placement_.h > kMaxThumbnail) {
+            // The whole preview image scaled down to at most 256 x 256, keeping its aspect.
+            const Size size{preview_.width, preview_.height};
+            if (size.w <= 0 || size.h <= 0) {
+                return false;
+            }
+            const Box fitted = centredPlacement({kMaxThumbnail, kMaxThumbnail}, size);
+            if (!target.create(fitted.w, fitted.h, true)) {
+                return false;
+            }
+            DibBMPIF from(&preview_, preview_.stride > 0);
+            DibBMPIF to(&target, true);
+            ExScaleImageHQ32 scaler(&from, &to);
+            return scaler.scale(Box::fromSize(size), {0, 0, fitted.w, fitted.h});
+        }
+        if (!ensureImageSize(target, {placement_.w, placement_.h}, true)) {
             return false;
         }
-        const Box fitted = centredPlacement({kMaxThumbnail, kMaxThumbnail}, size);
-        if (!target.create(fitted.w, fitted.h, true)) {
+        Box src = placement_;
+        Point at{0, 0};
+        if (!clipBoxToSize(src, {preview_.width, preview_.height}) ||
+            !clipTransfer({target.width, target.height}, {preview_.width, preview_.height}, at,
+                          src)) {
             return false;
         }
-        DibBMPIF from(&preview_, preview_.stride > 0);
-        DibBMPIF to(&target, true);
-        ExScaleImageHQ32 scaler(&from, &to);
-        return scaler.scale(Box::fromSize(size), {0, 0, fitted.w, fitted.h});
-    }
-    if (!ensureImageSize(target, {placement_.w, placement_.h}, true)) {
-        return false;
-    }
-    Box src = placement_;
-    Point at{0, 0};
-    if (!clipBoxToSize(src, {preview_.width, preview_.height}) ||
-        !clipTransfer({target.width, target.height}, {preview_.width, preview_.height}, at, src)) {
-        return false;
-    }
-    target.copyRect(at, preview_, src);
-    return true;
+        target.copyRect(at, preview_, src);
+        return true;
+    });
 }
 
 bool fillChannelsClipped(Dib32 &image, Box &rect, std::uint32_t color, std::uint32_t channels) {

@@ -66,8 +66,8 @@ public:
     bool setupFromImage(BMP &bitmap);
     // A new size (at least 8 x 8, no upper clamp): composite, layer list and queue follow, and
     // the whole paper is composited again. False, with the paper as it was, only when no
-    // composite of the new size can be had; a composite that then fails to be drawn is filled
-    // with the paper colour until the next update.
+    // composite of the new size can be had; a composite that then fails to be drawn shows the
+    // paper colour and stays to be drawn when it is next read.
     bool setSize(Size size);
     // Composites the layer stack into a rectangle of the composite (clipped to the paper and
     // written back) with the document's display overrides, then redraws that area of the
@@ -80,13 +80,16 @@ public:
     // steps, and the preview is queued for them. A large paper's first paint then costs the
     // tiles it shows, and the composite's fresh pages are touched only as tiles are drawn.
     void recomposeLazily();
-    // Composites the tiles rect meets that recomposeLazily left pending; one test when none
-    // are. A tile the compositor cannot draw shows the paper colour, never unset memory.
-    void ensureComposed(const Box &rect);
+    // Composites the tiles rect meets that are still pending (left by recomposeLazily, or by a
+    // composite that failed); one test when none are. A tile the compositor cannot draw stays
+    // pending and shows the paper colour meanwhile, never unset memory: false then, and the
+    // caller must not take that part of the composite for the picture.
+    bool ensureComposed(const Box &rect);
     // Composites the layer stack into a rectangle of the composite (clipped to the paper and
     // written back) with the display overrides, leaving the preview alone. Pending tiles it
     // covers only in part, or with overrides at all, are composited first, so that a later
-    // read never overwrites what this call drew. False when nothing was composited.
+    // read never overwrites what this call drew. False when nothing was composited; the tiles
+    // rect meets are then pending again, to be drawn whole by the next read.
     bool composeRect(Box &rect, const ComposeOverrides *overrides);
     // Clamps the index to the layers and stores it; a change compacts the layer left (when
     // asked) and the new one. The stored index.
@@ -100,13 +103,16 @@ public:
     // Places the paper in the preview image (centred, scaled down keeping its aspect), fills
     // the preview with the paper colour and redraws it.
     bool layoutPreview();
-    // Redraws a paper rectangle in the preview, or queues it when deferred.
+    // Redraws a paper rectangle in the preview, or queues it when deferred. A rectangle that
+    // cannot be drawn now (its composite cannot be read) is queued again: false.
     bool updatePreview(const Box &rect, bool deferred);
     // Redraws at most 200 rows of the first queued rectangle; with nothing queued, composites
-    // the first row of pending tiles. False when nothing was drawn.
+    // the first row of pending tiles. False when nothing was drawn, so that idle processing
+    // stops until the next pass when memory is short.
     bool previewIdleStep();
     // The preview's placement area as a thumbnail of at most 256 x 256; a preview still waiting
-    // for a lazily composited paper is drawn whole first, as an eager open had drawn it.
+    // for a lazily composited paper is drawn whole first, as an eager open had drawn it. False
+    // when it cannot be drawn (memory short too).
     bool renderPreviewTo(Dib32 &target);
 
     std::int32_t resolution() const { return resolution_; }
@@ -119,10 +125,9 @@ public:
     LayerList &layers() { return layers_; }
     const LayerList &layers() const { return layers_; }
     // The whole composite, every pending tile composited first: for readers of all of it.
-    XDib32 &composite() {
-        ensureComposed({0, 0, width_, height_});
-        return composite_;
-    }
+    // None when a tile cannot be composited now (memory short): the reader fails, and the
+    // tile is tried again by the next read.
+    XDib32 *composite() { return ensureComposed({0, 0, width_, height_}) ? &composite_ : nullptr; }
     // The composite as it stands, pending tiles unwritten: for readers that call
     // ensureComposed over what they read, and for questions about the image (size, validity).
     XDib32 &lazyComposite() { return composite_; }
@@ -138,7 +143,7 @@ public:
 private:
     bool fitComposite();
     // Fills the composite with the paper colour when it has not been written whole since it
-    // was made (a load's, or one of a new size), and marks it written.
+    // was made (a load's, or one of a new size), and marks it written, every tile pending.
     void fillUnsetComposite();
     bool setupPaper(Size size, std::int32_t resolution, bool fillComposite);
     void resetQueue();
@@ -156,10 +161,12 @@ private:
     XDib32 composite_;
     // Set by setupForLoad and setSize until the whole composite has been written.
     bool compositeUnset_ = false;
-    // The composite's tiles recomposeLazily left to be composited.
+    // The composite's tiles still to be composited: left by recomposeLazily, or by a composite
+    // that failed.
     PendingTiles pending_;
-    // The whole preview waits in the queue for the pending tiles (set by recomposeLazily and
-    // layoutPreview, cleared when the queue is worked off or drawn whole).
+    // The preview waits in the queue for tiles not yet composited (set by recomposeLazily and
+    // layoutPreview, and when a draw could not read the composite; cleared when the queue is
+    // worked off or drawn whole).
     bool previewBehind_ = false;
     ReducedPaperImage reduced_;
     std::int32_t currentMask_ = 0;

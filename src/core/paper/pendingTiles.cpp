@@ -5,11 +5,14 @@
 namespace morvane {
 
 void PendingTiles::reset(Size size, bool allPending) {
+    const std::int32_t cols = size.w > 0 ? (size.w + kSide - 1) / kSide : 0;
+    const std::int32_t rows = size.h > 0 ? (size.h + kSide - 1) / kSide : 0;
+    std::vector<std::uint8_t> tiles(static_cast<std::size_t>(cols) * rows, allPending ? 1 : 0);
+    pending_.swap(tiles);
     size_ = size;
-    cols_ = size.w > 0 ? (size.w + kSide - 1) / kSide : 0;
-    rows_ = size.h > 0 ? (size.h + kSide - 1) / kSide : 0;
-    count_ = allPending ? cols_ * rows_ : 0;
-    pending_.assign(allPending ? static_cast<std::size_t>(cols_) * rows_ : 0, allPending ? 1 : 0);
+    cols_ = cols;
+    rows_ = rows;
+    count_ = allPending ? cols * rows : 0;
 }
 
 bool PendingTiles::tileRange(const Box &rect, Rect &tiles) const {
@@ -20,10 +23,11 @@ bool PendingTiles::tileRange(const Box &rect, Rect &tiles) const {
     return true;
 }
 
-void PendingTiles::takeRuns(const Box &rect, const std::function<void(const Box &)> &draw) {
+bool PendingTiles::drawRuns(const Box &rect, const std::function<bool(const Box &)> &draw) {
     Rect tiles;
     if (count_ == 0 || !tileRange(rect, tiles))
-        return;
+        return true;
+    bool all = true;
     for (std::int32_t ty = tiles.top; ty < tiles.bottom; ++ty) {
         std::uint8_t *row = pending_.data() + static_cast<std::size_t>(ty) * cols_;
         std::int32_t tx = tiles.left;
@@ -34,13 +38,18 @@ void PendingTiles::takeRuns(const Box &rect, const std::function<void(const Box 
             }
             const std::int32_t first = tx;
             while (tx < tiles.right && row[tx] != 0)
-                row[tx++] = 0;
-            count_ -= tx - first;
+                ++tx;
             Box run{first * kSide, ty * kSide, (tx - first) * kSide, kSide};
             clipBoxToSize(run, size_);
-            draw(run);
+            if (!draw(run)) {
+                all = false;
+                continue;
+            }
+            std::fill(row + first, row + tx, std::uint8_t{0});
+            count_ -= tx - first;
         }
     }
+    return all;
 }
 
 void PendingTiles::markDrawn(const Box &rect) {
@@ -61,6 +70,19 @@ void PendingTiles::markDrawn(const Box &rect) {
         for (std::int32_t tx = x0; tx < x1; ++tx) {
             count_ -= row[tx];
             row[tx] = 0;
+        }
+    }
+}
+
+void PendingTiles::markPending(const Box &rect) {
+    Rect tiles;
+    if (!tileRange(rect, tiles))
+        return;
+    for (std::int32_t ty = tiles.top; ty < tiles.bottom; ++ty) {
+        std::uint8_t *row = pending_.data() + static_cast<std::size_t>(ty) * cols_;
+        for (std::int32_t tx = tiles.left; tx < tiles.right; ++tx) {
+            count_ += 1 - row[tx];
+            row[tx] = 1;
         }
     }
 }

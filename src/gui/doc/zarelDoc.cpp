@@ -360,7 +360,11 @@ BMPIF *CZarelDoc::compositeImage() {
     Paper *p = paper();
     if (p == nullptr)
         return nullptr;
-    compositeAdapter_ = std::make_unique<DibRefBMPIF>(&p->composite());
+    // A composite that cannot be drawn whole now fails the reader (a save says it failed).
+    XDib32 *composite = p->composite();
+    if (composite == nullptr)
+        return nullptr;
+    compositeAdapter_ = std::make_unique<DibRefBMPIF>(composite);
     return compositeAdapter_.get();
 }
 

@@ -197,7 +197,7 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     const auto *front = mgr.undoStack().undoList().front().get();
     const std::uint32_t held = mgr.context().heldBits;
     Dib32 composite;
-    ASSERT_TRUE(composite.copyFrom(mgr.paper().composite()));
+    ASSERT_TRUE(composite.copyFrom(*mgr.paper().composite()));
     const std::int32_t layers = mgr.paper().layers().count();
 
     // Changed records are written and applied before the handler fails.
@@ -210,7 +210,7 @@ TEST_F(CmdMngrTest, FailedCommandLeavesRecordingPositionsAndUndoAsBefore) {
     EXPECT_EQ(recording(), bytes);
     EXPECT_EQ(mgr.lastPacketStart(), mgr.writePosition());
     EXPECT_EQ(mgr.positions().entries(), positions);
-    EXPECT_TRUE(mgr.paper().composite().equals(composite));
+    EXPECT_TRUE(mgr.paper().composite()->equals(composite));
     EXPECT_EQ(mgr.paper().layers().count(), layers);
     EXPECT_EQ(mgr.activeLayer(), 0);
     EXPECT_EQ(mgr.commandCount(), count);

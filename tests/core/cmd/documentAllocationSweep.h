@@ -5,6 +5,9 @@
 #pragma once
 
 #include "commandSequence.h"
+#include "core/fileio/psdExport.h"
+#include "core/fileio/psdPaperFileLoader.h"
+#include "heapFaults.h"
 #include "platform/allocationFaults.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +39,78 @@ inline std::set<std::string> namesIn(const std::string &folder) {
     for (const auto &entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// The paper, PSD and script writers of a document, on the file routines that write beside the
+// target and rename over it.
+class FileWriter final : public PaperSaveWriter {
+public:
+    explicit FileWriter(std::string path) : path_(std::move(path)) {}
+    std::int32_t savePaper(const SaveRequest &request) override {
+        PaperFileArgs args;
+        args.paper = const_cast<Paper *>(request.paper);
+        args.flags = request.contents & ~PaperContent::kRecording;
+        return savePaperFile(path_, args);
+    }
+    std::int32_t saveScript(const SaveRequest &request) override {
+        return saveScriptFile(path_, request);
+    }
+    std::int32_t savePsd(const SaveRequest &request, std::int32_t level,
+                         std::int32_t options) override {
+        PaperFileArgs args;
+        args.paper = const_cast<Paper *>(request.paper);
+        args.flags = SaveRequest::kPaper;
+        std::int32_t code = 0;
+        savePSDSafe(path_, args, level, static_cast<std::uint32_t>(options), code);
+        return code;
+    }
+
+private:
+    std::string path_;
+};
+
+// The paper file and PSD loaders the open commands call, installed for one scope.
+class FileLoadersScope {
+public:
+    FileLoadersScope() : paper_(paperFileLoader()), psd_(psdFileLoader()) {
+        setPaperFileLoader(&BlockPaperFileLoader::instance());
+        setPsdFileLoader(&PsdPaperFileLoader::instance());
+    }
+    ~FileLoadersScope() {
+        setPaperFileLoader(paper_);
+        setPsdFileLoader(psd_);
+    }
+    FileLoadersScope(const FileLoadersScope &) = delete;
+    FileLoadersScope &operator=(const FileLoadersScope &) = delete;
+
+private:
+    PaperFileLoader *paper_;
+    PsdFileLoader *psd_;
+};
+
+// The paper's open commands: code 2 a paper file, code 4 a PSD file.
+inline constexpr std::uint8_t kOpenPaperFile = 2;
+inline constexpr std::uint8_t kOpenPsd = 4;
+
+// Opens source into the document by the load command of code (FileLoadersScope installs the
+// loaders); with heap set the heap fails too, from the making of the command's body on.
+inline bool openSource(Document &doc, std::uint8_t code, const std::string &source,
+                       bool heap = false) {
+    File file;
+    if (code == kOpenPaperFile && !file.open(source, File::ModeRead))
+        return false;
+    std::optional<HeapFaultScope> short_;
+    if (heap)
+        short_.emplace();
+    const CmdMngr::LoadBody body = code == kOpenPaperFile
+                                       ? CmdMngr::paperFileBody(&file, nullptr)
+                                       : CmdMngr::psdFileBody(source.c_str(), nullptr);
+    CmdParam command;
+    command.group = kGroupPaper;
+    command.code = code;
+    command.body = body.data();
+    command.bodyLength = static_cast<std::int32_t>(body.size());
+    return doc.mgr.command(command, doc.live);
 }
 
 // What a step may change besides the paper and the files.
@@ -157,6 +233,18 @@ protected:
                     break;
             }
         }
+    }
+
+    // The built document saved as the file the open command of code reads; its path.
+    std::string saveSource(std::uint8_t code) {
+        const std::string source = dir.file(code == kOpenPaperFile ? "source.paper" : "source.psd");
+        Document saved;
+        EXPECT_TRUE(build(saved));
+        FileWriter writer(source);
+        EXPECT_EQ(code == kOpenPaperFile ? saved.mgr.savePaper(writer, 0)
+                                         : saved.mgr.savePsd(writer, 0, 7, 0),
+                  0);
+        return source;
     }
 
     TempDir dir;

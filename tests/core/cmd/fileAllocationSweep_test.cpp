@@ -2,10 +2,7 @@
 // command manager, each under the allocation-failure sweep of a document with a history; no
 // temporary file may stay beside the target. The PSD save and the opens are swept with the heap
 // failing too.
-#include "core/fileio/psdExport.h"
-#include "core/fileio/psdPaperFileLoader.h"
 #include "documentAllocationSweep.h"
-#include "heapFaults.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,34 +11,6 @@
 
 namespace morvane::test {
 namespace {
-
-// The paper, PSD and script writers of a document, on the file routines that write beside the
-// target and rename over it.
-class FileWriter final : public PaperSaveWriter {
-public:
-    explicit FileWriter(std::string path) : path_(std::move(path)) {}
-    std::int32_t savePaper(const SaveRequest &request) override {
-        PaperFileArgs args;
-        args.paper = const_cast<Paper *>(request.paper);
-        args.flags = request.contents & ~PaperContent::kRecording;
-        return savePaperFile(path_, args);
-    }
-    std::int32_t saveScript(const SaveRequest &request) override {
-        return saveScriptFile(path_, request);
-    }
-    std::int32_t savePsd(const SaveRequest &request, std::int32_t level,
-                         std::int32_t options) override {
-        PaperFileArgs args;
-        args.paper = const_cast<Paper *>(request.paper);
-        args.flags = SaveRequest::kPaper;
-        std::int32_t code = 0;
-        savePSDSafe(path_, args, level, static_cast<std::uint32_t>(options), code);
-        return code;
-    }
-
-private:
-    std::string path_;
-};
 
 class FileAllocationSweep : public DocumentAllocationSweep {
 protected:
@@ -62,38 +31,10 @@ protected:
     // built document saved by save is opened by the load command of code (2 paper file, 4
     // PSD); with heap set the heap fails too, from the making of the command's body on.
     void sweepOpen(std::uint8_t code, bool heap) {
-        const std::string source = dir.file(code == 2 ? "source.paper" : "source.psd");
-        {
-            Document saved;
-            ASSERT_TRUE(build(saved));
-            FileWriter writer(source);
-            ASSERT_EQ(
-                code == 2 ? saved.mgr.savePaper(writer, 0) : saved.mgr.savePsd(writer, 0, 7, 0), 0);
-        }
-        PaperFileLoader *paperBefore = paperFileLoader();
-        PsdFileLoader *psdBefore = psdFileLoader();
-        setPaperFileLoader(&BlockPaperFileLoader::instance());
-        setPsdFileLoader(&PsdPaperFileLoader::instance());
+        const std::string source = saveSource(code);
+        const FileLoadersScope loaders;
         sweep([](Document &) {},
-              [&](Document &doc) {
-                  File file;
-                  if (code == 2 && !file.open(source, File::ModeRead))
-                      return false;
-                  std::optional<HeapFaultScope> short_;
-                  if (heap)
-                      short_.emplace();
-                  const CmdMngr::LoadBody body =
-                      code == 2 ? CmdMngr::paperFileBody(&file, nullptr)
-                                : CmdMngr::psdFileBody(source.c_str(), nullptr);
-                  CmdParam command;
-                  command.group = kGroupPaper;
-                  command.code = code;
-                  command.body = body.data();
-                  command.bodyLength = static_cast<std::int32_t>(body.size());
-                  return doc.mgr.command(command, doc.live);
-              });
-        setPaperFileLoader(paperBefore);
-        setPsdFileLoader(psdBefore);
+              [&](Document &doc) { return openSource(doc, code, source, heap); });
     }
 };
 
@@ -119,21 +60,21 @@ TEST_F(FileAllocationSweep, SaveAPsdFileShortOfHeap) {
 }
 
 TEST_F(FileAllocationSweep, OpenAPaperFile) {
-    sweepOpen(2, false);
+    sweepOpen(kOpenPaperFile, false);
 }
 
 TEST_F(FileAllocationSweep, OpenAPaperFileShortOfHeap) {
-    sweepOpen(2, true);
+    sweepOpen(kOpenPaperFile, true);
 }
 
 // A layer or mask the reader had no memory for fails the open instead of leaving a paper that
 // is not the file.
 TEST_F(FileAllocationSweep, OpenAPsdFile) {
-    sweepOpen(4, false);
+    sweepOpen(kOpenPsd, false);
 }
 
 TEST_F(FileAllocationSweep, OpenAPsdFileShortOfHeap) {
-    sweepOpen(4, true);
+    sweepOpen(kOpenPsd, true);
 }
 
 TEST_F(FileAllocationSweep, SaveAScript) {

@@ -6,9 +6,15 @@
 #include "core/cmd/paperUndoRecord.h"
 #include "core/paper/layers/layerPtrList.h"
 #include "paperCommandFixture.h"
+#include "replayRecording.h"
+#include "support/bottomRowStacks.h"
 #include "support/countingProgressDialogs.h"
+#include "support/dibRows.h"
+#include "support/layerStackFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace morvane::test {
 namespace {
@@ -224,6 +230,60 @@ TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays
     EXPECT_EQ(paper.paperColor(), 0x00336699u);
     EXPECT_EQ(paper.currentLayer(), 1);
     EXPECT_FALSE(result.flags & (kUndoRect | kUndoWholePaper));
+}
+
+// Whatever the bottom row is, the colour layer goes under the whole stack and the picture stays
+// the same; undo and redo give back either paper, and the recorded command replays the same.
+TEST_F(PaperCommandTest, BackgroundLayerGoesUnderEveryKindOfBottomRow) {
+    for (const BottomRowStack &c : kBottomRowStacks) {
+        SCOPED_TRACE(c.what);
+        // The case's stack on a coloured paper, its second row current.
+        const auto prepare = [&c](PaperCommandWorld &world) {
+            ASSERT_NO_FATAL_FAILURE(world.build());
+            Paper &paper = world.mgr.paper();
+            LayerList &layers = paper.layers();
+            while (layers.count() > 0)
+                layers.removeAt(0);
+            std::mt19937 rng(41);
+            ASSERT_NO_FATAL_FAILURE(buildPaintedStack(layers, c.rows, rng));
+            paper.setCurrentLayer(1, false);
+            paper.setPaperColor(0x00336699);
+        };
+        PaperCommandWorld sent;
+        ASSERT_NO_FATAL_FAILURE(prepare(sent));
+        Paper &paper = sent.mgr.paper();
+        const auto composite = [&paper] {
+            EXPECT_TRUE(paper.recomposeAll());
+            return dibRows(paper.lazyComposite());
+        };
+        const std::string picture = composite();
+        const PaperSnapshot before = PaperSnapshot::of(paper);
+
+        ASSERT_TRUE(sent.run(Packet(kGroupPaper, 15, 14)));
+        const LayerList &layers = paper.layers();
+        ASSERT_EQ(layers.count(), static_cast<std::int32_t>(c.rows.size()) + 1);
+        const LayerBase &bottom = *layers.at(0);
+        EXPECT_EQ(bottom.name(), "背景色");
+        EXPECT_EQ(bottom.depth(), 0);
+        EXPECT_FALSE(bottom.clipped());
+        EXPECT_TRUE(layers.depthsNested());
+        EXPECT_EQ(layers.at(1)->name(), c.rows[0].name) << "the stack above stays whole";
+        EXPECT_EQ(paper.currentLayer(), 2) << "the current layer stays the same layer";
+        EXPECT_EQ(paper.paperColor(), 0x00FFFFFFu);
+        EXPECT_TRUE(composite() == picture) << "the picture changed";
+        const PaperSnapshot after = PaperSnapshot::of(paper);
+
+        PaperCommandWorld replayed;
+        ASSERT_NO_FATAL_FAILURE(prepare(replayed));
+        ASSERT_NO_FATAL_FAILURE(replayRecording(sent.mgr, replayed.mgr));
+        EXPECT_TRUE(PaperSnapshot::of(replayed.mgr.paper()) == after) << "replayed otherwise";
+
+        UndoResult result;
+        ASSERT_TRUE(sent.mgr.undo(result));
+        EXPECT_TRUE(PaperSnapshot::of(paper) == before);
+        ASSERT_TRUE(sent.mgr.redo(result));
+        EXPECT_TRUE(PaperSnapshot::of(paper) == after);
+    }
 }
 
 TEST_F(PaperCommandTest, ColourAndResolutionValuesAreStoredAsSentAndUndoneEvenWhenUnchanged) {

@@ -209,8 +209,8 @@ TEST_F(PaperRoundTrip, EveryPlaneAttributeAndRecordedByteComesBack) {
     for (std::int32_t y = 0; y < 200; y += 17)
         for (std::int32_t x = 0; x < 300; x += 13)
             ASSERT_EQ(
-                *reinterpret_cast<const std::uint32_t *>(loaded->composite().getPixelPtr(x, y)),
-                *reinterpret_cast<const std::uint32_t *>(paper.composite().getPixelPtr(x, y)))
+                *reinterpret_cast<const std::uint32_t *>(loaded->composite()->getPixelPtr(x, y)),
+                *reinterpret_cast<const std::uint32_t *>(paper.composite()->getPixelPtr(x, y)))
                 << x << "," << y;
 
     // The thumbnail alone, as a preview reads it.

@@ -128,7 +128,7 @@ TEST_F(PsdFolderForms, EveryDividerFormOpensAsItsFolder) {
     // The hidden folder hides its green layer: blue on the left, red on the right.
     for (std::int32_t y = 0; y < 2; ++y)
         for (std::int32_t x = 0; x < 4; ++x) {
-            const std::uint8_t *p = paper.composite().getPixelPtr(x, y);
+            const std::uint8_t *p = paper.composite()->getPixelPtr(x, y);
             const bool left = x < 2;
             EXPECT_EQ(p[0], left ? 255 : 0) << x << "," << y;
             EXPECT_EQ(p[1], 0) << x << "," << y;

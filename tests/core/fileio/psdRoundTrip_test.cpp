@@ -373,7 +373,7 @@ TEST_F(PsdRoundTrip, TheCompositeReadsBackAsTheImageOfThePaper) {
     ASSERT_TRUE(getPsdImage(dir.file("composite.psd"), target, info, code));
     EXPECT_EQ(info.width, 64);
     EXPECT_EQ(info.xDpi, 350);
-    XDib32 &composite = paper.composite();
+    XDib32 &composite = *paper.composite();
     for (std::int32_t y = 0; y < 48; ++y)
         for (std::int32_t x = 0; x < 64; ++x) {
             const std::uint8_t *a = composite.getPixelPtr(x, y);

@@ -147,7 +147,7 @@ struct Editor {
 
 std::vector<std::uint8_t> compositeBytes(CmdMngr &m) {
     m.paper().recomposeAll();
-    XDib32 &c = m.paper().composite();
+    XDib32 &c = *m.paper().composite();
     const Size s = c.size();
     std::vector<std::uint8_t> out;
     for (std::int32_t y = 0; y < s.h; ++y) {

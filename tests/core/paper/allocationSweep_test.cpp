@@ -346,15 +346,15 @@ const Case kTransforms[] = {
 const Case kMerges[] = {
     {"merge all on the union of the contents",
      [](World &w, Handed &h) {
-         return w.paper.layers().mergeAll(2, &h.list, w.paper.composite()) == 6;
+         return w.paper.layers().mergeAll(2, &h.list, *w.paper.composite()) == 6;
      }},
     {"merge all onto the paper",
      [](World &w, Handed &h) {
-         return w.paper.layers().mergeAll(0, &h.list, w.paper.composite()) == 6;
+         return w.paper.layers().mergeAll(0, &h.list, *w.paper.composite()) == 6;
      }},
     {"merge all keeping transparency",
      [](World &w, Handed &h) {
-         return w.paper.layers().mergeAll(1, &h.list, w.paper.composite()) == 6;
+         return w.paper.layers().mergeAll(1, &h.list, *w.paper.composite()) == 6;
      }},
     {"flatten a folder",
      [](World &w, Handed &h) {

@@ -32,7 +32,7 @@ class MaskedExtract : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(paper.setup({60, 40}, 72));
-        paper.composite().fillAll(0xFF102030);
+        paper.composite()->fillAll(0xFF102030);
         masks.createSelectionMask();
         // Content from (-10, 5) to (20, 15): it reaches left of the paper.
         masks.replaceAt(0,

@@ -66,7 +66,7 @@ TEST_F(PaperComposeTest, UpdateRectanglesGiveTheSamePixelsAsAFullRecomposite) {
     // Paint over parts of two layers, recomposite only those areas (across tile borders,
     // reaching outside the paper) with the preview deferred, then work the queue off.
     LayerList &list = paper.layers();
-    const std::vector<std::uint32_t> before = pixels(paper.composite());
+    const std::vector<std::uint32_t> before = pixels(*paper.composite());
     const Box areas[] = {{37, 59, 70, 150}, {-10, 200, 40, 100}};
     std::mt19937 rng(11);
     scribble(*list.at(1), {37, 59, 70, 150}, rng);
@@ -78,11 +78,11 @@ TEST_F(PaperComposeTest, UpdateRectanglesGiveTheSamePixelsAsAFullRecomposite) {
     while (paper.previewIdleStep()) {
     }
     EXPECT_EQ(paper.updateQueue().count(), 0);
-    const std::vector<std::uint32_t> partial = pixels(paper.composite());
+    const std::vector<std::uint32_t> partial = pixels(*paper.composite());
     EXPECT_NE(partial, before);
 
     ASSERT_TRUE(paper.recomposeAll());
-    EXPECT_EQ(pixels(paper.composite()), partial);
+    EXPECT_EQ(pixels(*paper.composite()), partial);
 }
 
 TEST_F(PaperComposeTest, OverridesReachTheCompositor) {
@@ -94,19 +94,19 @@ TEST_F(PaperComposeTest, OverridesReachTheCompositor) {
     ov.previewOpacity = 0;
     Box whole{0, 0, 150, 260};
     ASSERT_TRUE(paper.recompose(whole, &ov, false));
-    const std::vector<std::uint32_t> previewed = pixels(paper.composite());
+    const std::vector<std::uint32_t> previewed = pixels(*paper.composite());
 
     paper.layers().at(2)->attrs().visible = 0;
     ASSERT_TRUE(paper.recomposeAll());
-    EXPECT_EQ(pixels(paper.composite()), previewed);
+    EXPECT_EQ(pixels(*paper.composite()), previewed);
 }
 
 TEST_F(PaperComposeTest, ResizeComposesTheNewArea) {
     ASSERT_TRUE(paper.setSize({200, 300}));
-    const std::vector<std::uint32_t> resized = pixels(paper.composite());
+    const std::vector<std::uint32_t> resized = pixels(*paper.composite());
     ASSERT_TRUE(paper.recomposeAll());
-    EXPECT_EQ(pixels(paper.composite()), resized);
-    EXPECT_EQ(*paper.composite().pixel32(199, 299), 0xFFFFFFFFu) << "no layer there";
+    EXPECT_EQ(pixels(*paper.composite()), resized);
+    EXPECT_EQ(*paper.composite()->pixel32(199, 299), 0xFFFFFFFFu) << "no layer there";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperFileWriter.h"
 #include "core/paper/paper.h"
+#include "platform/allocationFaults.h"
 #include "platform/file.h"
 #include "support/layerStackFixture.h"
 #include "support/paperFixture.h"
@@ -248,16 +249,55 @@ TEST_F(PaperLazyCompositeTest, OpenedLayersThumbnailsAreDrawnAsOneByOne) {
     }
 }
 
-TEST_F(PaperLazyCompositeTest, ATileTheCompositorCannotDrawShowsThePaperColour) {
+TEST_F(PaperLazyCompositeTest, ATileTheCompositorCannotDrawShowsThePaperColourAndStaysPending) {
     // With no layer left the compositor draws nothing: the tiles read show the paper colour,
-    // never what the memory held.
+    // never what the memory held, and no reader gets them as the picture. Once the layers are
+    // back, the next read draws them.
     std::unique_ptr<Paper> lazy = openMarked();
-    while (lazy->layers().count() > 0)
-        lazy->layers().removeAt(0);
-    XDib32 &composite = lazy->composite();
+    LayerList &layers = lazy->layers();
+    std::vector<std::unique_ptr<LayerBase>> taken;
+    while (layers.count() > 0)
+        ASSERT_TRUE(layers.detachAt(0, &taken.emplace_back()));
+    const Box whole = Box::fromSize(kPaper);
+    EXPECT_FALSE(lazy->ensureComposed(whole));
+    EXPECT_EQ(lazy->composite(), nullptr);
+    EXPECT_FALSE(lazy->previewIdleStep()) << "the idle steps stop while nothing can be drawn";
+    XDib32 &shown = lazy->lazyComposite();
     for (std::int32_t y = 0; y < kPaper.h; y += 7)
         for (std::int32_t x = 0; x < kPaper.w; x += 5)
-            ASSERT_EQ(*composite.pixel32(x, y), lazy->paperColor()) << x << "," << y;
+            ASSERT_EQ(*shown.pixel32(x, y), lazy->paperColor()) << x << "," << y;
+
+    for (std::unique_ptr<LayerBase> &layer : taken)
+        ASSERT_GE(layers.addTail(std::move(layer)), 0);
+    layers.renumber();
+    ASSERT_NE(lazy->composite(), nullptr);
+    expectSameArea(*lazy, *eager, whole);
+}
+
+TEST_F(PaperLazyCompositeTest, AWholeReadShortOfMemoryLeavesWhatItCouldNotDrawPending) {
+    // Each allocation of the read failing in turn, in both forms: the read gives the whole
+    // picture or nothing, and the next read with memory to spare gives the whole picture.
+    for (const auto form : {AllocationFaults::Form::ReturnNull, AllocationFaults::Form::Throw}) {
+        for (std::uint64_t k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << "allocation " << k);
+            std::unique_ptr<Paper> lazy = openMarked();
+            XDib32 *read = nullptr;
+            bool fired = false;
+            {
+                ScopedAllocationFault fault(k, form);
+                read = lazy->composite();
+                fired = AllocationFaults::fired();
+            }
+            if (read != nullptr)
+                ASSERT_NO_FATAL_FAILURE(expectSameArea(*lazy, *eager, Box::fromSize(kPaper)));
+            else
+                ASSERT_TRUE(fired) << "failed although no allocation failed";
+            ASSERT_NE(lazy->composite(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(expectSameArea(*lazy, *eager, Box::fromSize(kPaper)));
+            if (!fired)
+                break;
+        }
+    }
 }
 
 } // namespace

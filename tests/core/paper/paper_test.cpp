@@ -1,7 +1,7 @@
+#include "core/base/appException.h"
 #include "core/base/blkPlanes.h"
 #include "core/base/paperLimits.h"
 #include "core/blend/blendModeTable.h"
-#include "core/base/appException.h"
 #include "core/paper/paper.h"
 #include "platform/allocationFaults.h"
 
@@ -39,22 +39,24 @@ TEST_F(PaperTest, SetupClampsAndStartsWithOneLayer) {
         EXPECT_EQ(p.currentLayer(), 0);
         EXPECT_EQ(p.currentMask(), 0);
         EXPECT_EQ(p.secondMask(), 0);
-        EXPECT_EQ(p.composite().width, c.expectedSize.w);
-        EXPECT_EQ(*p.composite().pixel32(c.expectedSize.w - 1, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(p.composite()->width, c.expectedSize.w);
+        EXPECT_EQ(*p.composite()->pixel32(c.expectedSize.w - 1, 0), 0xFFFFFFFFu);
     }
 }
 
-// Every pixel of the composite, row by row.
+// Every pixel of the composite as it stands, row by row.
 std::vector<std::uint32_t> compositePixels(Paper &p) {
     std::vector<std::uint32_t> pixels;
-    for (std::int32_t y = 0; y < p.composite().height; ++y)
-        for (std::int32_t x = 0; x < p.composite().width; ++x)
-            pixels.push_back(*p.composite().pixel32(x, y));
+    const XDib32 &composite = p.lazyComposite();
+    for (std::int32_t y = 0; y < composite.height; ++y)
+        for (std::int32_t x = 0; x < composite.width; ++x)
+            pixels.push_back(*composite.pixel32(x, y));
     return pixels;
 }
 
 // A reader's paper leaves its composite to the composite of the loaded layers; when that
-// composite cannot be made the paper colour stands in for it, as after a plain setup.
+// composite cannot be made the paper colour stands in for it, as after a plain setup, and no
+// reader of the whole composite takes it for the picture.
 TEST_F(PaperTest, SetupForLoadLeavesTheCompositeToTheFirstFullRecompose) {
     const Size size{150, 70};
     const std::uint32_t color = 0x00123456;
@@ -79,6 +81,7 @@ TEST_F(PaperTest, SetupForLoadLeavesTheCompositeToTheFirstFullRecompose) {
         }
         EXPECT_EQ(p.recomposeAll(), layersLeft);
         EXPECT_EQ(compositePixels(p), layersLeft ? composed : filled);
+        EXPECT_EQ(p.composite() != nullptr, layersLeft);
     }
 }
 
@@ -97,8 +100,8 @@ TEST_F(PaperTest, SetSizeRaisesToTheMinimumOnly) {
 
 // A new size whose composite cannot be drawn (memory runs out in the compositor, here when it
 // makes its first working tiles) still holds, and its composite shows the paper colour, never
-// the memory it was made with; when no composite of the new size can be had at all, the paper
-// keeps its old size.
+// the memory it was made with, until the next read draws it; when no composite of the new size
+// can be had at all, the paper keeps its old size.
 TEST_F(PaperTest, SetSizeNeverLeavesTheNewCompositeUnwritten) {
     const std::uint32_t color = 0x00123456;
     const Size from{40, 30}, to{70, 50};
@@ -137,6 +140,8 @@ TEST_F(PaperTest, SetSizeNeverLeavesTheNewCompositeUnwritten) {
             const std::vector<std::uint32_t> pixels = compositePixels(p);
             EXPECT_TRUE(pixels == composed || pixels == filled);
             sawFill |= pixels == filled;
+            ASSERT_NE(p.composite(), nullptr);
+            EXPECT_EQ(compositePixels(p), composed) << "the next read draws the new size";
         }
     EXPECT_TRUE(sawFill) << "no failure inside the compositor was reached";
 }
@@ -218,7 +223,7 @@ TEST_F(PaperTest, PreviewPlacementAndThumbnail) {
 
     ASSERT_TRUE(paper.setup({100, 60}, 72));
     ASSERT_TRUE(paper.previewImage().create(200, 200, true));
-    paper.composite().fillAll(0xFF336699);
+    paper.composite()->fillAll(0xFF336699);
     ASSERT_TRUE(paper.layoutPreview());
     Dib32 thumb;
     ASSERT_TRUE(paper.renderPreviewTo(thumb));
@@ -231,7 +236,7 @@ TEST_F(PaperTest, PreviewPlacementAndThumbnail) {
 TEST_F(PaperTest, ScaledPreviewAndThumbnail) {
     ASSERT_TRUE(paper.setup({1000, 500}, 72));
     ASSERT_TRUE(paper.previewImage().create(200, 200, true));
-    paper.composite().fillAll(0xFF204060);
+    paper.composite()->fillAll(0xFF204060);
     ASSERT_TRUE(paper.layoutPreview());
     EXPECT_EQ(*paper.previewImage().pixel32(100, 100), 0xFF204060u);
     EXPECT_EQ(*paper.previewImage().pixel32(100, 10), 0xFFFFFFFFu) << "outside the placement";
@@ -240,7 +245,7 @@ TEST_F(PaperTest, ScaledPreviewAndThumbnail) {
     Paper wide(&limits);
     ASSERT_TRUE(wide.setup({300, 100}, 72));
     ASSERT_TRUE(wide.previewImage().create(300, 100, true));
-    wide.composite().fillAll(0xFF204060);
+    wide.composite()->fillAll(0xFF204060);
     ASSERT_TRUE(wide.layoutPreview());
     Dib32 thumb;
     ASSERT_TRUE(wide.renderPreviewTo(thumb));

@@ -328,8 +328,8 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     for (int i = 0; i < 10000 && replayed->isPlaying(); ++i)
         replayed->playScript();
     ASSERT_FALSE(replayed->isPlaying());
-    const Dib32 &a = painted->paper()->composite();
-    const Dib32 &b = replayed->paper()->composite();
+    const Dib32 &a = *painted->paper()->composite();
+    const Dib32 &b = *replayed->paper()->composite();
     ASSERT_EQ(a.size(), b.size());
     std::int32_t coloured = 0;
     for (std::int32_t y = 0; y < a.height; ++y) {

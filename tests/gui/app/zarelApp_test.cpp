@@ -336,7 +336,7 @@ TEST_F(ZarelAppTest, PasteAsANewPictureOpensADocumentOfTheClipboardsPicture) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->paper()->size(), (Size{10, 8}));
     std::uint32_t pixel = 0;
-    ASSERT_TRUE(doc->paper()->composite().isValid());
+    ASSERT_TRUE(doc->paper()->composite()->isValid());
     ASSERT_TRUE(doc->paper()->layers().at(0)->getPixel({7, 2}, pixel));
     EXPECT_EQ(pixel & 0xFFFFFF, 0x0000FFu);
 

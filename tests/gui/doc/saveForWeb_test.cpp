@@ -69,7 +69,7 @@ protected:
         setWebSizeDialog(&size);
         webSaveFilterIndex() = 1;
         ASSERT_TRUE(doc->newPaper(kPaper));
-        XDib32 &image = doc->paper()->composite();
+        XDib32 &image = *doc->paper()->composite();
         for (std::int32_t y = 0; y < kPaper.h; ++y)
             for (std::int32_t x = 0; x < kPaper.w; ++x)
                 *image.pixel32(x, y) = blockColour(x / 2, y / 2);

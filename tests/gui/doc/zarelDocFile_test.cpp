@@ -28,7 +28,7 @@ namespace {
 // The composite image's bytes, row by row.
 std::vector<std::uint8_t> compositeBytes(CZarelDoc &doc) {
     std::vector<std::uint8_t> bytes;
-    XDib32 &image = doc.paper()->composite();
+    XDib32 &image = *doc.paper()->composite();
     const Size size = doc.paper()->size();
     for (std::int32_t y = 0; y < size.h; ++y) {
         const std::uint8_t *row = image.getPixelPtr(0, y);

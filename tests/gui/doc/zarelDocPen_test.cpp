@@ -24,7 +24,7 @@ public:
 
 // The composite's pixel as 0x00RRGGBB.
 std::uint32_t compositeColour(CZarelDoc &doc, std::int32_t x, std::int32_t y) {
-    const std::uint8_t *p = doc.paper()->composite().getPixelPtr(x, y);
+    const std::uint8_t *p = doc.paper()->composite()->getPixelPtr(x, y);
     return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
 

@@ -189,7 +189,7 @@ protected:
 
     // The paper's composite at pixel (x, y) as 0x00RRGGBB.
     std::uint32_t shownAt(std::int32_t x, std::int32_t y) {
-        const XDib32 &composite = doc.paper()->composite();
+        const XDib32 &composite = *doc.paper()->composite();
         const std::uint8_t *p = composite.bits + composite.rowOffsets[y] + 4 * x;
         return p[0] | (p[1] << 8) | (std::uint32_t{p[2]} << 16);
     }

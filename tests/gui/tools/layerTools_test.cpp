@@ -154,13 +154,13 @@ protected:
 
     // The paper's composite as bytes.
     std::vector<std::uint8_t> composite() {
-        XDib32 *image = &doc.paper()->composite();
+        XDib32 *image = doc.paper()->composite();
         const std::uint8_t *p = image->getPixelPtr(0, 0);
         return {p, p + static_cast<std::size_t>(image->stride) * image->height};
     }
     // The composite's pixel as 0x00RRGGBB.
     std::uint32_t shown(std::int32_t x, std::int32_t y) {
-        const std::uint8_t *p = doc.paper()->composite().getPixelPtr(x, y);
+        const std::uint8_t *p = doc.paper()->composite()->getPixelPtr(x, y);
         return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
     std::uint32_t layerPixel(std::int32_t x, std::int32_t y) {

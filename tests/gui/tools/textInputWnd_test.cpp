@@ -196,7 +196,7 @@ TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
 
 // The darkest green byte of the paper's composite inside a box (255: all white).
 int darkest(CZarelDoc &doc, const Box &b) {
-    XDib32 &image = doc.paper()->composite();
+    XDib32 &image = *doc.paper()->composite();
     int least = 255;
     for (std::int32_t y = b.y; y < b.y + b.h; ++y)
         for (std::int32_t x = b.x; x < b.x + b.w; ++x)
@@ -244,7 +244,7 @@ TEST_F(TextToolTest, PreviewShowsTheTextBeforeExecuteAndFollowsTheDensity) {
 
 // The red and green of the pixel of the area whose green is least (the densest text pixel).
 std::pair<int, int> densestRedGreen(CZarelDoc &doc, const Box &b) {
-    XDib32 &image = doc.paper()->composite();
+    XDib32 &image = *doc.paper()->composite();
     std::pair<int, int> found{-1, 256};
     for (std::int32_t y = b.y; y < b.y + b.h; ++y)
         for (std::int32_t x = b.x; x < b.x + b.w; ++x)

@@ -71,14 +71,14 @@ protected:
     }
 
     void paintPattern() {
-        XDib32 &composite = doc.paper()->composite();
+        XDib32 &composite = *doc.paper()->composite();
         for (std::int32_t y = 0; y < composite.height; ++y)
             for (std::int32_t x = 0; x < composite.width; ++x)
                 *reinterpret_cast<std::uint32_t *>(composite.getPixelPtr(x, y)) = patternAt(x, y);
     }
 
     std::uint32_t paperPixel(std::int32_t x, std::int32_t y) {
-        return *reinterpret_cast<std::uint32_t *>(doc.paper()->composite().getPixelPtr(x, y));
+        return *reinterpret_cast<std::uint32_t *>(doc.paper()->composite()->getPixelPtr(x, y));
     }
 
     // Paints everything and finishes the smooth image as idle time would.
@@ -218,7 +218,7 @@ TEST_F(CanvasViewTest, ChangedPaperIsShownAsARebuiltViewShowsIt) {
         for (std::int32_t i = 0; i < 6; ++i)
             changes.push_back({120 + 5 * i + i % 3, 90 + 4 * i, 1 + i % 3, 2});
         for (const Box &changed : changes) {
-            doc.paper()->composite().fillBox(changed, 0xFF20C040);
+            doc.paper()->composite()->fillBox(changed, 0xFF20C040);
             ASSERT_TRUE(view->onPaperChanged(changed, c.flags));
         }
         if ((c.flags & CZarelView::kPaintNow) == 0) {
