@@ -16,6 +16,7 @@
 #include "gui/app/frameGradients_p.h"
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/frameSizeLock_p.h"
 #include "gui/app/frameViewServices_p.h"
@@ -41,7 +42,6 @@
 #include "gui/view/viewScrollZoom.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
-#include "platform/memoryStatus.h"
 
 #include <algorithm>
 
@@ -67,7 +67,8 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 }
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
-    : sizeLock_(std::make_unique<FrameSizeLock>(profile, this)), profile_(profile), ext_(ext),
+    : sizeLock_(std::make_unique<FrameSizeLock>(profile, this)),
+      memoryPane_(std::make_unique<FrameMemoryPane>(*this, profile)), profile_(profile), ext_(ext),
       mdiClient_(new CMDIClient(this)),
       toolWindowCommands_(std::make_unique<ToolWindowCommands>(*this, profile)),
       dialogCommands_(std::make_unique<FrameDialogCommands>(*this, profile, ext)),
@@ -303,56 +304,6 @@ void CMainFrame::onStatusBarPressed(const QPoint &point) {
     }
 }
 
-void CMainFrame::setBarInfoType(int id) {
-    profile_.barInfoType = id - kShowPaperSize;
-    CZarelView::settings().barInfoType = profile_.barInfoType;
-    memoryShownAt_.reset();
-    if (profile_.barInfoType == 0) {
-        if (CZarelView *view = activeView())
-            view->updateStatusText();
-        else
-            setStatusText(2, {});
-    } else {
-        MemoryStatus status;
-        queryMemoryStatus(status);
-        writeMemoryText(status);
-    }
-}
-
-void CMainFrame::barInfoTypeRule(int id, CommandState &state) {
-    state.checked = profile_.barInfoType == id - kShowPaperSize;
-}
-
-void CMainFrame::writeMemoryText(const MemoryStatus &status) {
-    constexpr std::uint64_t kMiB = 1024 * 1024;
-    const bool physical = profile_.barInfoType == 1;
-    const std::uint64_t total = physical ? status.totalPhys : status.totalVirtual;
-    const std::uint64_t free = physical ? status.availPhys : status.availVirtual;
-    setStatusText(2, QString::asprintf(physical ? "Mem %d/%dMB" : "VMem %d/%dMB",
-                                       static_cast<int>((total - free) / kMiB),
-                                       static_cast<int>(total / kMiB)));
-    memoryShownAt_ = tickCount();
-    memoryShownFree_ = free;
-}
-
-bool CMainFrame::showMemoryStatus() {
-    if (profile_.barInfoType != 1 && profile_.barInfoType != 2)
-        return false;
-    std::uint32_t since = 0;
-    if (memoryShownAt_) {
-        since = tickCount() - *memoryShownAt_;
-        if (since < 10'000)
-            return false;
-    }
-    MemoryStatus status;
-    queryMemoryStatus(status);
-    const std::uint64_t free = profile_.barInfoType == 1 ? status.availPhys : status.availVirtual;
-    if (memoryShownAt_ && free == memoryShownFree_ && since < 30'000)
-        return false;
-    writeMemoryText(status);
-    return true;
-}
-
 bool CMainFrame::routeCommand(int id) {
     return router_->route(id);
 }
@@ -363,8 +314,6 @@ CommandState CMainFrame::commandState(int id) {
 
 const CommandTable<CMainFrame> &CMainFrame::commandTable() {
     static const CommandTable<CMainFrame> table = {
-        {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
-         &CMainFrame::barInfoTypeRule},
         {BrushEnds::kSelectModeFirst, BrushEnds::kToggleBlendFirst + BrushEnds::kRangeSize - 1,
          &CMainFrame::brushCommand},
         {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
@@ -393,14 +342,15 @@ void CMainFrame::onToolRowToggle(int id) {
 
 bool CMainFrame::runCommand(int id) {
     return commandTable().run(*this, id) || sizeLock_->runCommand(id) ||
-           toolWindowCommands_->runCommand(id) || dialogCommands_->runCommand(id) ||
-           childCommandTable().run(*this, id) || brushWindows_->commands().runCommand(id) ||
-           brushSet_->runCommand(id) || materialWindows_->runCommand(id);
+           memoryPane_->runCommand(id) || toolWindowCommands_->runCommand(id) ||
+           dialogCommands_->runCommand(id) || childCommandTable().run(*this, id) ||
+           brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
+           materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
     return commandTable().state(*this, id, state) || sizeLock_->commandState(id, state) ||
-           toolWindowCommands_->commandState(id, state) ||
+           memoryPane_->commandState(id, state) || toolWindowCommands_->commandState(id, state) ||
            dialogCommands_->commandState(id, state) ||
            childCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||

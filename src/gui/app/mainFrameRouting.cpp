@@ -2,6 +2,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "core/paper/paper.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
@@ -131,7 +132,7 @@ bool CMainFrame::idlePass(IdleClock &clock, int count) {
     }
     if (modalIdle_ != nullptr && modalIdle_->refreshPendingWindow())
         return true;
-    return showMemoryStatus() || played;
+    return memoryPane_->show() || played;
 }
 
 bool CMainFrame::onFrameWheel(int delta) {

@@ -41,7 +41,6 @@ class CommandRouter;
 class CZarelDoc;
 class CZarelView;
 class ExtProfile;
-struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
@@ -56,6 +55,7 @@ class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
 class FrameKeyRouter;
+class FrameMemoryPane;
 class FrameSizeLock;
 class FrameViewServices;
 class MenuPromptWatcher;
@@ -145,9 +145,8 @@ public:
     bool setHintPaneText(int textId, const QString &text);
     // The id of the hint pane 4 shows, -1 for none (a menu prompt or an empty line).
     int hintPaneId() const { return hintTextId_; }
-    // The memory figures of the paper-size pane in memory modes, from the idle pass: at most
-    // every 10 s, and every 30 s while the free amount stays the same. True when written.
-    bool showMemoryStatus();
+    // What the paper-size pane shows, and its memory figures.
+    FrameMemoryPane &memoryPane() { return *memoryPane_; }
 
     // --- commands and keys --------------------------------------------------------------
     // Runs a menu, tool-bar or key command through the routing (tool window, active view,
@@ -341,6 +340,7 @@ private:
     ModalIdleWork *modalIdle_ = nullptr;
     std::function<bool(CZarelDoc &)> reopen_;
     std::unique_ptr<FrameSizeLock> sizeLock_;
+    std::unique_ptr<FrameMemoryPane> memoryPane_;
     // Every menu's highlighted item to the status line; made with the menus.
     std::unique_ptr<MenuPromptWatcher> menuPrompts_;
     AppProfile &profile_;
@@ -367,9 +367,6 @@ private:
     QString title_;
     // The documents are being asked and closed for the frame's close.
     bool closingDocuments_ = false;
-    // The memory pane's last write: tick and free amount.
-    std::optional<std::uint32_t> memoryShownAt_;
-    std::uint64_t memoryShownFree_ = 0;
 
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
@@ -382,12 +379,9 @@ private:
     void onAppExit(int id);
     std::vector<QMenu *> documentMenus_;
     std::vector<QMenu *> frameMenus_;
-    void setBarInfoType(int id);
-    void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);
     void onToolRowToggle(int id);
     void toolRowRule(int id, CommandState &state);
-    void writeMemoryText(const MemoryStatus &status);
     void onTabletReinit(int id);
     void tabletReinitRule(int id, CommandState &state);
 

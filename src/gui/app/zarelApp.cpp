@@ -18,6 +18,7 @@
 #include "gui/app/childFrame_p.h"
 #include "gui/app/commandLine_p.h"
 #include "gui/app/fileDialogFolders_p.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
@@ -523,7 +524,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (mainFrame_ && mainFrame_->isVisible()) {
         mainFrame_->updateTitle();
         mainFrame_->updateToolBarUI();
-        mainFrame_->showMemoryStatus();
+        mainFrame_->memoryPane().show();
     }
     return false;
 }
