@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrameToolHost_p.h"

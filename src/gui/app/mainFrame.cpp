@@ -14,6 +14,7 @@
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameDialogCommands_p.h"
 #include "gui/app/frameGradients_p.h"
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/frameMemoryPane_p.h"
@@ -67,7 +68,8 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 }
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
-    : sizeLock_(std::make_unique<FrameSizeLock>(profile, this)),
+    : idle_(std::make_unique<FrameIdlePass>(*this)),
+      sizeLock_(std::make_unique<FrameSizeLock>(profile, this)),
       memoryPane_(std::make_unique<FrameMemoryPane>(*this, profile)), profile_(profile), ext_(ext),
       mdiClient_(new CMDIClient(this)),
       toolWindowCommands_(std::make_unique<ToolWindowCommands>(*this, profile)),

@@ -1,9 +1,5 @@
 #include "core/app/commandIds.h"
 #include "core/base/appException.h"
-#include "core/base/messageSink.h"
-#include "core/paper/paper.h"
-#include "gui/app/frameMemoryPane_p.h"
-#include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
 #include "gui/app/statusBarEx_p.h"
@@ -97,42 +93,6 @@ void CMainFrame::setMessageString(int id) {
 int CMainFrame::showMenuPrompt(int id, bool popup) {
     setMessageString(id < 8192 || popup ? kIdlePrompt : id);
     return 1;
-}
-
-bool CMainFrame::onModalIdle(IdleClock &clock) {
-    return idlePass(clock, 1);
-}
-
-bool CMainFrame::idlePass(IdleClock &clock, int count) {
-    if (count == 1) {
-        const std::uint32_t now = tickCount();
-        if (now - clock.lastIdleUpdate >= kCmdUiThrottleMs) {
-            clock.lastIdleUpdate = now;
-            if (modalIdle_ != nullptr)
-                modalIdle_->updateListWindows();
-        }
-    }
-    const CZarelView *active = activeView();
-    CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
-    clock.lastScriptStep = 0;
-    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
-    if (played)
-        clock.lastScriptStep = tickCount();
-    if (doc != nullptr) {
-        bool drew = false;
-        for (CZarelView *view : doc->views())
-            drew = view->paintPendingSmooth() || drew;
-        if (drew)
-            return true;
-        if (doc->paper() != nullptr && doc->paper()->previewIdleStep()) {
-            if (modalIdle_ != nullptr)
-                modalIdle_->blitPreview();
-            return true;
-        }
-    }
-    if (modalIdle_ != nullptr && modalIdle_->refreshPendingWindow())
-        return true;
-    return memoryPane_->show() || played;
 }
 
 bool CMainFrame::onFrameWheel(int delta) {

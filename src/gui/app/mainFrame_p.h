@@ -49,11 +49,11 @@ class FrameBrushSet;
 class FrameGradients;
 class FrameBrushWindows;
 class FrameMaterialWindows;
-struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
+class FrameIdlePass;
 class FrameKeyRouter;
 class FrameMemoryPane;
 class FrameSizeLock;
@@ -85,19 +85,6 @@ public:
     virtual bool onKeyStateChanged(int index) = 0;
     // A docking drag is running: the windows are left alone.
     virtual bool dockDragActive() const = 0;
-};
-
-// The tool windows' part of an idle pass (the frame does the script, the views and the paper).
-class ModalIdleWork {
-public:
-    virtual ~ModalIdleWork() = default;
-    // The layer and mask windows' command update. It never ends the pass: the windows answer
-    // the update with nothing, however many buttons changed.
-    virtual void updateListWindows() {}
-    // The preview window draws the paper's preview now.
-    virtual void blitPreview() {}
-    // The first of the preview, layer, mask and pen windows waiting for a refresh gets it.
-    virtual bool refreshPendingWindow() { return false; }
 };
 
 // The program's main window: the paper windows in its client area, the status bar, and the
@@ -162,7 +149,6 @@ public:
     bool preTranslateKey(QObject *receiver, QKeyEvent &event);
     bool handleToolKey(QObject *receiver, QKeyEvent &event);
     void setToolWindowKeys(ToolWindowKeys *keys) { toolKeys_ = keys; }
-    void setModalIdleWork(ModalIdleWork *work) { modalIdle_ = work; }
 
     // --- tools ----------------------------------------------------------------------------
     ModeMngr &modeMngr() { return modeMngr_; }
@@ -216,14 +202,8 @@ public:
     // The same mapping for a prompt id shown directly.
     void setMessageString(int id);
     static int menuPromptId(int id);
-    // One idle pass while a modal dialog runs, so that a playing script, the views' smooth
-    // drawing, the paper's preview and the tool windows go on behind it. True when it did
-    // something (a script step included, so that playback keeps going).
-    bool onModalIdle(IdleClock &clock);
-    // One idle pass of the given count (the application's pass; count 1 includes the list
-    // windows' throttled command update): one unit of work, the first kind that has some ends
-    // it. True when it did something.
-    bool idlePass(IdleClock &clock, int count);
+    // The frame's background work, for the application's idle passes and a modal dialog's.
+    FrameIdlePass &idle() { return *idle_; }
     // The wheel when it steps the pen size; true when taken.
     bool onFrameWheel(int delta);
 
@@ -337,7 +317,7 @@ private:
     std::unique_ptr<FrameBrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
-    ModalIdleWork *modalIdle_ = nullptr;
+    std::unique_ptr<FrameIdlePass> idle_;
     std::function<bool(CZarelDoc &)> reopen_;
     std::unique_ptr<FrameSizeLock> sizeLock_;
     std::unique_ptr<FrameMemoryPane> memoryPane_;

@@ -18,6 +18,7 @@
 #include "gui/app/childFrame_p.h"
 #include "gui/app/commandLine_p.h"
 #include "gui/app/fileDialogFolders_p.h"
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -500,7 +501,7 @@ bool CZarelApp::OnIdle(int count) {
     // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
     // otherwise hold up, one unit per pass.
     if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
-        return mainFrame_->onModalIdle(idleClock);
+        return mainFrame_->idle().runModal(idleClock);
     if (count <= 0) {
         idleUpdateCmdUI(count);
         return true;
@@ -533,7 +534,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
 // runs too): the list windows' tool-bar states, a script command, the views' smooth drawing, a
 // slice of the paper's preview, one tool window's pending refresh.
 bool CZarelApp::idleWork(int count) {
-    return mainFrame_ && mainFrame_->idlePass(idleClock, count);
+    return mainFrame_ && mainFrame_->idle().run(idleClock, count);
 }
 
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {
