@@ -12,6 +12,7 @@
 #include "gui/view/viewMenuCommands.h"
 #include "gui/view/viewOverlayPainter.h"
 #include "gui/view/viewScrollZoom.h"
+#include "gui/view/viewTemporaryTool.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,7 +60,8 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent)
       overlayPainter_(std::make_unique<ViewOverlayPainter>(*this)),
       ghostOverlay_(std::make_unique<BrushGhostOverlay>(*this)),
       menuCommands_(std::make_unique<ViewMenuCommands>(*this)),
-      engineHost_(std::make_unique<ViewEngineHost>(*this)), doc_(doc) {
+      engineHost_(std::make_unique<ViewEngineHost>(*this)),
+      temporaryTool_(std::make_unique<ViewTemporaryTool>(*this)), doc_(doc) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     // Moves without a button reach the tools too: the hover cursor and the brush ghost.

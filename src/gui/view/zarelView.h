@@ -37,6 +37,7 @@ class ViewInputRouter;
 class ViewMenuCommands;
 class ViewOverlayPainter;
 class ViewScrollZoom;
+class ViewTemporaryTool;
 
 // The application settings the canvas view reads. The shell fills them from its profile at
 // start-up and after the options dialog; the defaults are those of a new profile.
@@ -92,6 +93,9 @@ struct ViewServices {
     ViewToolCommands *toolCommands = nullptr;
 };
 
+// The installed services' frame, or a silent stand-in when there is none.
+ViewInputHost &viewInputHost();
+
 // The canvas window of a document: one per child frame. It owns the display engine and one
 // 32-bit back buffer in window coordinates; everything is drawn into the buffer and the
 // buffer is put on the screen, mirrored while the view is flipped. The document tells the
@@ -110,6 +114,7 @@ class CZarelView : public CScrollViewEx,
     friend class ViewOverlayPainter;
     friend class ViewMenuCommands;
     friend class ViewEngineHost;
+    friend class ViewTemporaryTool;
 
 public:
     // Bits of inputFlags.
@@ -272,11 +277,8 @@ public:
     bool releaseButtons(const Point *point);
     // Calls a handler outside a mouse event; key handlers are not called meanwhile.
     bool callAtCursor(ViewModeHandlers::ResetHandler handler);
-    bool hookSysMode(ToolPair tool);
-    bool unhookSysMode(bool notify);
-    bool hookMiddleButtonTool(std::int32_t index);
-    // The temporary tool the modifiers (and Space) choose now; false when none applies.
-    bool querySysMode(ToolPair &tool, bool skipSelectionTest);
+    // The tool the modifiers, Space or the middle button put over the current one.
+    ViewTemporaryTool &temporaryTool() { return *temporaryTool_; }
     QCursor cursorForMode(bool useModifiers);
     // Shows that cursor when the pointer is over the main frame; answers whether it was.
     bool updateCursor(bool useModifiers);
@@ -300,7 +302,6 @@ public:
     Point mirrored(Point point) const;
     std::int32_t currentMode = 0;
     const ViewModeHandlers *modeHandlers = nullptr;
-    ToolPair savedMode{};
     std::uint32_t inputFlags = 0;
     Point pressPoint{};
     // The scale a zoom started from.
@@ -364,13 +365,9 @@ private:
     std::unique_ptr<ViewMenuCommands> menuCommands_;
     // The window as the display engine sees it.
     std::unique_ptr<ViewEngineHost> engineHost_;
+    std::unique_ptr<ViewTemporaryTool> temporaryTool_;
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
-    // The display a temporary tool started from.
-    struct {
-        std::int32_t scale = 0;
-        double rotation = 0.0;
-    } hookedView_;
 
     CZarelDoc *doc_;
     Size clientSize_{};
