@@ -4,6 +4,7 @@
 #include "core/base/blockPool.h"
 #include "core/base/byteFields.h"
 #include "core/base/messageSink.h"
+#include "core/cmd/environmentSteps_p.h"
 #include "core/cmd/fillBodies.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/layerCommands.h"
@@ -150,6 +151,10 @@ void CmdMngr::setGroupHandler(std::uint8_t group, CmdHandler handler) {
         groupHandlers_[group] = handler;
     else
         groupHandlers_.erase(group);
+}
+
+std::int32_t CmdMngr::writeEnvironment(const CmdContext &live) {
+    return EnvironmentSteps(*this).write(live);
 }
 
 CmdHandler CmdMngr::handlerFor(std::uint16_t header) const {
@@ -325,7 +330,7 @@ void CmdMngr::reportFailure(const CmdParam &command, std::int32_t result) {
 bool CmdMngr::runCommand(const CmdParam &command, const CmdContext &live, std::int32_t &result) {
     result = kFailed;
     try {
-        updateFlags_ = 0;
+        change_ = {};
         undoSerial_ = 0;
         changed_ = Box{};
         context().changedBits = 0;
@@ -418,6 +423,8 @@ bool CmdMngr::command(const CmdParam &command, const CmdContext &live) {
     interrupted_ = false;
     if (runCommand(command, live, result))
         return true;
+    // A command that failed reports no change, whatever it told before it failed.
+    change_ = {};
     // A command cut off part-way may have drawn into the layer cache without writing the
     // layer back; the layer is what holds, so the next command loads it afresh.
     layerCache_.invalidate();

@@ -2,6 +2,7 @@
 
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/cmdParam.h"
 #include "core/cmd/cmdStream.h"
 #include "core/cmd/paperIF.h"
@@ -185,6 +186,10 @@ public:
     void setCommandUndoSerial(std::int32_t serial) { undoSerial_ = serial; }
     std::int32_t commandUndoSerial() const { return undoSerial_; }
     void setChangedRect(const Box &rect) { changed_ = rect; }
+    // What the last command, undo or redo changed; empty after one that failed or changed
+    // nothing. The running command tells it as it files its change.
+    const ChangeReport &lastChange() const { return change_; }
+    void reportChange(const ChangeReport &change) { change_ = change; }
     void setStrokeEndHeader(std::uint16_t header) { strokeEndHeader_ = header; }
     std::int32_t lastCommandLayer() const { return lastLayer_; }
     std::uint16_t lastCommandHeader() const { return lastHeader_; }
@@ -246,7 +251,6 @@ public:
     bool penSizeRange(std::int32_t &low, std::int32_t &high) const override;
     std::int32_t pointsDrawn() const override;
     bool changedRect(Box &out) const override;
-    std::uint32_t *updateFlags() override { return &updateFlags_; }
     std::int32_t currentMask() const override { return paper_->currentMask(); }
     std::int32_t secondMask() const override { return paper_->secondMask(); }
     std::int32_t maskCount() const override { return paper_->masks().count(); }
@@ -286,24 +290,9 @@ private:
     // Invalidates what the command of the entry defined, for an undo that cuts it off the
     // recording; false when its packets cannot be read (also on an exception).
     bool cutsCleanly(const PositionEntry &entry);
-    // The environment steps.
-    std::int32_t recordStep(const CmdContext &live, CtxRec rec);
-    std::int32_t textStep(const CmdContext &live);
-    std::int32_t toneStep(const CmdContext &live, int which);
-    std::int32_t patternStep(const CmdContext &live);
-    std::int32_t gradientStep(const CmdContext &live);
-    std::int32_t penShapeStep(const CmdContext &live);
-    bool applyRecord(CtxRec rec);
-    bool applyToolWord();
-    bool applyPaperLimits();
-    bool applyPaperTone();
-    bool applyMatiereTone();
-    bool applyPattern();
-    bool rebuildPenTexture();
-    // The decoded image of a texture id in the recorded map (found tells whether it is there),
-    // none when it is the one last given.
-    const Channel *mapTexture(std::uint32_t id, std::int32_t &last, bool &found) const;
     void initMaterials();
+    // The environment steps reach the engine objects and the hooks.
+    friend class EnvironmentSteps;
     // Replaces the paper and the recording by a loaded paper file's.
     void adoptLoadedPaper(std::unique_ptr<Paper> paper, LoadedRecording &recording);
     bool writeRecordPacket(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
@@ -324,7 +313,7 @@ private:
     // The running command ended by an exception after it began changing the paper.
     bool interrupted_ = false;
     std::int32_t recordingMode_ = 0;
-    std::uint32_t updateFlags_ = 0;
+    ChangeReport change_;
     PaperLimits limits_;
     std::unique_ptr<Paper> paper_ = std::make_unique<Paper>(&limits_);
     LayerCacheCtx layerCache_;

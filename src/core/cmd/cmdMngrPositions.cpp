@@ -110,6 +110,7 @@ bool CmdMngr::cutsCleanly(const PositionEntry &entry) {
 }
 
 bool CmdMngr::undo(UndoResult &result) {
+    change_ = {};
     if (positions_.entries().empty())
         return false;
     const PositionEntry entry = positions_.entries().front();
@@ -157,10 +158,12 @@ bool CmdMngr::undo(UndoResult &result) {
     setCommandCount(commandCount() - 1);
     setWritePosition(end);
     setLastPacketStart(end);
+    change_ = result.change;
     return true;
 }
 
 bool CmdMngr::redo(UndoResult &result) {
+    change_ = {};
     // The undone entries and the end marker; redo after undoing every command is allowed.
     if (positions_.redoEntries().size() < 2)
         return false;
@@ -175,6 +178,7 @@ bool CmdMngr::redo(UndoResult &result) {
         return false;
     }
     positions_.dropRedoFront();
+    change_ = result.change;
     if (positions_.redoEntries().empty())
         return true;
     const PositionEntry &next = positions_.redoEntries().front();

@@ -2,6 +2,7 @@
 
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/cmd/pixelUndoRecord_p.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/cmd/strokeEngineHooks.h"
 
@@ -66,16 +67,28 @@ CmdContext &DocCmdMngr::context() {
     return manager_->context();
 }
 
-bool DocCmdMngr::undo(UndoResult &result) {
+const ChangeReport &DocCmdMngr::lastChange() const {
+    return manager_->lastChange();
+}
+
+bool DocCmdMngr::undo() {
+    UndoResult result;
     return manager_->undo(result);
 }
 
-bool DocCmdMngr::redo(UndoResult &result) {
+bool DocCmdMngr::redo() {
+    UndoResult result;
     return manager_->redo(result);
 }
 
 const UndoStack &DocCmdMngr::undoStack() const {
     return manager_->undoStack();
+}
+
+bool DocCmdMngr::strokeAwaitsRedo() const {
+    const UndoStack &history = manager_->undoStack();
+    return history.findPixelRecord(UndoStack::kRedoList, PixelUndoRecord::kStroke) >= 0 ||
+           history.findPixelRecord(UndoStack::kRedoList, PixelUndoRecord::kBleed) >= 0;
 }
 
 void DocCmdMngr::setUndoLimit(std::uint32_t limit) {

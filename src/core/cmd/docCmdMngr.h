@@ -15,9 +15,9 @@ class Paper;
 class PaperIF;
 class PenTipEngine;
 class UndoStack;
+struct ChangeReport;
 struct CmdParam;
 struct PaperLimits;
-struct UndoResult;
 
 // A document's command manager as the desktop holds it. The desktop reads and drives the paper
 // through the manager's PaperIF; this adds what is no paper query: running a command, the
@@ -47,6 +47,8 @@ public:
 
     // Runs one command, live or replayed; true when it ran (the manager reports failures).
     bool command(const CmdParam &command, const CmdContext &live);
+    // What the last command, undo or redo changed; empty after one that failed.
+    const ChangeReport &lastChange() const;
     // The bodies of the paper file and PSD load commands (group 4 codes 2 and 4): the open file
     // or the path, and the view state the file's grid and guides go to. Never recorded.
     static LoadBody paperFileBody(File *file, DocViewLoadCallback *viewState);
@@ -61,9 +63,11 @@ public:
 
     // The undo history: a step back or forward (the recording's end follows while it records),
     // its state, and letting it go.
-    bool undo(UndoResult &result);
-    bool redo(UndoResult &result);
+    bool undo();
+    bool redo();
     const UndoStack &undoStack() const;
+    // An undone stroke or bleed waits to be redone.
+    bool strokeAwaitsRedo() const;
     // Any change of the limit discards the records held; 0 switches the history off.
     void setUndoLimit(std::uint32_t limit);
     // Empties both lists and the redo positions; the number of records deleted.

@@ -19,12 +19,11 @@ void LayerCommandRun::applyVisibility(std::int32_t index) {
 }
 
 void LayerCommandRun::setUnchanged(bool on) {
-    std::uint32_t &flags = *manager.updateFlags();
-    flags = on ? flags | 1u : flags & ~1u;
+    info.pictureUnchanged = on;
 }
 
 bool LayerCommandRun::unchanged() const {
-    return (*manager.updateFlags() & 1u) != 0;
+    return info.pictureUnchanged;
 }
 
 void LayerCommandRun::markStale(Stale rule, std::int32_t index) {

@@ -12,7 +12,7 @@ namespace morvane {
 class LayerList;
 class Paper;
 
-// The steps every layer handler shares: the paper's state before, the picture-unchanged bit,
+// The steps every layer handler shares: the paper's state before, whether the picture changed,
 // the layer cache, the changed rectangle and the undo description pushed at the end.
 class LayerCommandRun {
 public:
@@ -22,8 +22,8 @@ public:
 
     LayerCommandRun(CmdMngr &manager, std::uint8_t op);
 
-    // Bit 0 (picture unchanged) from the layer: set when it is hidden or fully transparent,
-    // cleared when it shows; left alone without a layer.
+    // Whether the picture stayed as it was, from the layer: so when it is hidden or fully
+    // transparent, not when it shows; left alone without a layer.
     void applyVisibility(std::int32_t index);
     void setUnchanged(bool unchanged);
     bool unchanged() const;

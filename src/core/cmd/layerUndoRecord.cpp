@@ -43,10 +43,6 @@ bool LayerUndoRecord::capture(UndoInfo &info) {
     }
     changes_ = std::move(info.changes);
     op_ = info.op;
-    // These redraw the whole paper.
-    const bool whole = info.op == kLayerOpMergeAll ||
-                       (info.op >= kLayerOpMaskIntoPlane && info.op <= kLayerOpCropToPaper);
-    rect_ = whole ? Box{} : info.rect;
     return true;
 }
 
@@ -201,21 +197,21 @@ bool LayerUndoRecord::shiftDepths(std::int32_t first, std::int32_t count, std::i
     return true;
 }
 
-bool LayerUndoRecord::restore(AddedLayer &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(AddedLayer &s, bool redo) {
     if (!toggle(s.layer, s.index, redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(RemovedLayer &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(RemovedLayer &s, bool redo) {
     if (!toggle(s.layer, s.index, !redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(RemovedFolder &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(RemovedFolder &s, bool redo) {
     const bool ok = redo ? unlink(s.layer, s.index) && shiftDepths(s.index, s.members, -1)
                          : insert(s.layer, s.index) && shiftDepths(s.index + 1, s.members, 1);
     if (!ok)
@@ -224,14 +220,14 @@ bool LayerUndoRecord::restore(RemovedFolder &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ReplacedLayer &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ReplacedLayer &s, bool) {
     if (!swap(s.old, s.index))
         return false;
     markCache(CacheRule::Same, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(MovedLayer &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(MovedLayer &s, bool redo) {
     const std::int32_t from = redo ? s.from : s.to, to = redo ? s.to : s.from;
     if (layers_->at(from) == nullptr || layers_->moveLayer(from, to) != to)
         return false;
@@ -241,7 +237,7 @@ bool LayerUndoRecord::restore(MovedLayer &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(MovedFolder &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(MovedFolder &s, bool redo) {
     bool ok = false;
     if (redo)
         ok = layers_->moveLayers(s.from, s.to, s.depthAfter, s.members) == s.to;
@@ -256,11 +252,11 @@ bool LayerUndoRecord::restore(MovedFolder &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ShiftedDepths &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(ShiftedDepths &s, bool redo) {
     return shiftDepths(s.first, s.rows, redo ? s.delta : -s.delta);
 }
 
-bool LayerUndoRecord::restore(RemovedRun &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(RemovedRun &s, bool redo) {
     LayerPtrList &held = *s.removed;
     const bool ok =
         redo ? held.empty() && layers_->removeLayers(s.first, s.extra + 1, held)
@@ -271,7 +267,7 @@ bool LayerUndoRecord::restore(RemovedRun &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(InsertedRun &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(InsertedRun &s, bool redo) {
     const bool ok = redo ? s.held->count() == s.extra + 1 &&
                                layers_->insertLayers(s.first, s.extra + 1, *s.held)
                          : s.held->empty() && layers_->removeLayers(s.first, s.extra + 1, *s.held);
@@ -281,42 +277,42 @@ bool LayerUndoRecord::restore(InsertedRun &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ExchangedRun &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ExchangedRun &s, bool) {
     if (layers_->swapLayerRun(s.first, *s.old) != s.old->count())
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(ExchangedStored &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ExchangedStored &s, bool) {
     if (layers_->swapStoredLayers(*s.old) != s.old->count())
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(MergedLayers &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(MergedLayers &s, bool redo) {
     if (!swap(s.old, s.index) || !toggle(s.upper, s.upperIndex, !redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(ReplacedPair &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ReplacedPair &s, bool) {
     if (!swap(s.old, s.index) || !swap(s.upperOld, s.upperIndex))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(SplitLayer &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(SplitLayer &s, bool redo) {
     if (!swap(s.old, s.index) || !toggle(s.added, s.index + 1, redo))
         return false;
     markCache(CacheRule::From, s.index);
     return true;
 }
 
-bool LayerUndoRecord::restore(CollapsedRun &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(CollapsedRun &s, bool redo) {
     LayerPtrList &held = *s.old;
     if (held.empty() || layers_->at(s.first) == nullptr || s.extra < 0)
         return false;
@@ -341,7 +337,7 @@ bool LayerUndoRecord::restore(CollapsedRun &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(Recoloured &s, bool redo, UndoResult &) {
+bool LayerUndoRecord::restore(Recoloured &s, bool redo) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
@@ -349,7 +345,7 @@ bool LayerUndoRecord::restore(Recoloured &s, bool redo, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(Retextured &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(Retextured &s, bool) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
@@ -359,7 +355,7 @@ bool LayerUndoRecord::restore(Retextured &s, bool, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ReplacedExtraPlanes &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ReplacedExtraPlanes &s, bool) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
@@ -368,7 +364,7 @@ bool LayerUndoRecord::restore(ReplacedExtraPlanes &s, bool, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ReplacedAlphaPlane &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ReplacedAlphaPlane &s, bool) {
     LayerBase *layer = layers_->at(s.index);
     if (!s.old || !s.old->isValid() || layer != s.listed || !layer->image())
         return false;
@@ -381,7 +377,7 @@ bool LayerUndoRecord::restore(ReplacedAlphaPlane &s, bool, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(ChangedAttributes &s, bool, UndoResult &) {
+bool LayerUndoRecord::restore(ChangedAttributes &s, bool) {
     LayerBase *layer = layers_->at(s.index);
     if (layer != s.listed)
         return false;
@@ -394,27 +390,24 @@ bool LayerUndoRecord::restore(ChangedAttributes &s, bool, UndoResult &) {
     return true;
 }
 
-bool LayerUndoRecord::restore(MaskSlotChanged &s, bool redo, UndoResult &result) {
-    if (!s.change.apply(*masks_, redo))
-        return false;
-    result.flags |= kUndoDrawMask;
-    return true;
+bool LayerUndoRecord::restore(MaskSlotChanged &s, bool redo) {
+    return s.change.apply(*masks_, redo);
 }
 
-bool LayerUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+bool LayerUndoRecord::apply(std::int32_t direction) {
     // A record's changes touch different objects (a layer run and a mask): both directions
     // take them in the order they were handed over.
     const bool redo = direction == kRedo;
     for (UndoChange &change : changes_) {
-        if (!std::visit([&](auto &c) { return restore(c, redo, result); }, change))
+        if (!std::visit([&](auto &c) { return restore(c, redo); }, change))
             return false;
     }
     flipState();
-    finishLayerOp(result, direction, rect_);
-    if (result.flags & kUndoDrawMask) {
-        const auto *mask = std::get_if<MaskSlotChanged>(&changes_[1]);
-        finishMaskOp(result, direction, mask ? mask->mask : -1, nullptr);
-    }
+    finishLayerOp(direction);
+    // The mask replaced beside the layer.
+    for (const UndoChange &change : changes_)
+        if (const auto *mask = std::get_if<MaskSlotChanged>(&change))
+            finishMaskOp(direction, mask->mask, nullptr, true);
     return true;
 }
 

@@ -81,7 +81,7 @@ public:
     bool ownsLayer() const;
 
 protected:
-    bool apply(UndoResult &result, std::int32_t direction) override;
+    bool apply(std::int32_t direction) override;
 
 private:
     using HeldLayer = undoChange::HeldLayer;
@@ -126,32 +126,31 @@ private:
 
     // Undoes (redo false) or redoes one kind of change, marking the layer cache after it. An
     // empty place of the list has nothing to do.
-    template <class Change> bool restore(Change &, bool, UndoResult &) { return false; }
-    bool restore(undoChange::AddedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::RemovedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::RemovedFolder &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ReplacedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::MovedLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::MovedFolder &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ShiftedDepths &s, bool redo, UndoResult &result);
-    bool restore(undoChange::RemovedRun &s, bool redo, UndoResult &result);
-    bool restore(undoChange::InsertedRun &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ExchangedRun &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ExchangedStored &s, bool redo, UndoResult &result);
-    bool restore(undoChange::MergedLayers &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ReplacedPair &s, bool redo, UndoResult &result);
-    bool restore(undoChange::SplitLayer &s, bool redo, UndoResult &result);
-    bool restore(undoChange::CollapsedRun &s, bool redo, UndoResult &result);
-    bool restore(undoChange::Recoloured &s, bool redo, UndoResult &result);
-    bool restore(undoChange::Retextured &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ReplacedExtraPlanes &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ReplacedAlphaPlane &s, bool redo, UndoResult &result);
-    bool restore(undoChange::ChangedAttributes &s, bool redo, UndoResult &result);
-    bool restore(undoChange::MaskSlotChanged &s, bool redo, UndoResult &result);
-    bool restore(std::monostate &, bool, UndoResult &) { return true; }
+    template <class Change> bool restore(Change &, bool) { return false; }
+    bool restore(undoChange::AddedLayer &s, bool redo);
+    bool restore(undoChange::RemovedLayer &s, bool redo);
+    bool restore(undoChange::RemovedFolder &s, bool redo);
+    bool restore(undoChange::ReplacedLayer &s, bool redo);
+    bool restore(undoChange::MovedLayer &s, bool redo);
+    bool restore(undoChange::MovedFolder &s, bool redo);
+    bool restore(undoChange::ShiftedDepths &s, bool redo);
+    bool restore(undoChange::RemovedRun &s, bool redo);
+    bool restore(undoChange::InsertedRun &s, bool redo);
+    bool restore(undoChange::ExchangedRun &s, bool redo);
+    bool restore(undoChange::ExchangedStored &s, bool redo);
+    bool restore(undoChange::MergedLayers &s, bool redo);
+    bool restore(undoChange::ReplacedPair &s, bool redo);
+    bool restore(undoChange::SplitLayer &s, bool redo);
+    bool restore(undoChange::CollapsedRun &s, bool redo);
+    bool restore(undoChange::Recoloured &s, bool redo);
+    bool restore(undoChange::Retextured &s, bool redo);
+    bool restore(undoChange::ReplacedExtraPlanes &s, bool redo);
+    bool restore(undoChange::ReplacedAlphaPlane &s, bool redo);
+    bool restore(undoChange::ChangedAttributes &s, bool redo);
+    bool restore(undoChange::MaskSlotChanged &s, bool redo);
+    bool restore(std::monostate &, bool) { return true; }
 
     UndoChanges changes_;
-    Box rect_{};
 };
 
 } // namespace morvane

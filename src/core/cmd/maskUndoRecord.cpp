@@ -11,7 +11,6 @@ bool MaskUndoRecord::capture(UndoInfo &info) {
         !std::visit([this](auto &change) { return take(change); }, info.changes[0]))
         return false;
     op_ = info.op;
-    rect_ = info.rect;
     return true;
 }
 
@@ -41,7 +40,7 @@ bool MaskUndoRecord::restore(undoChange::MaskSlotChanged &s, bool redo) {
     return s.change.apply(*masks_, redo);
 }
 
-bool MaskUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+bool MaskUndoRecord::apply(std::int32_t direction) {
     const bool redo = direction == kRedo;
     if (!std::visit([&](auto &s) { return restore(s, redo); }, step_))
         return false;
@@ -60,16 +59,9 @@ bool MaskUndoRecord::apply(UndoResult &result, std::int32_t direction) {
         },
         step_);
     const Box whole{0, 0, paper_->size().w, paper_->size().h};
-    result.flags |= kUndoDrawMask;
-    finishMaskOp(result, direction, changed, &whole);
-    if (listChanged && cache_) {
+    finishMaskOp(direction, changed, &whole, true);
+    if (listChanged && cache_)
         paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
-        result.flags |= kUndoDrawMask;
-    }
-    if (rect_.w > 0 && rect_.h > 0) {
-        result.flags |= kUndoRect;
-        result.rect = rect_;
-    }
     flipState();
     return true;
 }

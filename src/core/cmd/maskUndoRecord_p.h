@@ -26,7 +26,7 @@ public:
     bool capture(UndoInfo &info) override;
 
 private:
-    bool apply(UndoResult &result, std::int32_t direction) override;
+    bool apply(std::int32_t direction) override;
     // Takes a change of the mask list as the step; false, the change untouched, when it is
     // of another kind or names no mask.
     template <class Change> bool take(Change &change) {
@@ -48,7 +48,6 @@ private:
     bool restore(undoChange::MaskSlotChanged &s, bool redo);
 
     Step step_;
-    Box rect_;
 };
 
 } // namespace morvane

@@ -23,10 +23,7 @@ struct AttrCommand {
     Paper &paper;
     UndoInfo &info;
 
-    void setUnchanged(bool unchanged) {
-        std::uint32_t &flags = *manager.updateFlags();
-        flags = unchanged ? (flags | 1u) : (flags & ~1u);
-    }
+    void setUnchanged(bool unchanged) { info.pictureUnchanged = unchanged; }
 
     // The selection's drawing mask follows the masks after a conversion.
     void refreshSelection() {

@@ -71,6 +71,8 @@ std::int32_t fileUndo(CmdMngr &manager, UndoInfo &info) {
     // The change is made; a record whose capture throws leaves it without one.
     manager.markPaperChanging();
     info.takeAfterState(manager.paper());
+    // Told before the record takes the changes, and also when the history is off.
+    manager.reportChange(changeReportOf(info));
     const std::int32_t serial = manager.undoStack().push(info);
     manager.setCommandUndoSerial(serial > 0 ? serial : 0);
     // -1: the history is off and nothing is filed.

@@ -97,7 +97,7 @@ std::int32_t changeGeometry(CmdMngr &manager, const CmdParam &command,
     cache.invalidate();
     paper.loadDrawMask(paper.currentMask(), cache, &whole);
     info.changes = {undoChange::PaperGeometry{std::move(layers), std::move(masks), offset, oldSize,
-                                              paper.size()}};
+                                              paper.size(), op == PaperUndoRecord::kResample}};
     return fileUndo(manager, info);
 }
 

@@ -199,8 +199,6 @@ public:
     virtual std::int32_t pointsDrawn() const = 0;
     // The last command's changed rectangle; false when it is empty.
     virtual bool changedRect(Box &out) const = 0;
-    // The last command's update flags (bit 0: the picture is unchanged).
-    virtual std::uint32_t *updateFlags() = 0;
     virtual std::int32_t currentMask() const = 0;
     virtual std::int32_t secondMask() const = 0;
     virtual std::int32_t maskCount() const = 0;

@@ -74,23 +74,6 @@ bool PaperUndoRecord::take(undoChange::LayerAndMask &c) {
     return true;
 }
 
-bool PaperUndoRecord::getTransform(std::int32_t direction, double matrix[6]) const {
-    const auto *geometry = std::get_if<undoChange::PaperGeometry>(&step_);
-    if (!geometry)
-        return false;
-    if (direction != 1)
-        return true;
-    const Size &from = geometry->oldSize, &to = geometry->newSize;
-    const bool scale = op_ == kResample && from.w > 0 && from.h > 0;
-    const double values[6] = {
-        scale ? double(to.w) / from.w : 1.0,      0.0,
-        scale ? 0.0 : double(geometry->offset.x), 0.0,
-        scale ? double(to.h) / from.h : 1.0,      scale ? 0.0 : double(geometry->offset.y)};
-    for (int i = 0; i < 6; ++i)
-        matrix[i] = values[i];
-    return true;
-}
-
 bool PaperUndoRecord::takeLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index) {
     if (layer || !layers_->detachAt(index, &layer))
         return false;
@@ -114,22 +97,22 @@ void PaperUndoRecord::reloadSelection() {
     paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
 }
 
-bool PaperUndoRecord::restore(undoChange::PaperResolution &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::PaperResolution &s, bool redo) {
     paper_->setResolution(redo ? s.after : s.before);
     return true;
 }
 
-bool PaperUndoRecord::restore(undoChange::PaperColour &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::PaperColour &s, bool redo) {
     paper_->setPaperColor(redo ? s.after : s.before);
     return true;
 }
 
-bool PaperUndoRecord::restore(Background &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(Background &s, bool redo) {
     paper_->setPaperColor(redo ? kWhite : s.colourBefore);
     return redo ? putLayer(s.layer, s.index) : takeLayer(s.layer, s.index);
 }
 
-bool PaperUndoRecord::restore(undoChange::LayerVisibility &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::LayerVisibility &s, bool redo) {
     const std::vector<std::uint8_t> &flags = redo ? s.after : s.before;
     // Another number of layers means the flags no longer fit: nothing to change.
     if (static_cast<std::int32_t>(flags.size()) == layers_->count())
@@ -138,7 +121,7 @@ bool PaperUndoRecord::restore(undoChange::LayerVisibility &s, bool redo, UndoRes
     return !flags.empty();
 }
 
-bool PaperUndoRecord::restore(undoChange::PaperGeometry &s, bool redo, UndoResult &result) {
+bool PaperUndoRecord::restore(undoChange::PaperGeometry &s, bool redo) {
     if (!s.layers || s.layers->count() != layers_->count())
         return false;
     if (s.masks && s.masks->count() != masks_->count())
@@ -158,24 +141,23 @@ bool PaperUndoRecord::restore(undoChange::PaperGeometry &s, bool redo, UndoResul
         layers_->swapLayerRun(0, *s.layers);
         return false;
     }
-    result.flags |= kUndoReplaced;
     return true;
 }
 
-bool PaperUndoRecord::restore(undoChange::CroppedLayers &s, bool, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::CroppedLayers &s, bool) {
     return s.layers && layers_->swapStoredLayers(*s.layers) == s.layers->count();
 }
 
-bool PaperUndoRecord::restore(undoChange::LayerAndMask &s, bool redo, UndoResult &) {
+bool PaperUndoRecord::restore(undoChange::LayerAndMask &s, bool redo) {
     // Turning a layer into a mask takes the layer out; the other way puts one in.
     const bool out = redo == (op_ == kLayerToMask);
     return (out ? takeLayer(s.layer, s.index) : putLayer(s.layer, s.index)) &&
            s.change.apply(*masks_, redo);
 }
 
-bool PaperUndoRecord::apply(UndoResult &result, std::int32_t direction) {
+bool PaperUndoRecord::apply(std::int32_t direction) {
     const bool redo = direction == kRedo;
-    if (!std::visit([&](auto &s) { return restore(s, redo, result); }, step_))
+    if (!std::visit([&](auto &s) { return restore(s, redo); }, step_))
         return false;
     flipState();
     if (op_ == kResolution)
@@ -185,36 +167,10 @@ bool PaperUndoRecord::apply(UndoResult &result, std::int32_t direction) {
     restoreMasks(direction);
     if (cache_)
         cache_->invalidate();
-    std::uint32_t &flags = result.flags;
-    const std::uint32_t replaced =
-        kUndoMaskList | kUndoDrawMask | kUndoWholePaper | kUndoLayerPixels | kUndoLayerList;
-    switch (op_) {
-    case kColour:
-        flags = (flags & ~std::uint32_t{kUndoRect}) | replaced;
-        break;
-    case kResize:
-    case kResample:
-    case kTrim:
-    case kLayerToMask:
-    case kMaskToLayer:
+    // New masks, or masks of another size: the selection draws from the current one anew.
+    if (std::holds_alternative<undoChange::PaperGeometry>(step_) ||
+        std::holds_alternative<undoChange::LayerAndMask>(step_))
         reloadSelection();
-        flags = (flags & ~std::uint32_t{kUndoRect}) | replaced;
-        break;
-    case kBackground:
-        flags &= ~std::uint32_t{kUndoRect | kUndoWholePaper};
-        flags |= (std::get<Background>(step_).index == 0 ? 0u : std::uint32_t{kUndoWholePaper}) |
-                 kUndoLayerList;
-        break;
-    case kVisibility:
-        flags = (flags & ~std::uint32_t{kUndoRect}) | kUndoWholePaper | kUndoLayerPixels |
-                kUndoLayerList;
-        break;
-    case kCropAll:
-        flags |= kUndoLayerList;
-        break;
-    default:
-        break;
-    }
     return true;
 }
 

@@ -45,12 +45,9 @@ public:
     ~PaperUndoRecord() override;
 
     bool capture(UndoInfo &info) override;
-    // The row-major matrix from the old paper's coordinates to the new (direction 1) for the
-    // size, resample and trim operations; direction 0 writes nothing. False for the others.
-    bool getTransform(std::int32_t direction, double matrix[6]) const override;
 
 private:
-    bool apply(UndoResult &result, std::int32_t direction) override;
+    bool apply(std::int32_t direction) override;
     // Takes the step of one kind of change; false, the change untouched, when the change or
     // the paper lacks what the step needs.
     template <class Change> bool take(Change &) { return false; }
@@ -62,14 +59,14 @@ private:
     bool take(undoChange::CroppedLayers &c);
     bool take(undoChange::LayerAndMask &c);
     // Undoes (redo false) or redoes one kind of step.
-    bool restore(std::monostate &, bool, UndoResult &) { return false; }
-    bool restore(undoChange::PaperResolution &s, bool redo, UndoResult &result);
-    bool restore(undoChange::PaperColour &s, bool redo, UndoResult &result);
-    bool restore(Background &s, bool redo, UndoResult &result);
-    bool restore(undoChange::LayerVisibility &s, bool redo, UndoResult &result);
-    bool restore(undoChange::PaperGeometry &s, bool redo, UndoResult &result);
-    bool restore(undoChange::CroppedLayers &s, bool redo, UndoResult &result);
-    bool restore(undoChange::LayerAndMask &s, bool redo, UndoResult &result);
+    bool restore(std::monostate &, bool) { return false; }
+    bool restore(undoChange::PaperResolution &s, bool redo);
+    bool restore(undoChange::PaperColour &s, bool redo);
+    bool restore(Background &s, bool redo);
+    bool restore(undoChange::LayerVisibility &s, bool redo);
+    bool restore(undoChange::PaperGeometry &s, bool redo);
+    bool restore(undoChange::CroppedLayers &s, bool redo);
+    bool restore(undoChange::LayerAndMask &s, bool redo);
     // The layer at `index` goes to the record (take) or comes back from it (put).
     bool takeLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index);
     bool putLayer(std::unique_ptr<LayerBase> &layer, std::int32_t index);

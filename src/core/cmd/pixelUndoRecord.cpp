@@ -82,7 +82,7 @@ bool PixelUndoRecord::isValid() const {
     return UndoRecord::isValid() && captured_;
 }
 
-bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
+bool PixelUndoRecord::apply(std::int32_t) {
     LayerBase *layer = layers_->at(layer_);
     if (!isPixelLayer(layer))
         return false;
@@ -99,11 +99,6 @@ bool PixelUndoRecord::apply(UndoResult &result, std::int32_t) {
             if (data_.border)
                 cache_->invalidate();
         }
-        const bool stroke = op_ <= kFirstFill;
-        result.flags &= ~std::uint32_t{kUndoWholePaper};
-        result.flags |= kUndoRect | kUndoLayerPixels | kUndoLayerList |
-                        (stroke ? 0u : std::uint32_t{kUndoPixels});
-        result.rect = data_.rect;
     }
     flipState();
     return true;

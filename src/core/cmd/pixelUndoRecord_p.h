@@ -15,7 +15,7 @@ namespace morvane {
 // saved pixels.
 class PixelUndoRecord : public UndoRecord {
 public:
-    enum Op : std::uint8_t { kStroke = 1, kBleed = 2, kFirstFill = 3, kLast = 13 };
+    enum Op : std::uint8_t { kStroke = 1, kBleed = 2, kLast = 13 };
 
     explicit PixelUndoRecord(const UndoRecordSetup &setup);
 
@@ -31,7 +31,7 @@ public:
     const Box &rect() const { return data_.rect; }
 
 private:
-    bool apply(UndoResult &result, std::int32_t direction) override;
+    bool apply(std::int32_t direction) override;
     bool intersects() const { return data_.rect.w > 0 && data_.rect.h > 0; }
 
     // Every pixel operation keeps the same: the row of its layer and the other version of

@@ -314,7 +314,6 @@ PixelUndoRecord *StrokeCommands::fileStrokeUndo(std::int32_t layer) {
         pixels.rect = Box{};
     }
     UndoStack &history = manager_.undoStack();
-    pendingUndo_->takeAfterState(manager_.paper());
     // Held until the stroke has landed: one that cannot land takes its record back, and the
     // oldest entry a full history would have lost is still there.
     const std::int32_t serial = history.pushHeld(*pendingUndo_);
@@ -371,6 +370,14 @@ std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded
     // recording holds.
     if (memoryShortages() != shortages_)
         return refuse(layer, CmdMngr::kFailed);
+    // The stroke changed the area it drew over; it showed each step as it came.
+    ChangeReport change;
+    if (pendingUndo_) {
+        pendingUndo_->rect = strokeRect_;
+        pendingUndo_->takeAfterState(manager_.paper());
+        change = changeReportOf(*pendingUndo_);
+        change.painted = true;
+    }
     // The record, with the layer's pixels from before the stroke, is filed before the stroke
     // lands: a stroke that cannot be undone is not kept, and one that cannot land whole is
     // undone and leaves the history as it was.
@@ -392,6 +399,7 @@ std::int32_t StrokeCommands::finish(std::int32_t layer, const CmdParam &recorded
             unfile(*record);
         return refuse(layer, CmdMngr::kFailed);
     }
+    manager_.reportChange(change);
     if (!record)
         return CmdMngr::kDone;
     manager_.undoStack().trim();

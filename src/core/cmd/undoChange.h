@@ -255,7 +255,7 @@ struct LayerVisibility {
 };
 
 // A new paper size: the layers and masks of the other size, where the old paper's origin
-// lies on the new one, and both sizes.
+// lies on the new one (or, resampled, the paper scaled to the new size), and both sizes.
 struct PaperGeometry {
     static constexpr UndoKind kKind = kUndoKindPaper;
     std::unique_ptr<LayerPtrList> layers;
@@ -263,6 +263,7 @@ struct PaperGeometry {
     Point offset{};
     Size oldSize{};
     Size newSize{};
+    bool resampled = false;
 };
 
 // Every layer cropped to the paper: the other versions, each keeping its row as its index.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/box.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/undoChange.h"
 
 #include <cstdint>
@@ -29,22 +30,9 @@ struct UndoState {
     bool operator==(const UndoState &) const = default;
 };
 
-// Bits of UndoResult::flags: what the document must redraw and refresh.
-enum UndoResultFlag : std::uint32_t {
-    kUndoRect = 0x01,        // rect holds the changed area
-    kUndoWholePaper = 0x02,  // the whole paper must be redrawn
-    kUndoPixels = 0x04,      // pixels changed by something other than a stroke or a bleed
-    kUndoReplaced = 0x08,    // the paper's size or its layer and mask sets were replaced
-    kUndoLayerPixels = 0x10, // layer contents changed
-    kUndoLayerList = 0x20,   // the layer list, the current layer or attributes changed
-    kUndoMaskList = 0x40,    // the mask list or the current mask changed
-    kUndoDrawMask = 0x80,    // the mask the selection draws from changed
-};
-
-// What an undo or redo tells the document; zeroed by the caller.
+// What an undo or redo tells its caller: what changed, and the record that ran.
 struct UndoResult {
-    std::uint32_t flags = 0;
-    Box rect{};
+    ChangeReport change;
     UndoRecord *record = nullptr;
     std::int32_t kind = 0;
     std::uint8_t op = 0;
@@ -52,13 +40,15 @@ struct UndoResult {
 
 // What a command handler tells the undo history about one command: the operation within the
 // kind of record its first change's type names, the paper's state before and after, the
-// changes and the changed rectangle.
+// changes, the changed rectangle (empty: the whole paper) and whether the picture stayed as it
+// was (a hidden layer changed, only a name).
 struct UndoInfo {
     std::uint8_t op = 0;
     UndoState before;
     UndoState after;
     UndoChanges changes;
     Box rect{};
+    bool pictureUnchanged = false;
 
     UndoInfo() = default;
     explicit UndoInfo(std::uint8_t opValue) : op(opValue) {}

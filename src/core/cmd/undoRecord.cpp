@@ -17,31 +17,29 @@ bool UndoRecord::isValid() const {
 }
 
 bool UndoRecord::undo(UndoResult &result) {
-    if (!isValid() || state_ != 0)
-        return false;
-    result.record = this;
-    result.kind = kind_;
-    result.op = op_;
-    if (!apply(result, kUndo))
+    if (!isValid() || state_ != 0 || !apply(kUndo))
         return false;
     restoreNameCounters(kUndo);
+    fillResult(result, change_.reversed());
     return true;
 }
 
 bool UndoRecord::redo(UndoResult &result) {
-    if (!isValid() || state_ != 1)
-        return false;
-    result.record = this;
-    result.kind = kind_;
-    result.op = op_;
-    if (!apply(result, kRedo))
+    if (!isValid() || state_ != 1 || !apply(kRedo))
         return false;
     restoreNameCounters(kRedo);
+    // A redo draws the change at once, however the command drew it.
+    ChangeReport again = change_;
+    again.painted = false;
+    fillResult(result, again);
     return true;
 }
 
-bool UndoRecord::getTransform(std::int32_t, double[6]) const {
-    return false;
+void UndoRecord::fillResult(UndoResult &result, const ChangeReport &change) {
+    result.change = change;
+    result.record = this;
+    result.kind = kind_;
+    result.op = op_;
 }
 
 bool UndoRecord::captureStates(const UndoInfo &info) {
@@ -49,6 +47,7 @@ bool UndoRecord::captureStates(const UndoInfo &info) {
         return false;
     before_ = info.before;
     after_ = info.after;
+    change_ = changeReportOf(info);
     return true;
 }
 
@@ -77,29 +76,18 @@ void UndoRecord::restoreNameCounters(std::int32_t direction) {
         masks_->setNameCounter(s.maskNames);
 }
 
-void UndoRecord::finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect) {
+void UndoRecord::finishLayerOp(std::int32_t direction) {
     restoreCurrentLayer(direction);
     layers_->renumber();
-    if (rect.w > 0 && rect.h > 0) {
-        result.flags = (result.flags & ~kUndoWholePaper) | kUndoRect;
-        result.rect = rect;
-    } else {
-        result.flags = (result.flags & ~kUndoRect) | kUndoWholePaper;
-    }
-    result.flags |= kUndoLayerPixels | kUndoLayerList;
 }
 
-void UndoRecord::finishMaskOp(UndoResult &result, std::int32_t direction, std::int32_t mask,
-                              const Box *rect) {
+void UndoRecord::finishMaskOp(std::int32_t direction, std::int32_t mask, const Box *rect,
+                              bool drawMaskChanged) {
     restoreMasks(direction);
-    if (result.flags & kUndoDrawMask) {
-        if (paper_->currentMask() == mask && cache_)
-            paper_->loadDrawMask(mask, *cache_, rect);
-        else
-            result.flags &= ~kUndoDrawMask;
-    }
+    // The selection draws from the current mask: it follows when that mask changed.
+    if (drawMaskChanged && paper_->currentMask() == mask && cache_)
+        paper_->loadDrawMask(mask, *cache_, rect);
     masks_->renumber();
-    result.flags |= kUndoMaskList;
 }
 
 void UndoRecord::markCache(CacheRule rule, std::int32_t index) {

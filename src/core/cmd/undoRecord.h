@@ -50,8 +50,6 @@ public:
     // the record is not valid or not in that state.
     bool undo(UndoResult &result);
     bool redo(UndoResult &result);
-    // The geometric change of the paper (a 2 x 3 matrix), for records that move it.
-    virtual bool getTransform(std::int32_t direction, double matrix[6]) const;
 
     std::uint8_t op() const { return op_; }
     // 0 in effect, 1 undone.
@@ -66,9 +64,9 @@ public:
     PositionEntry position;
 
 protected:
-    // Runs the operation (kUndo or kRedo); on success flips the state and fills the result.
-    virtual bool apply(UndoResult &result, std::int32_t direction) = 0;
-    // Refuses a change of another kind; copies both states.
+    // Runs the operation (kUndo or kRedo); on success flips the state.
+    virtual bool apply(std::int32_t direction) = 0;
+    // Refuses a change of another kind; copies both states and takes the command's report.
     bool captureStates(const UndoInfo &info);
     // The current layer from the state of the direction, clamped to the list.
     void restoreCurrentLayer(std::int32_t direction);
@@ -76,23 +74,25 @@ protected:
     void restoreMasks(std::int32_t direction);
     // The default-name counters from the state of the direction, where it holds them.
     void restoreNameCounters(std::int32_t direction);
-    // Ends a layer operation: current layer, row table, the rectangle or a whole-paper redraw,
-    // and the layer bits.
-    void finishLayerOp(UndoResult &result, std::int32_t direction, const Box &rect);
-    // Ends an operation that changed the mask at `mask`: current and second mask, the
-    // selection's drawing mask when it changed (kUndoDrawMask set by the caller), and the
-    // mask bit.
-    void finishMaskOp(UndoResult &result, std::int32_t direction, std::int32_t mask,
-                      const Box *rect);
+    // Ends a layer operation: current layer and row table.
+    void finishLayerOp(std::int32_t direction);
+    // Ends an operation that changed the mask at `mask`: current and second mask, and the
+    // selection's drawing mask within rect (none: all of it) when that mask changed and is
+    // the current one.
+    void finishMaskOp(std::int32_t direction, std::int32_t mask, const Box *rect,
+                      bool drawMaskChanged);
     // Marks the layer cache stale when its layer is affected by an operation at index.
     void markCache(CacheRule rule, std::int32_t index);
     void flipState() { state_ ^= 1; }
+    void fillResult(UndoResult &result, const ChangeReport &change);
 
     std::int32_t kind_;
     std::uint8_t op_ = 0;
     std::int32_t state_ = 0;
     std::int32_t serial_;
     UndoStack *owner_;
+    // What the command changed, as it told its caller.
+    ChangeReport change_;
     UndoState before_;
     UndoState after_;
     Paper *paper_;

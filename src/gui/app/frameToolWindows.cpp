@@ -36,7 +36,7 @@ FrameToolWindows::FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtPr
       bases_(&frame, &host_) {}
 
 FrameToolWindows::~FrameToolWindows() {
-    frame_.setModalIdleWork(nullptr);
+    frame_.idle().setWork(nullptr);
     QObject::disconnect(backgroundClears_);
     if (DockUICtrlWnd::baseList() == &bases_)
         DockUICtrlWnd::setBaseList(nullptr);
@@ -52,8 +52,8 @@ bool FrameToolWindows::createToolWindows() {
     host_.setManager(&mngr_);
     setSizeLocked(profile_.lockResize);
     frame_.setToolWindowKeys(this);
-    frame_.setSizeLockCopies(this);
-    frame_.setModalIdleWork(this);
+    frame_.sizeLock().setCopies(this);
+    frame_.idle().setWork(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
 }
@@ -158,13 +158,10 @@ void FrameToolWindows::setSizeLocked(bool locked) {
     bases_.dragState().setSizeLocked(locked);
 }
 
-bool FrameToolWindows::updateListWindows() {
-    // Both windows' tool bars follow their commands' states, so neither is left a pass behind.
-    bool updated = false;
+void FrameToolWindows::updateListWindows() {
     for (const int index : {LayerWnd::kIndex, MaskWnd::kIndex})
         if (UICtrlWnd *w = mngr_.window(index))
-            updated = w->idleUpdateCmdUI() || updated;
-    return updated;
+            w->idleUpdateCmdUI();
 }
 
 void FrameToolWindows::blitPreview() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameObjects_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrameToolHost_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/recentFileListEx_p.h"
@@ -46,7 +48,7 @@ private:
     // SizeLockCopies
     void setSizeLocked(bool locked) override;
     // ModalIdleWork
-    bool updateListWindows() override;
+    void updateListWindows() override;
     void blitPreview() override;
     bool refreshPendingWindow() override;
 

@@ -1,6 +1,7 @@
 #include "gui/doc/docMenuCommands.h"
 
 #include "core/paper/layers/layerDesc.h"
+#include "gui/doc/documentCommands_p.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/editMenuCommands_p.h"
 #include "gui/doc/filterDialogs.h"
@@ -18,7 +19,6 @@
 #include "gui/fileio/clipFormats.h"
 
 #include <memory>
-#include <unordered_map>
 
 namespace morvane {
 
@@ -218,14 +218,17 @@ const ClipFormats &clipFormats() {
     return formats;
 }
 
-// One document's command objects, in the order they are asked.
-struct DocumentCommands {
-    explicit DocumentCommands(CZarelDoc &doc)
-        : sender(doc), names(doc), structure(sender, dialogs), content(sender, dialogs),
+} // namespace
+
+// One document's command groups, in the order they are asked.
+struct DocumentMenuCommands::Groups {
+    explicit Groups(CZarelDoc &doc)
+        : own(doc), sender(doc), names(doc), structure(sender, dialogs), content(sender, dialogs),
           selection(sender, selectionDialogs, content), filters(sender, filterDialogs),
           edit(sender, paperDialogs, clipFormats()), tone(sender, tones),
           files(sender, fileDialogs, names), web(doc) {}
 
+    DocumentCommands own;
     DocumentSender sender;
     InstalledDialogs dialogs;
     InstalledSelectionDialogs selectionDialogs;
@@ -243,41 +246,27 @@ struct DocumentCommands {
     LayerFileCommands files;
     SaveForWeb web;
 
-    CommandTarget *targets[8] = {&structure, &content, &selection, &filters,
-                                 &edit,      &tone,    &files,     &web};
+    CommandTarget *targets[9] = {&own,  &structure, &content, &selection, &filters,
+                                 &edit, &tone,      &files,   &web};
 };
 
-DocumentCommands &commandsOf(CZarelDoc &doc) {
-    static std::unordered_map<const CZarelDoc *, std::unique_ptr<DocumentCommands>> all;
-    auto found = all.find(&doc);
-    if (found != all.end())
-        return *found->second;
-    auto made = std::make_unique<DocumentCommands>(doc);
-    DocumentCommands &commands = *made;
-    all.emplace(&doc, std::move(made));
-    QObject::connect(&doc, &QObject::destroyed, [key = &doc] { all.erase(key); });
-    return commands;
-}
+DocumentMenuCommands::DocumentMenuCommands(CZarelDoc &doc)
+    : groups_(std::make_unique<Groups>(doc)) {}
 
-} // namespace
+DocumentMenuCommands::~DocumentMenuCommands() = default;
 
-bool DocumentMenuCommands::run(CZarelDoc &doc, int id) const {
-    for (CommandTarget *target : commandsOf(doc).targets)
+bool DocumentMenuCommands::runCommand(int id) {
+    for (CommandTarget *target : groups_->targets)
         if (target->runCommand(id))
             return true;
     return false;
 }
 
-bool DocumentMenuCommands::state(CZarelDoc &doc, int id, CommandState &state) const {
-    for (CommandTarget *target : commandsOf(doc).targets)
+bool DocumentMenuCommands::commandState(int id, CommandState &state) {
+    for (CommandTarget *target : groups_->targets)
         if (target->commandState(id, state))
             return true;
     return false;
-}
-
-const DocumentMenuCommands &documentMenuCommands() {
-    static const DocumentMenuCommands commands;
-    return commands;
 }
 
 void setLayerDialogs(LayerDialogs *dialogs) {

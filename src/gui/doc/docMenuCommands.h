@@ -2,6 +2,8 @@
 
 #include "gui/base/commandTarget.h"
 
+#include <memory>
+
 namespace morvane {
 
 class CZarelDoc;
@@ -11,17 +13,22 @@ class PaperDialogs;
 class PaperToneSet;
 class SelectionDialogs;
 
-// The document's menu commands (edit, paper, selection, mask, filter and layer menus), asked
-// after the document's own table of file, undo and script commands. Each document gets its
-// own set of command objects the first time it is asked, released with the document.
-class DocumentMenuCommands {
+// The commands a document answers: its own (close, save, undo and redo, the script commands),
+// then those of the edit, paper, selection, mask, filter and layer menus, each group asked in
+// turn. The document owns one set; they live and go with it.
+class DocumentMenuCommands : public CommandTarget {
 public:
-    // False when the id is not one of these menus' commands.
-    bool run(CZarelDoc &doc, int id) const;
-    bool state(CZarelDoc &doc, int id, CommandState &state) const;
-};
+    explicit DocumentMenuCommands(CZarelDoc &doc);
+    ~DocumentMenuCommands() override;
 
-const DocumentMenuCommands &documentMenuCommands();
+    // False when the id is none of the document's commands.
+    bool runCommand(int id) override;
+    bool commandState(int id, CommandState &state) override;
+
+private:
+    struct Groups;
+    std::unique_ptr<Groups> groups_;
+};
 
 // The dialogs the Layer menu opens; null restores the default, which cancels every dialog.
 void setLayerDialogs(LayerDialogs *dialogs);

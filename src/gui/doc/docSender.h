@@ -20,9 +20,9 @@ class PaperIF;
 enum class Stamp : std::uint8_t { None, Locale, Full };
 
 // What the document's senders need of the document: its command manager, seen through its
-// paper interface, the common sending frame, the can-edit-now test, the refreshes after a
-// command, the user's modifier keys and the ways it tells the user something. The document
-// implements it; tests answer it with a recording double over a real command manager.
+// paper interface, the common sending frame (which refreshes after the command), the
+// can-edit-now test, the user's modifier keys and the ways it tells the user something. The
+// document implements it; tests answer it with a recording double over a real command manager.
 class DocSender {
 public:
     virtual ~DocSender() = default;
@@ -30,7 +30,9 @@ public:
     virtual PaperIF &manager() = 0;
     // The live environment that the next command is stamped with.
     virtual CmdContext &liveContext() = 0;
-    // Stamps the live context as asked and runs the command with it; the command's result.
+    // Stamps the live context as asked and runs the command with it; when it ran, the
+    // document takes what the engine reports it changed (marks it unsaved and shows it).
+    // The command's result.
     virtual bool sendCommand(const CmdParam &command, Stamp stamp) = 0;
     // 0 when the document may be edited now with these flags, else the refusal code.
     virtual std::int32_t checkEditable(std::uint32_t flags) = 0;
@@ -41,16 +43,6 @@ public:
     virtual bool selectionEnabled() = 0;
     virtual void setSelectionEnabled(bool enabled) = 0;
 
-    // Refreshes after a successful command.
-    virtual void updateAfterCmd(std::uint8_t code) = 0;
-    virtual void updateLayerViews(bool redraw) = 0;
-    virtual void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) = 0;
-    // The selection refresh without its code check, with the modified bit (2 the selection,
-    // 4 the other masks).
-    virtual void updateAfterMaskCmd(std::uint32_t modifiedBit) = 0;
-    virtual bool updateAfterFillCmd(std::uint8_t code) = 0;
-    virtual bool updateAfterFilterCmd(std::uint8_t code) = 0;
-    virtual bool updateAfterPaperCmd(std::uint8_t code) = 0;
     // Tool windows by number: 1 preview, 2 layers, 3 selection and masks.
     virtual void refreshToolWindow(std::int32_t which) = 0;
     // Points an open filter dialog at another layer; true when none is open.

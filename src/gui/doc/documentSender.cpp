@@ -2,8 +2,6 @@
 
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
-#include "core/cmd/fillBodies.h"
-#include "core/cmd/filterBodies.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
 #include "gui/doc/docFrame.h"
@@ -31,11 +29,11 @@ bool DocumentSender::sendCommand(const CmdParam &command, Stamp stamp) {
     if (stamp == Stamp::Full) {
         const WaitCursor wait;
         doc_.stampLocale();
-        return doc_.docCmdMngr().command(command, doc_.context());
+        return doc_.send(command);
     }
     if (stamp == Stamp::Locale)
         doc_.stampLocale();
-    return doc_.docCmdMngr().command(command, doc_.context());
+    return doc_.send(command);
 }
 
 std::int32_t DocumentSender::checkEditable(std::uint32_t flags) {
@@ -57,53 +55,6 @@ bool DocumentSender::selectionEnabled() {
 
 void DocumentSender::setSelectionEnabled(bool enabled) {
     doc_.selectionEnabled = enabled;
-}
-
-void DocumentSender::updateAfterCmd(std::uint8_t code) {
-    doc_.updateAfterCmd(code);
-}
-
-void DocumentSender::updateLayerViews(bool redraw) {
-    doc_.updateLayerViews(redraw);
-}
-
-void DocumentSender::updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) {
-    doc_.updateAfterSelectionCmd(mask, code);
-}
-
-void DocumentSender::updateAfterMaskCmd(std::uint32_t modifiedBit) {
-    doc_.addModifiedBits(modifiedBit);
-    doc_.refreshViews(0x300003);
-    CZarelDoc::frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
-    CZarelDoc::frame().clearStatusHint();
-}
-
-void DocumentSender::refreshChangedRect() {
-    Box rect;
-    if (!doc_.paperIF().changedRect(rect))
-        return;
-    doc_.addModifiedBits(CZarelDoc::kModifiedContent);
-    doc_.updateViews(rect, 0x802);
-    CZarelDoc::frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
-    CZarelDoc::frame().refreshToolWindow(DocFrame::kLayerWnd, 0);
-}
-
-bool DocumentSender::updateAfterFillCmd(std::uint8_t code) {
-    if (!isFillCode(code))
-        return false;
-    refreshChangedRect();
-    return true;
-}
-
-bool DocumentSender::updateAfterFilterCmd(std::uint8_t code) {
-    if (!isFilterCode(code))
-        return false;
-    refreshChangedRect();
-    return true;
-}
-
-bool DocumentSender::updateAfterPaperCmd(std::uint8_t code) {
-    return doc_.updateAfterPaperCmd(code);
 }
 
 void DocumentSender::refreshToolWindow(std::int32_t which) {

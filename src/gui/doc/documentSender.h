@@ -35,13 +35,6 @@ public:
     bool baseTest() override;
     bool selectionEnabled() override;
     void setSelectionEnabled(bool enabled) override;
-    void updateAfterCmd(std::uint8_t code) override;
-    void updateLayerViews(bool redraw) override;
-    void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override;
-    void updateAfterMaskCmd(std::uint32_t modifiedBit) override;
-    bool updateAfterFillCmd(std::uint8_t code) override;
-    bool updateAfterFilterCmd(std::uint8_t code) override;
-    bool updateAfterPaperCmd(std::uint8_t code) override;
     void refreshToolWindow(std::int32_t which) override;
     bool retargetFilter(std::int32_t layer) override;
     bool cmdSingleColorToSelection(std::uint16_t combineMode) override;
@@ -69,10 +62,6 @@ public:
     void beep() override;
 
 private:
-    // What a fill or a filter changed: the unsaved content bit, the views over the changed
-    // rectangle and the preview and layer windows.
-    void refreshChangedRect();
-
     CZarelDoc &doc_;
 };
 

@@ -15,22 +15,13 @@ void transformGuideLines(std::vector<GuideLine> &lines, const Affine2x3 m) {
     }
 }
 
-bool invertAffine(const Affine2x3 m, Affine2x3 out) {
-    const float a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
-    const float det = a * e - b * d;
-    if (!(det < 0.0f) && !(det > 0.0f)) {
-        const float identity[6] = {1, 0, 0, 0, 1, 0};
-        for (int i = 0; i < 6; ++i)
-            out[i] = identity[i];
-        return false;
-    }
-    out[0] = e / det;
-    out[1] = -b / det;
-    out[2] = (b * f - c * e) / det;
-    out[3] = -d / det;
-    out[4] = a / det;
-    out[5] = -(a * f - d * c) / det;
-    return true;
+std::array<float, 6> guideMatrix(const PaperMove &move) {
+    if (!move.resampled)
+        return {1, 0, static_cast<float>(move.offset.x), 0, 1, static_cast<float>(move.offset.y)};
+    if (move.from.w <= 0 || move.from.h <= 0)
+        return {1, 0, 0, 0, 1, 0};
+    return {static_cast<float>(move.to.w) / static_cast<float>(move.from.w), 0, 0, 0,
+            static_cast<float>(move.to.h) / static_cast<float>(move.from.h), 0};
 }
 
 } // namespace morvane

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/cmd/changeReport.h"
 #include "core/fileio/docViewCallback.h"
 
+#include <array>
 #include <vector>
 
 namespace morvane {
@@ -12,8 +14,8 @@ using Affine2x3 = float[6];
 // Maps every guide line through the matrix: its point as a point, its direction without the
 // translation.
 void transformGuideLines(std::vector<GuideLine> &lines, const Affine2x3 m);
-// The inverse of the matrix; false, with the identity, when its determinant is zero or not a
-// number.
-bool invertAffine(const Affine2x3 m, Affine2x3 out);
+// The matrix that takes the guides along when the paper moves: by the old origin's place on
+// the new paper, or scaled from the old size to the new.
+std::array<float, 6> guideMatrix(const PaperMove &move);
 
 } // namespace morvane

@@ -36,11 +36,6 @@ std::uint16_t u16(std::int32_t v) {
 
 } // namespace
 
-bool LayerSenders::redrawWanted() {
-    const std::uint32_t *flags = doc_.manager().updateFlags();
-    return !flags || (*flags & 1) == 0;
-}
-
 LayerDesc LayerSenders::fixNewLayerPlace(LayerDesc desc) {
     PaperIF &m = doc_.manager();
     if (std::int32_t{desc.index} > m.layerCount() - 1)
@@ -69,10 +64,7 @@ bool LayerSenders::cmdNewLayer(LayerDesc desc) {
     desc.write(body.data());
     CmdParam p = layerParam(kLayerNew, body);
     p.name = desc.name.empty() ? nullptr : desc.name.c_str();
-    if (!doc_.sendCommand(p, Stamp::Full))
-        return false;
-    doc_.updateLayerViews(redrawWanted());
-    return true;
+    return doc_.sendCommand(p, Stamp::Full);
 }
 
 bool LayerSenders::sendImage(const DibPacketBuf &packet, BMP &image) {
@@ -83,10 +75,7 @@ bool LayerSenders::sendImage(const DibPacketBuf &packet, BMP &image) {
     CmdParam p = layerParam(kFromImage, packet.body(), packet.bodyLength());
     p.extra = image.getBits();
     p.extraLength = static_cast<std::int32_t>(packet.pixelByteCount());
-    if (!doc_.sendCommand(p, Stamp::None))
-        return false;
-    doc_.updateAfterCmd(kFromImage);
-    return true;
+    return doc_.sendCommand(p, Stamp::None);
 }
 
 bool LayerSenders::cmdNewLayerFromBmp(std::int32_t target, BMP &image,
@@ -121,10 +110,7 @@ bool LayerSenders::cmdLayerIndexOp(std::uint8_t code, std::int32_t a, std::int32
     if (!isIndexOpCode(code))
         return false;
     const auto body = LayerPairBody{u16(a), u16(b)}.encode();
-    if (!doc_.sendCommand(layerParam(code, body), Stamp::Full))
-        return false;
-    doc_.updateAfterCmd(code);
-    return true;
+    return doc_.sendCommand(layerParam(code, body), Stamp::Full);
 }
 
 bool LayerSenders::cmdSetLayerAttr(std::int32_t layer, const LayerInfo &info) {
@@ -135,10 +121,7 @@ bool LayerSenders::cmdSetLayerAttr(std::int32_t layer, const LayerInfo &info) {
     CmdParam p = layerParam(kLayerAttributes, bytes);
     // The name always travels with the attributes; an empty one is sent as such.
     p.name = info.name.c_str();
-    if (!doc_.sendCommand(p, Stamp::Full))
-        return false;
-    doc_.updateLayerViews(redrawWanted());
-    return true;
+    return doc_.sendCommand(p, Stamp::Full);
 }
 
 bool LayerSenders::setLayerClipping(std::int32_t layer, bool value) {
@@ -153,10 +136,7 @@ bool LayerSenders::setLayerClipping(std::int32_t layer, bool value) {
 }
 
 bool LayerSenders::sendLong(std::uint8_t code, std::span<const std::uint8_t> body) {
-    if (!doc_.sendCommand(layerParam(code, body), Stamp::Full))
-        return false;
-    doc_.updateAfterCmd(code);
-    return true;
+    return doc_.sendCommand(layerParam(code, body), Stamp::Full);
 }
 
 bool LayerSenders::cmdOffsetLayer(std::int32_t layer, Point offset, std::uint8_t flag) {
@@ -279,10 +259,7 @@ bool LayerSenders::transform(std::uint8_t code, const LayerTransformArgs &args) 
     else
         body.matrix = args.matrix;
     body.options = {args.flag, static_cast<std::uint8_t>(selected && !doc_.altDown() ? 1 : 0)};
-    if (!doc_.sendCommand(layerParam(code, body.encode()), Stamp::Full))
-        return false;
-    doc_.updateLayerViews(redrawWanted());
-    return true;
+    return doc_.sendCommand(layerParam(code, body.encode()), Stamp::Full);
 }
 
 bool LayerSenders::cmdLayerCommand(std::uint8_t code, const std::uint8_t *body,

@@ -37,8 +37,8 @@ struct LayerTransformArgs {
 };
 
 // The senders of the layer commands (group 8). Each stamps the live context, builds the exact
-// body its command reads, runs it and refreshes on success; each answers whether the command
-// ran. Checks made before sending refuse without stamping anything.
+// body its command reads and runs it (the document shows what it changed); each answers
+// whether the command ran. Checks made before sending refuse without stamping anything.
 class LayerSenders {
 public:
     static constexpr std::uint16_t kNone = 0xFFFF;
@@ -122,7 +122,7 @@ public:
     bool cmdWarpFolderSel(const LayerTransformArgs &args) {
         return transform(kLayerFolderCornersMask, args);
     }
-    // A caller's own body and extra data, unchanged, with no refresh.
+    // A caller's own body and extra data, unchanged.
     bool cmdLayerCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                          const std::uint8_t *extra, std::int32_t extraLength);
 
@@ -185,7 +185,6 @@ private:
     bool borderOp(std::uint8_t code, std::int32_t layer);
     bool sendImage(const DibPacketBuf &packet, BMP &image);
     bool transform(std::uint8_t code, const LayerTransformArgs &args);
-    bool redrawWanted();
 
     DocSender &doc_;
 };

@@ -32,12 +32,9 @@ std::optional<LayerTextureBody> layerToneBody(std::int32_t layer, const PatternP
 bool LayerToneCommands::sendTone(LayerTextureBody &tone, const std::vector<std::uint8_t> &extra) {
     tone.extraLength = static_cast<std::uint32_t>(extra.size());
     const std::vector<std::uint8_t> body = tone.encode();
-    if (!senders_.cmdLayerCommand(kLayerTexture, body.data(),
-                                  static_cast<std::int32_t>(body.size()), extra.data(),
-                                  static_cast<std::int32_t>(extra.size())))
-        return false;
-    doc_.updateLayerViews(true);
-    return true;
+    return senders_.cmdLayerCommand(kLayerTexture, body.data(),
+                                    static_cast<std::int32_t>(body.size()), extra.data(),
+                                    static_cast<std::int32_t>(extra.size()));
 }
 
 bool LayerToneCommands::setLayerToneImage(std::int32_t layer, const PatternParams &item) {

@@ -64,26 +64,16 @@ bool SelectionSenders::sendSelection(std::uint8_t code, std::span<const std::uin
         Stamp::Full);
 }
 
-void SelectionSenders::maskRefresh(std::int32_t mask) {
-    doc_.updateAfterMaskCmd(mask != 0 ? 4 : 2);
-}
-
 bool SelectionSenders::cmdSelection() {
     PaperIF &m = doc_.manager();
     const auto b = SelectionBody{head(m.activeLayer(), m.currentMask(), kMaskReplace)}.encode();
-    if (!sendSelection(kSelectAll, b))
-        return false;
-    doc_.updateAfterSelectionCmd(m.currentMask(), kSelectAll);
-    return true;
+    return sendSelection(kSelectAll, b);
 }
 
 bool SelectionSenders::selectionOp(std::uint8_t code, std::int32_t mask) {
     mask = resolveMask(mask);
     const auto b = SelectionBody{head(doc_.manager().activeLayer(), mask, kMaskReplace)}.encode();
-    if (!sendSelection(code, b))
-        return false;
-    doc_.updateAfterSelectionCmd(mask, code);
-    return true;
+    return sendSelection(code, b);
 }
 
 bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
@@ -95,10 +85,7 @@ bool SelectionSenders::cmdMaskTransfer(std::int32_t source, std::int32_t target,
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), mode), u16(source), u16(target)}
             .encode();
-    if (!sendSelection(code, b))
-        return false;
-    maskRefresh(target);
-    return true;
+    return sendSelection(code, b);
 }
 
 bool SelectionSenders::cmdDuplicateMask(std::int32_t source, std::int32_t target) {
@@ -106,10 +93,7 @@ bool SelectionSenders::cmdDuplicateMask(std::int32_t source, std::int32_t target
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskNew), u16(source), u16(target)}
             .encode();
-    if (!sendSelection(kMaskToNew, b))
-        return false;
-    maskRefresh(target);
-    return true;
+    return sendSelection(kMaskToNew, b);
 }
 
 bool SelectionSenders::cmdMaskOrder(std::int32_t mask, std::int32_t place) {
@@ -119,10 +103,7 @@ bool SelectionSenders::cmdMaskOrder(std::int32_t mask, std::int32_t place) {
     const auto b =
         MaskPairBody{head(m.activeLayer(), m.currentMask(), kMaskReplace), u16(mask), u16(place)}
             .encode();
-    if (!sendSelection(kMaskMove, b))
-        return false;
-    doc_.updateAfterMaskCmd(4);
-    return true;
+    return sendSelection(kMaskMove, b);
 }
 
 bool SelectionSenders::cmdOffsetSelection(std::int32_t mask, Point offset) {
@@ -131,44 +112,29 @@ bool SelectionSenders::cmdOffsetSelection(std::int32_t mask, Point offset) {
     const auto b =
         SelectionOffsetBody{head(doc_.manager().activeLayer(), mask, kMaskReplace), offset}
             .encode();
-    if (!sendSelection(kSelectOffset, b))
-        return false;
-    maskRefresh(mask);
-    return true;
+    return sendSelection(kSelectOffset, b);
 }
 
 bool SelectionSenders::cmdRenameMask(std::int32_t mask, const std::string &name) {
     const auto b = MaskRenameBody{u16(mask)}.encode();
     CmdParam p = param(kGroupSelection, kMaskRename, b.data(), static_cast<std::int32_t>(b.size()));
     p.name = name.c_str();
-    if (!doc_.sendCommand(p, Stamp::Full))
-        return false;
-    maskRefresh(mask);
-    return true;
+    return doc_.sendCommand(p, Stamp::Full);
 }
 
 bool SelectionSenders::cmdSelectFromLuminance(std::int32_t layer) {
     const auto b = SelectionBody{head(layer, 0, kMaskReplace)}.encode();
-    if (!sendSelection(kSelectFromLuminance, b))
-        return false;
-    doc_.updateAfterSelectionCmd(0, kSelectFromLuminance);
-    return true;
+    return sendSelection(kSelectFromLuminance, b);
 }
 
 bool SelectionSenders::cmdSelectFromOpacity(std::int32_t layer, std::uint8_t mode) {
     const auto b = SelectionBody{head(layer, 0, mode)}.encode();
-    if (!sendSelection(kSelectFromOpacity, b))
-        return false;
-    doc_.updateAfterSelectionCmd(0, kSelectFromOpacity);
-    return true;
+    return sendSelection(kSelectFromOpacity, b);
 }
 
 bool SelectionSenders::cmdSelectFromTransparency(std::int32_t layer) {
     const auto b = SelectionBody{head(layer, 0, kMaskReplace, 1)}.encode();
-    if (!sendSelection(kSelectFromTransparency, b))
-        return false;
-    doc_.updateAfterSelectionCmd(0, kSelectFromTransparency);
-    return true;
+    return sendSelection(kSelectFromTransparency, b);
 }
 
 bool SelectionSenders::cmdGrowSelection(std::int32_t mask, std::int32_t amount, bool grow,
@@ -179,19 +145,13 @@ bool SelectionSenders::cmdGrowSelection(std::int32_t mask, std::int32_t amount, 
         MaskPairBody{head(doc_.manager().activeLayer(), mask, kMaskReplace), u16(secondAmount),
                      u16(amount), static_cast<std::uint8_t>(grow ? 1 : 0)}
             .encode();
-    if (!sendSelection(kSelectGrow, b))
-        return false;
-    maskRefresh(mask);
-    return true;
+    return sendSelection(kSelectGrow, b);
 }
 
 bool SelectionSenders::cmdSelectShape(std::int32_t layer, std::int32_t mask, std::uint8_t mode,
                                       std::uint8_t flag, Point first, Point second) {
     const auto b = SelectionShapeBody{head(layer, mask, mode, flag), first, second}.encode();
-    if (!sendSelection(kSelectEllipse, b))
-        return false;
-    doc_.updateAfterSelectionCmd(mask, kSelectEllipse);
-    return true;
+    return sendSelection(kSelectEllipse, b);
 }
 
 bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std::int32_t mask,
@@ -205,10 +165,7 @@ bool SelectionSenders::cmdSelectArea(std::uint8_t code, std::int32_t layer, std:
             settings.first,          settings.second,
             settings.third,          point}
             .encode();
-    if (!sendSelection(code, b))
-        return false;
-    maskRefresh(mask);
-    return true;
+    return sendSelection(code, b);
 }
 
 bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
@@ -221,10 +178,7 @@ bool SelectionSenders::cmdClearMaskOutsidePaper(std::int32_t mask) {
     if (rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= paper.w && rect.y + rect.h <= paper.h)
         return false;
     const auto b = SelectionBody{head(m.activeLayer(), mask, kMaskReplace)}.encode();
-    if (!sendSelection(kSelectCropToPaper, b))
-        return false;
-    doc_.updateAfterSelectionCmd(mask, kSelectCropToPaper);
-    return true;
+    return sendSelection(kSelectCropToPaper, b);
 }
 
 bool SelectionSenders::cmdSelectionCommand(std::uint8_t code, const std::uint8_t *body,
@@ -253,11 +207,8 @@ bool SelectionSenders::cmdFillCommand(std::uint8_t code, const std::uint8_t *bod
 
 bool SelectionSenders::sendFill(std::uint8_t code, std::span<const std::uint8_t> body,
                                 const std::uint8_t *extra, std::int32_t extraLength) {
-    if (!cmdFillCommand(code, body.data(), static_cast<std::int32_t>(body.size()), extra,
-                        extraLength))
-        return false;
-    doc_.updateAfterFillCmd(code);
-    return true;
+    return cmdFillCommand(code, body.data(), static_cast<std::int32_t>(body.size()), extra,
+                          extraLength);
 }
 
 bool SelectionSenders::cmdFillPolygon(std::int32_t layer, std::int32_t mask,
@@ -346,10 +297,7 @@ bool SelectionSenders::cmdFilterWithParams(std::uint8_t code, std::int32_t layer
     if (need <= kOneFilterValue || static_cast<std::int32_t>(params.size()) != need)
         return false;
     const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(need));
-    if (!cmdFilter(code, body.data(), params.data(), need))
-        return false;
-    doc_.updateAfterFilterCmd(code);
-    return true;
+    return cmdFilter(code, body.data(), params.data(), need);
 }
 
 bool SelectionSenders::cmdFilterValue(std::uint8_t code, std::int32_t layer, std::int32_t mask,
@@ -358,19 +306,13 @@ bool SelectionSenders::cmdFilterValue(std::uint8_t code, std::int32_t layer, std
         return false;
     const std::vector<std::uint8_t> extra = FilterValuesExtra{{value}}.encode();
     const auto body = filterBody(layer, mask, rect, static_cast<std::uint32_t>(extra.size()));
-    if (!cmdFilter(code, body.data(), extra.data(), static_cast<std::int32_t>(extra.size())))
-        return false;
-    doc_.updateAfterFilterCmd(code);
-    return true;
+    return cmdFilter(code, body.data(), extra.data(), static_cast<std::int32_t>(extra.size()));
 }
 
 bool SelectionSenders::cmdFilterSimple(std::uint8_t code, std::int32_t layer, std::int32_t mask,
                                        std::optional<Box> rect) {
     const auto body = filterBody(layer, mask, rect, 0);
-    if (!cmdFilter(code, body.data(), nullptr, 0))
-        return false;
-    doc_.updateAfterFilterCmd(code);
-    return true;
+    return cmdFilter(code, body.data(), nullptr, 0);
 }
 
 } // namespace morvane

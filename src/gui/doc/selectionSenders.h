@@ -90,7 +90,7 @@ public:
                        Point point, const AreaToolSettings &settings);
     // Deletes the part of a mask beyond the paper; refused when the mask lies inside it.
     bool cmdClearMaskOutsidePaper(std::int32_t mask);
-    // Another party's body and extra data, unchanged, with no refresh.
+    // Another party's body and extra data, unchanged.
     bool cmdSelectionCommand(std::uint8_t code, const std::uint8_t *body, std::int32_t bodyLength,
                              const std::uint8_t *extra, std::int32_t extraLength);
 
@@ -139,7 +139,6 @@ private:
     std::int32_t resolveMask(std::int32_t mask);
     bool selectionOp(std::uint8_t code, std::int32_t mask);
     bool sendSelection(std::uint8_t code, std::span<const std::uint8_t> body);
-    void maskRefresh(std::int32_t mask);
     // The can-edit-now test with its refusal shown.
     bool editable(std::uint32_t flags);
     bool sendFill(std::uint8_t code, std::span<const std::uint8_t> body, const std::uint8_t *extra,

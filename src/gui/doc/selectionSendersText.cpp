@@ -66,16 +66,9 @@ bool SelectionSenders::cmdPutText(const TextImageRequest &request) {
     const auto b = body.encode();
     const auto length = static_cast<std::int32_t>(b.size());
     const auto extraLength = static_cast<std::int32_t>(rounded);
-    if (!request.asSelection) {
-        if (!cmdFillCommand(kFillText, b.data(), length, pixels.data(), extraLength))
-            return false;
-        doc_.updateAfterFillCmd(kFillText);
-        return true;
-    }
-    if (!cmdSelectionCommand(kSelectText, b.data(), length, pixels.data(), extraLength))
-        return false;
-    doc_.updateAfterSelectionCmd(request.mask, kSelectText);
-    return true;
+    if (!request.asSelection)
+        return cmdFillCommand(kFillText, b.data(), length, pixels.data(), extraLength);
+    return cmdSelectionCommand(kSelectText, b.data(), length, pixels.data(), extraLength);
 }
 
 } // namespace morvane

@@ -15,6 +15,7 @@
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/docClipSender_p.h"
 #include "gui/doc/docFrame.h"
+#include "gui/doc/docMenuCommands.h"
 #include "gui/doc/docView.h"
 #include "gui/doc/documentSender.h"
 #include "gui/fileio/clipFormats.h"
@@ -76,12 +77,21 @@ CZarelDoc::CZarelDoc(QObject *parent) : QObject(parent), strokeStatus_(&gStrokeS
     player_.setManager(&cmdMngr_.manager());
     player_.setDocument(this);
     stampConstruction();
+    commands_ = std::make_unique<DocumentMenuCommands>(*this);
 }
 
 CZarelDoc::~CZarelDoc() {
     // Views that outlive the document stop reaching it.
     for (const ViewFaces &view : views_)
         view.driven->forgetDocument();
+}
+
+bool CZarelDoc::runCommand(int id) {
+    return commands_->runCommand(id);
+}
+
+bool CZarelDoc::commandState(int id, CommandState &state) {
+    return commands_->commandState(id, state);
 }
 
 void CZarelDoc::stampConstruction() {
@@ -292,11 +302,6 @@ DocView *CZarelDoc::activeDocView() const {
 QWidget *CZarelDoc::activeViewWidget() const {
     DocView *active = activeDocView();
     return active != nullptr ? active->dialogParent() : nullptr;
-}
-
-void CZarelDoc::OnFileClose(int) {
-    if (CZarelView *view = getActiveView())
-        frame().closeFrameOf(view);
 }
 
 void CZarelDoc::SetTitle(const QString &title) {

@@ -35,8 +35,10 @@ namespace morvane {
 
 class AccessCheck;
 class BMP;
+struct ChangeReport;
 class CZarelView;
 class DocFrame;
+class DocumentMenuCommands;
 class DocView;
 class File;
 class Paper;
@@ -137,7 +139,10 @@ public:
     static constexpr std::int32_t kRefusedHidden = 54;
     static constexpr std::int32_t kRefusedFolder = 55;
 
-    // Refresh flags of updateViews.
+    // Refresh flags of updateViews and refreshViews: redraw the views at the next paint, or at
+    // once; choose their back buffers anew; draw the selection outline anew.
+    static constexpr std::uint32_t kRedraw = 0x1;
+    static constexpr std::uint32_t kPaintNow = 0x2;
     static constexpr std::uint32_t kOnlyActiveView = 0x10;
     static constexpr std::uint32_t kSkipActiveView = 0x20;
     static constexpr std::uint32_t kDisplayOnly = 0x100;
@@ -146,6 +151,11 @@ public:
     static constexpr std::uint32_t kDeferPreview = 0x800;
     static constexpr std::uint32_t kWithPreviewState = 0x1000;
     static constexpr std::uint32_t kFromPainting = 0x4000;
+    static constexpr std::uint32_t kChooseBuffers = 0x100000;
+    static constexpr std::uint32_t kRedrawOutline = 0x200000;
+    // After a mask changed.
+    static constexpr std::uint32_t kMaskRefresh =
+        kChooseBuffers | kRedrawOutline | kRedraw | kPaintNow;
 
     // The redraw interval of strokes, and of polylines drawn as one stroke.
     static constexpr std::uint32_t kStrokeRedrawMs = 33;
@@ -258,14 +268,13 @@ public:
 
     // --- can-edit-now test and refresh --------------------------------------------------------
     bool checkEditable(std::uint32_t flags, std::int32_t *code = nullptr) const;
-    bool updateAfterCmd(std::int32_t code);
-    void updateLayerViews(bool redraw);
-    bool updateAfterSelectionCmd(std::int32_t flag, std::int32_t code);
-    bool updateAfterPaperCmd(std::int32_t code);
-    bool updateAfterFillCmd(std::int32_t code);
-    bool updateAfterFilterCmd(std::int32_t code, std::int32_t a, std::int32_t b);
-    bool updateAfterPlayedCmd(std::uint16_t header, std::int32_t a, std::int32_t b);
-    void updatePaperViews(bool recompose);
+    // After a command or a replayed command that ran: what it changed, as the engine reports
+    // it, becomes unsaved and is shown.
+    void takeChange();
+    // What a change makes unsaved (undo and redo leave the unsaved state alone).
+    void markUnsaved(const ChangeReport &change);
+    // Brings the views, the guides and the tool windows up to what changed.
+    void showChange(const ChangeReport &change);
     bool updateViews(const Box &rect, std::uint32_t flags);
     std::int32_t notifyViews(const Box &rect, std::uint32_t flags);
     std::int32_t refreshViews(std::uint32_t flags);
@@ -278,7 +287,9 @@ public:
     // --- sending commands ---------------------------------------------------------------------
     // Stamps the live context with the locale and the frame's state (no wait cursor).
     void stampLocale();
-    // Sends one command with the live context; the command manager reports its failures.
+    // Runs one command with the live context and takes what it changed (takeChange); the
+    // command manager reports its failures.
+    bool send(const CmdParam &command);
     bool sendCommand(std::uint8_t group, std::uint8_t code, std::span<const std::uint8_t> body,
                      std::span<const std::uint8_t> extra = {});
     bool cmdGlobalBegin() override;
@@ -320,7 +331,6 @@ public:
     bool cmdWatercolorBleed(std::int32_t layer);
     bool strokeRedrawDue(std::uint32_t &time, Box &rect, bool final);
     bool flushStrokeRedraw(std::int32_t layer, bool final);
-    bool updateAfterStroke(std::int32_t layer);
     bool cmdStrokePolyline(std::int32_t layer, std::span<const Point> points);
     // Set when a stroke starts (prepareStrokeRedraw).
     std::int32_t strokeScale = 0x10000;
@@ -355,6 +365,8 @@ public:
     bool saveScriptCommand();
     // Asks, may save the script, and stops the recording.
     void stopRecordingCommand();
+    // The title from the file's name, with the playback's progress while a script plays.
+    void refreshTitle();
 
     // --- previews -------------------------------------------------------------------------------
     bool previewLayerAttr(std::int32_t layer, std::int32_t value, Box *rect);
@@ -367,8 +379,6 @@ public:
     // --- commands of the menus ------------------------------------------------------------------
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
-    static CommandTable<CZarelDoc> &commandTable();
-    void OnFileClose(int id);
 
 signals:
     void titleChanged(const QString &title);
@@ -390,27 +400,10 @@ private:
                     const StrokePoint &point);
     bool doUndoStep(bool undo);
     void afterPlayback(bool failed, std::uint8_t group, std::uint8_t code);
-    void refreshTitle();
+    // The end of a stroke or a bleed, whose steps the views showed as they came.
+    void showPaintedChange(const ChangeReport &change);
     void moveGuides(const float matrix[6]);
     void showStrokeProgress(std::uint16_t layer, bool force) override;
-
-    // Command handlers and rules.
-    void onUndoRedo(int id);
-    void undoRule(int id, CommandState &state);
-    void onReleaseUndo(int id);
-    void releaseUndoRule(int id, CommandState &state);
-    void onBleed(int id);
-    void bleedRule(int id, CommandState &state);
-    void onDebug(int id);
-    void disabledRule(int id, CommandState &state);
-    void onFileSave(int id);
-    void fileSaveRule(int id, CommandState &state);
-    void onFileSaveAs(int id);
-    void onPauseScript(int id);
-    void pauseRule(int id, CommandState &state);
-    void onStopRecording(int id);
-    void onSaveScript(int id);
-    void recordingRule(int id, CommandState &state);
 
     std::uint32_t modifiedBits_ = 0;
     CmdContext context_;
@@ -426,6 +419,8 @@ private:
     // The composite as the image savers read it.
     std::unique_ptr<BMPIF> compositeAdapter_;
     DocFileIO files_{*this};
+    // Last, over everything above: the command groups hold the document.
+    std::unique_ptr<DocumentMenuCommands> commands_;
 };
 
 } // namespace morvane

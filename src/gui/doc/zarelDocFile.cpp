@@ -32,19 +32,4 @@ bool CZarelDoc::savePsd(const std::string &path) {
     return savePsdDocument(*this, path);
 }
 
-void CZarelDoc::onFileSave(int) {
-    files_.DoSave(pathName_, true);
-}
-
-void CZarelDoc::fileSaveRule(int, CommandState &state) {
-    // A paper never saved goes to Save As, as the class library's save does with no path.
-    state.enabled =
-        !player_.playing &&
-        (pathName_.empty() || (DocFileIO::fileExists(pathName_) && getModifiedBits() != 0));
-}
-
-void CZarelDoc::onFileSaveAs(int) {
-    files_.DoSave({}, true);
-}
-
 } // namespace morvane

@@ -37,13 +37,8 @@ bool CZarelDoc::playScript() {
         return false;
     std::uint8_t header[2] = {};
     const std::int32_t result = player_.playCmd(header);
-    const std::uint8_t group = header[0];
-    if (result > 0 && result != CmdPlayer::kBusy && result != CmdPlayer::kPaused) {
-        if (group == kGroupStrokeEnd || group == kGroupBleed)
-            updateAfterStroke(player_.strokeLayer());
-        else if (group != kGroupStrokeBegin && group != kGroupStrokePoints)
-            updateAfterPlayedCmd(static_cast<std::uint16_t>(header[0] | header[1] << 8), 0, 0);
-    }
+    if (result > 0 && result != CmdPlayer::kBusy && result != CmdPlayer::kPaused)
+        takeChange();
     if (result > 0) {
         if (now() - titleTime_ >= kTitleRefreshMs) {
             titleTime_ = now();
@@ -116,30 +111,6 @@ void CZarelDoc::stopRecordingCommand() {
     default:
         break;
     }
-}
-
-void CZarelDoc::onPauseScript(int) {
-    if (player_.playing) {
-        player_.paused = !player_.paused;
-        refreshTitle();
-    }
-}
-
-void CZarelDoc::pauseRule(int, CommandState &state) {
-    state.enabled = player_.playing;
-    state.checked = player_.playing && player_.paused;
-}
-
-void CZarelDoc::onStopRecording(int) {
-    stopRecordingCommand();
-}
-
-void CZarelDoc::onSaveScript(int) {
-    saveScriptCommand();
-}
-
-void CZarelDoc::recordingRule(int, CommandState &state) {
-    state.enabled = cmdMngr_.isRecording() && !player_.playing;
 }
 
 } // namespace morvane

@@ -1,60 +1,19 @@
-// The can-edit-now test before a command and the refresh after it: what became unsaved, the
-// composite and reduced preview images, the views and the tool windows, by flag word.
-#include "core/cmd/layerCommands.h"
-#include "core/cmd/paperBodies.h"
-#include "core/cmd/selectionBodies.h"
+// The can-edit-now test before a command and the refresh after it: what the engine reports a
+// command, undo, redo or replayed command changed becomes unsaved, and the composite and
+// reduced preview images, the views, the guides and the tool windows that show it are
+// brought up to date.
+#include "core/cmd/changeReport.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/paper.h"
 #include "gui/base/toolModes.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
+#include "gui/doc/guideTransform_p.h"
 #include "gui/doc/zarelDoc.h"
 
 #include <algorithm>
 
 namespace morvane {
-
-namespace {
-
-// The layer codes whose refresh redraws only when the command changed something visible,
-// always redraws, or is left to the caller.
-enum class LayerRefresh { IfVisible, Always, Caller };
-
-LayerRefresh layerRefreshOf(std::int32_t code) {
-    switch (code) {
-    case kLayerMergeDown:
-    case kLayerMergeClipGroup:
-    case kLayerMergeAll:
-    case kLayerMaskIntoPlane:
-    case kLayerFromImage:
-    case kLayerSplitByMask:
-    case kLayerNewFromMask:
-    case kLayerSplitOrCopyByMask:
-    case kLayerRebuildPlanes:
-    case kLayerDropPlanes:
-    case kLayerFillPlane:
-    case kLayerInvertPlane:
-    case kLayerMerge:
-    case kLayerTexture:
-    case kLayerRemoveTexture:
-    case kLayerBakeTexture:
-        return LayerRefresh::Always;
-    // Codes with no command.
-    case 30:
-    case 31:
-    case 36:
-    case 37:
-    case 38:
-    case 43:
-    case 50:
-    case 51:
-        return LayerRefresh::Caller;
-    default:
-        return code >= 56 && code <= 63 ? LayerRefresh::Caller : LayerRefresh::IfVisible;
-    }
-}
-
-} // namespace
 
 bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     auto refuse = [code](std::int32_t c) {
@@ -86,118 +45,67 @@ bool CZarelDoc::checkEditable(std::uint32_t flags, std::int32_t *code) const {
     return info.attrs.visible ? true : refuse(kRefusedHidden);
 }
 
-bool CZarelDoc::updateAfterCmd(std::int32_t code) {
-    switch (layerRefreshOf(code)) {
-    case LayerRefresh::IfVisible:
-        updateLayerViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
-        return true;
-    case LayerRefresh::Always:
-        updateLayerViews(true);
-        return true;
-    case LayerRefresh::Caller:
-        break;
+void CZarelDoc::markUnsaved(const ChangeReport &change) {
+    using R = ChangeReport;
+    std::uint32_t bits = 0;
+    // The resolution shows nowhere but is saved with the paper, so a change of it alone is
+    // unsaved work too.
+    if (change.has(R::kLayerPixels | R::kLayerList | R::kLayerAttributes | R::kPaperColour |
+                   R::kPaperSize | R::kResolution))
+        bits |= kModifiedContent;
+    if (change.has(R::kMaskPixels))
+        bits |= change.mask == 0 ? kModifiedSelection : kModifiedMasks;
+    if (change.has(R::kMaskList))
+        bits |= kModifiedMasks;
+    if (bits != 0)
+        addModifiedBits(bits);
+}
+
+void CZarelDoc::showChange(const ChangeReport &change) {
+    using R = ChangeReport;
+    if (change.painted) {
+        showPaintedChange(change);
+        return;
     }
-    return false;
-}
-
-void CZarelDoc::updateLayerViews(bool redraw) {
-    addModifiedBits(kModifiedContent);
-    if (redraw) {
-        Box rect;
-        if (!cmdMngr_.paperIF().changedRect(rect) || rect.isEmpty())
-            rect = Box::fromSize(cmdMngr_.paperIF().paperSize());
-        updateViews(rect, kDeferPreview | 0x1);
-    }
-    frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
-    frame().refreshToolWindow(DocFrame::kLayerWnd, 0);
-}
-
-bool CZarelDoc::updateAfterSelectionCmd(std::int32_t flag, std::int32_t code) {
-    if (!isSelectionCode(code))
-        return false;
-    addModifiedBits(flag != 0 ? kModifiedMasks : kModifiedSelection);
-    refreshViews(0x300003);
-    frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
-    frame().clearStatusHint();
-    return true;
-}
-
-bool CZarelDoc::updateAfterPaperCmd(std::int32_t code) {
-    switch (code) {
-    case kPaperNew:
-    case kPaperFromBitmap:
-    case kPaperLoad:
-    case kPaperResolution:
-    case kPaperSessionBegin:
-    case kPaperRecordingEnd:
-        return true;
-    case kPaperCanvasSize:
-    case kPaperResample:
-    case kPaperTrim:
+    // The views: bound anew to a paper of another size, else redrawn where the picture
+    // changed (a small area at once, the whole paper at the next paint), and their selection
+    // outline drawn anew after a mask changed.
+    const bool masks = change.has(R::kMaskPixels | R::kMaskList);
+    if (change.has(R::kPaperSize)) {
         reattachViews();
-        updatePaperViews(false);
-        return true;
-    case kPaperColour:
-    case kPaperCropAll:
-    case kPaperColourToLayer:
-    case kPaperVisibility:
-    case kPaperReserved20:
-    case kPaperReserved21:
-    case kPaperLayerToSelection:
-    case kPaperSelectionToLayer:
-        updatePaperViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
-        return true;
-    default:
-        return false;
+    } else {
+        if (change.picture == R::Picture::Area)
+            updateViews(change.rect, kDeferPreview | kPaintNow);
+        else if (change.picture == R::Picture::Whole)
+            updateViews(Box::fromSize(cmdMngr_.paperIF().paperSize()), kDeferPreview | kRedraw);
+        if (masks)
+            refreshViews(kMaskRefresh);
     }
-}
-
-void CZarelDoc::updatePaperViews(bool recompose) {
-    addModifiedBits(kModifiedContent);
-    if (recompose) {
-        Paper *p = paper();
-        Box rect = Box::fromSize(cmdMngr_.paperIF().paperSize());
-        if (p != nullptr && p->composeRect(rect, nullptr)) {
-            p->updatePreview(rect, true);
-            notifyViews(rect, kDeferPreview);
-        }
+    if (change.move && !guides.empty())
+        moveGuides(guideMatrix(*change.move).data());
+    // A layer that came back or became current shows in the layer window.
+    if (change.has(R::kLayerList | R::kCurrentLayer))
+        cmdMngr_.paperIF().expandToLayer(cmdMngr_.paperIF().activeLayer());
+    DocFrame &f = frame();
+    if (change.has(R::kWholePaper)) {
+        for (int window : DocFrame::kDocumentWindows)
+            f.refreshToolWindow(window, 0);
+    } else {
+        if (change.picture != R::Picture::Unchanged)
+            f.refreshToolWindow(DocFrame::kPrevWnd, 0);
+        if (change.has(R::kLayerPixels | R::kLayerList | R::kCurrentLayer | R::kLayerAttributes))
+            f.refreshToolWindow(DocFrame::kLayerWnd, 0);
+        if (masks)
+            f.refreshToolWindow(DocFrame::kMaskWnd, 0);
     }
-    for (int window : {DocFrame::kPrevWnd, DocFrame::kLayerWnd, DocFrame::kMaskWnd,
-                       DocFrame::kPenWnd, DocFrame::kOptWnd})
-        frame().refreshToolWindow(window, 0);
+    if (masks)
+        f.clearStatusHint();
 }
 
-bool CZarelDoc::updateAfterFillCmd(std::int32_t code) {
-    (void)code;
-    updateLayerViews((*cmdMngr_.paperIF().updateFlags() & 1) == 0);
-    return true;
-}
-
-bool CZarelDoc::updateAfterFilterCmd(std::int32_t code, std::int32_t a, std::int32_t b) {
-    (void)code;
-    (void)a;
-    (void)b;
-    updateLayerViews(true);
-    return true;
-}
-
-bool CZarelDoc::updateAfterPlayedCmd(std::uint16_t header, std::int32_t a, std::int32_t b) {
-    const std::uint8_t group = headerGroup(header);
-    const std::uint8_t code = headerCode(header);
-    switch (group) {
-    case kGroupPaper:
-        return updateAfterPaperCmd(code);
-    case kGroupLayer:
-        return code <= 66 && updateAfterCmd(code);
-    case kGroupSelection:
-        return updateAfterSelectionCmd(0, code);
-    case kGroupFill:
-        return updateAfterFillCmd(code);
-    case kGroupFilter:
-        return updateAfterFilterCmd(code, a, b);
-    default:
-        return false;
-    }
+void CZarelDoc::takeChange() {
+    const ChangeReport &change = cmdMngr_.lastChange();
+    markUnsaved(change);
+    showChange(change);
 }
 
 bool CZarelDoc::updateViews(const Box &rect, std::uint32_t flags) {
@@ -242,7 +150,7 @@ std::int32_t CZarelDoc::refreshViews(std::uint32_t flags) {
         DocView *view = faces.driven;
         ++count;
         if ((flags & kDisplayOnly) == 0) {
-            if ((flags & 0x3) != 0)
+            if ((flags & (kRedraw | kPaintNow)) != 0)
                 view->redrawNow(true, false, false);
             else
                 view->invalidateView();
@@ -250,11 +158,11 @@ std::int32_t CZarelDoc::refreshViews(std::uint32_t flags) {
             frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
             frame().refreshToolWindow(DocFrame::kPenWnd, 0);
         }
-        if ((flags & 0x100000) != 0) {
+        if ((flags & kChooseBuffers) != 0) {
             view->chooseDoubleBuffer();
             view->invalidateView();
         }
-        if ((flags & 0x200000) != 0) {
+        if ((flags & kRedrawOutline) != 0) {
             frame().refreshToolWindow(DocFrame::kMaskWnd, 0);
             view->invalidateView();
         }

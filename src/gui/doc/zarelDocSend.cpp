@@ -1,6 +1,6 @@
 // The frame every sender shares (the live context stamped with the locale and the frame's
-// state, one command packet to the command manager, the refresh of what it changed) and the
-// senders of the paper commands.
+// state, one command packet to the command manager, the refresh of what it reports changed)
+// and the senders of the paper commands.
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
 #include "core/cmd/imageBody.h"
@@ -35,7 +35,14 @@ bool CZarelDoc::sendCommand(std::uint8_t group, std::uint8_t code,
     param.body = body.empty() ? nullptr : body.data();
     param.extraLength = static_cast<std::int32_t>(extra.size());
     param.extra = extra.empty() ? nullptr : extra.data();
-    return cmdMngr_.command(param, context_);
+    return send(param);
+}
+
+bool CZarelDoc::send(const CmdParam &command) {
+    if (!cmdMngr_.command(command, context_))
+        return false;
+    takeChange();
+    return true;
 }
 
 bool CZarelDoc::cmdGlobalBegin() {
@@ -96,57 +103,27 @@ void CZarelDoc::applyLoadedView(const DocViewState &state) {
 
 bool CZarelDoc::cmdPaperColor(std::uint32_t color) {
     stampLocale();
-    return sendCommand(kGroupPaper, kPaperColour, PaperColourBody{color}.encode()) &&
-           updateAfterPaperCmd(kPaperColour);
+    return sendCommand(kGroupPaper, kPaperColour, PaperColourBody{color}.encode());
 }
 
 bool CZarelDoc::cmdPaperDpi(std::int32_t dpi) {
     stampLocale();
     const PaperResolutionBody body{static_cast<std::uint16_t>(dpi)};
-    return sendCommand(kGroupPaper, kPaperResolution, body.encode()) &&
-           updateAfterPaperCmd(kPaperResolution);
+    return sendCommand(kGroupPaper, kPaperResolution, body.encode());
 }
 
 bool CZarelDoc::cmdPaperSize(std::int32_t anchor, Size size) {
     const WaitCursor wait;
     stampLocale();
-    const Size old = cmdMngr_.paperIF().paperSize();
     const PaperGeometryBody body{static_cast<std::uint16_t>(anchor), {}, size};
-    if (!sendCommand(kGroupPaper, kPaperCanvasSize, body.encode()))
-        return false;
-    updateAfterPaperCmd(kPaperCanvasSize);
-    if (!guides.empty()) {
-        const std::int32_t dx = size.w - old.w;
-        const std::int32_t dy = size.h - old.h;
-        float tx = 0;
-        float ty = 0;
-        if (anchor >= 0 && anchor <= 8) {
-            // Reading order: top-left, top, top-right, left, centre, ... bottom-right.
-            const std::int32_t column = anchor % 3;
-            const std::int32_t row = anchor / 3;
-            tx = static_cast<float>(column == 0 ? 0 : column == 1 ? dx / 2 : dx);
-            ty = static_cast<float>(row == 0 ? 0 : row == 1 ? dy / 2 : dy);
-        }
-        const float m[6] = {1, 0, tx, 0, 1, ty};
-        moveGuides(m);
-    }
-    return true;
+    return sendCommand(kGroupPaper, kPaperCanvasSize, body.encode());
 }
 
 bool CZarelDoc::cmdPaperResample(Size size) {
     const WaitCursor wait;
     stampLocale();
-    const Size old = cmdMngr_.paperIF().paperSize();
     const PaperGeometryBody body{0, {}, size};
-    if (!sendCommand(kGroupPaper, kPaperResample, body.encode()))
-        return false;
-    updateAfterPaperCmd(kPaperResample);
-    if (!guides.empty() && old.w > 0 && old.h > 0) {
-        const float m[6] = {static_cast<float>(size.w) / static_cast<float>(old.w), 0, 0, 0,
-                            static_cast<float>(size.h) / static_cast<float>(old.h), 0};
-        moveGuides(m);
-    }
-    return true;
+    return sendCommand(kGroupPaper, kPaperResample, body.encode());
 }
 
 bool CZarelDoc::cmdPaperTrim(const Box &rect, bool fromMarginDialog) {
@@ -154,14 +131,7 @@ bool CZarelDoc::cmdPaperTrim(const Box &rect, bool fromMarginDialog) {
     stampLocale();
     const PaperGeometryBody body{
         static_cast<std::uint16_t>(fromMarginDialog ? 1 : 0), {-rect.x, -rect.y}, {rect.w, rect.h}};
-    if (!sendCommand(kGroupPaper, kPaperTrim, body.encode()))
-        return false;
-    updateAfterPaperCmd(kPaperTrim);
-    if (!guides.empty()) {
-        const float m[6] = {1, 0, static_cast<float>(-rect.x), 0, 1, static_cast<float>(-rect.y)};
-        moveGuides(m);
-    }
-    return true;
+    return sendCommand(kGroupPaper, kPaperTrim, body.encode());
 }
 
 void CZarelDoc::moveGuides(const float matrix[6]) {
@@ -172,14 +142,12 @@ void CZarelDoc::moveGuides(const float matrix[6]) {
 bool CZarelDoc::cmdClearOutsidePaper() {
     stampLocale();
     const CropAllBody body{static_cast<std::int16_t>(cmdMngr_.paperIF().activeLayer())};
-    return sendCommand(kGroupPaper, kPaperCropAll, body.encode()) &&
-           updateAfterPaperCmd(kPaperCropAll);
+    return sendCommand(kGroupPaper, kPaperCropAll, body.encode());
 }
 
 bool CZarelDoc::cmdPaperColorToLayer() {
     stampLocale();
-    return sendCommand(kGroupPaper, kPaperColourToLayer, ColourToLayerBody{}.encode()) &&
-           updateAfterPaperCmd(kPaperColourToLayer);
+    return sendCommand(kGroupPaper, kPaperColourToLayer, ColourToLayerBody{}.encode());
 }
 
 bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
@@ -190,8 +158,7 @@ bool CZarelDoc::cmdSetLayerVisibility(std::uint16_t row, std::uint16_t value,
     std::copy(visible.begin(), visible.end(), flags.begin());
     const VisibilityBody body{row, value, static_cast<std::uint16_t>(visible.size()),
                               static_cast<std::uint16_t>(padded)};
-    return sendCommand(kGroupPaper, kPaperVisibility, body.encode(), flags) &&
-           updateAfterPaperCmd(kPaperVisibility);
+    return sendCommand(kGroupPaper, kPaperVisibility, body.encode(), flags);
 }
 
 bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
@@ -208,8 +175,7 @@ bool CZarelDoc::cmdSingleColorToSelection(std::uint16_t combineMode) {
     }
     stampLocale();
     const LayerToSelectionBody body{combineMode, static_cast<std::int16_t>(layer), 0};
-    return sendCommand(kGroupPaper, kPaperLayerToSelection, body.encode()) &&
-           updateAfterPaperCmd(kPaperLayerToSelection);
+    return sendCommand(kGroupPaper, kPaperLayerToSelection, body.encode());
 }
 
 bool CZarelDoc::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t opacity,
@@ -222,8 +188,7 @@ bool CZarelDoc::cmdSelectionToSingleColor(std::uint8_t blendMode, std::uint8_t o
     stampLocale();
     const SelectionToLayerBody body{static_cast<std::int16_t>(cmdMngr_.paperIF().activeLayer()), 0,
                                     blendMode, opacity, color};
-    return sendCommand(kGroupPaper, kPaperSelectionToLayer, body.encode()) &&
-           updateAfterPaperCmd(kPaperSelectionToLayer);
+    return sendCommand(kGroupPaper, kPaperSelectionToLayer, body.encode());
 }
 
 void CZarelDoc::OnUpdateFileRevert(int, CommandState &state) {

@@ -4,6 +4,7 @@
 #include "core/base/appException.h"
 #include "core/blend/blendModeTable.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/paperIF.h"
 #include "core/cmd/strokeBodies.h"
 #include "core/cmd/strokeCommands.h"
@@ -195,17 +196,12 @@ void CZarelDoc::clearPreview() {
     preview.reset();
 }
 
-bool CZarelDoc::updateAfterStroke(std::int32_t layer) {
-    Box whole;
-    if (!strokeStatus_->strokeRect(paperIF(), whole) || whole.isEmpty())
-        return false;
-    flushStrokeRedraw(layer, true);
-    updateViews(whole, kStrokeEndFlags);
+void CZarelDoc::showPaintedChange(const ChangeReport &change) {
+    flushStrokeRedraw(change.layer, true);
+    updateViews(change.rect, kStrokeEndFlags);
     frame().refreshToolWindow(DocFrame::kPrevWnd, 1);
     frame().refreshToolWindow(DocFrame::kLayerWnd, 1);
-    addModifiedBits(kModifiedContent);
     strokePending = Box{};
-    return true;
 }
 
 bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
@@ -219,7 +215,6 @@ bool CZarelDoc::cmdStrokeEnd(std::int32_t layer, const StrokePoint &point) {
         strokePending = Box{};
         return false;
     }
-    updateAfterStroke(layer);
     return true;
 }
 
@@ -231,10 +226,7 @@ bool CZarelDoc::cmdWatercolorBleed(std::int32_t layer) {
     }
     const WaitCursor wait;
     const StrokeBeginBody body = settingBody(layer, frame().strokeSetting());
-    if (!sendStroke(kGroupBleed, StrokeCommands::kBleedCode, body.encode(), StrokePoint{0, 0, 0}))
-        return false;
-    updateAfterStroke(layer);
-    return true;
+    return sendStroke(kGroupBleed, StrokeCommands::kBleedCode, body.encode(), StrokePoint{0, 0, 0});
 }
 
 bool CZarelDoc::cmdStrokePolyline(std::int32_t layer, std::span<const Point> points) {

@@ -161,6 +161,12 @@ bool fitTrackerToPaper(CZarelView &view);
 bool setTrackerFromOptions(CZarelView &view, const Box &rect);
 bool cropToTracker(CZarelView &view);
 bool endRectTracker(CZarelView &view, bool runEnd);
+// The view's tracker frame and any grab of it go, the view repaints at once and the options
+// window shows its page's rows again.
+void hideTrackerFrame(CZarelView &view);
+// The tool the tracker replaced becomes current again, after the current tool's end at the
+// cursor when runEnd; false when the view keeps none.
+bool giveBackTrackedTool(CZarelView &view, bool runEnd);
 bool trackerPress(CZarelView &view, Point point);
 bool trackerDrag(CZarelView &view, Point point);
 bool trackerRelease(CZarelView &view, const Point *point);

@@ -155,10 +155,15 @@ bool cropToTracker(CZarelView &view) {
 }
 
 bool endRectTracker(CZarelView &view, bool runEnd) {
-    LayerToolState &s = LayerToolState::of(view);
     const std::int32_t sub = subOf(view);
     if (sub != LayerSub::kRectTracker && sub != LayerSub::kTransform)
         return false;
+    hideTrackerFrame(view);
+    return giveBackTrackedTool(view, runEnd);
+}
+
+void hideTrackerFrame(CZarelView &view) {
+    LayerToolState &s = LayerToolState::of(view);
     view.inputFlags &= ~CZarelView::kFrameDrag;
     view.inputFlags |= CZarelView::kCursorPending;
     s.frameShown = false;
@@ -166,6 +171,10 @@ bool endRectTracker(CZarelView &view, bool runEnd) {
     repaint(view);
     if (ToolOptionRows *rows = optionRows())
         rows->showPageRows();
+}
+
+bool giveBackTrackedTool(CZarelView &view, bool runEnd) {
+    LayerToolState &s = LayerToolState::of(view);
     const ToolPair saved = s.trackerSaved;
     if (saved.mode < 0 || saved.mode >= kModeCount)
         return false;

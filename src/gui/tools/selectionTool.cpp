@@ -10,6 +10,7 @@
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "platform/virtualKeys.h"
 
 #include <vector>
@@ -38,7 +39,7 @@ OutlineKind kindOf(std::int32_t sub) {
 bool selectConstrainKey(CZarelView &view) {
     if (paperHasSelection(view))
         return false;
-    return hookedFromBrush(view) ? ctrlDown() : shiftDown();
+    return view.temporaryTool().hookedFromBrush() ? ctrlDown() : shiftDown();
 }
 
 std::uint8_t hardEdge(bool rectangle) {
@@ -73,11 +74,8 @@ bool commitSelectBox(CZarelView &view, Point a, Point p, bool ellipse) {
     const SelectionParams head{static_cast<std::uint16_t>(layer), static_cast<std::uint16_t>(mask),
                                mode, hardEdge(true)};
     const auto b = SelectionShapeBody{head, first, second}.encode();
-    if (!senders.cmdSelectionCommand(kSelectBox, b.data(), static_cast<std::int32_t>(b.size()),
-                                     nullptr, 0))
-        return false;
-    doc->updateAfterSelectionCmd(mask, kSelectBox);
-    return true;
+    return senders.cmdSelectionCommand(kSelectBox, b.data(), static_cast<std::int32_t>(b.size()),
+                                       nullptr, 0);
 }
 
 bool commitSelectPolygon(CZarelView &view, Point end) {
@@ -95,11 +93,9 @@ bool commitSelectPolygon(CZarelView &view, Point end) {
     const auto b = SelectionPolygonBody{head, static_cast<std::uint32_t>(points.size())}.encode();
     const std::vector<std::uint8_t> extra = PolygonPointsExtra{points}.encode();
     SelectionSenders senders(*doc);
-    if (!senders.cmdSelectionCommand(kSelectPolygon, b.data(), static_cast<std::int32_t>(b.size()),
-                                     extra.data(), static_cast<std::int32_t>(extra.size())))
-        return false;
-    doc->updateAfterSelectionCmd(mask, kSelectPolygon);
-    return true;
+    return senders.cmdSelectionCommand(kSelectPolygon, b.data(),
+                                       static_cast<std::int32_t>(b.size()), extra.data(),
+                                       static_cast<std::int32_t>(extra.size()));
 }
 
 bool selectPress(CZarelView &view, const ViewMouse &mouse) {

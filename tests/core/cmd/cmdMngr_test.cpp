@@ -33,7 +33,7 @@ struct FakeRecord : UndoRecord {
         op_ = 1;
         return true;
     }
-    bool apply(UndoResult &, std::int32_t) override {
+    bool apply(std::int32_t) override {
         flipState();
         return true;
     }

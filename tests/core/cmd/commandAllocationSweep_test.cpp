@@ -223,7 +223,7 @@ public:
     bool capture(UndoInfo &) override { return false; }
 
 protected:
-    bool apply(UndoResult &, std::int32_t) override { return false; }
+    bool apply(std::int32_t) override { return false; }
 };
 
 std::unique_ptr<UndoRecord> refusingRecord(const UndoRecordSetup &setup) {

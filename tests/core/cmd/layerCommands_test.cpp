@@ -447,12 +447,13 @@ TEST_F(LayerCommandsTest, DeletingTheOnlyLayerOrMergingOneLayerFails) {
 TEST_F(LayerCommandsTest, AHiddenLayerReportsTheTokenRectangle) {
     layers().at(1)->attrs().visible = 0;
     ASSERT_EQ(send(1, shortBody(1)), 2);
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    EXPECT_TRUE(mgr.lastChange().picture == ChangeReport::Picture::Unchanged);
     Box changed;
     mgr.changedRect(changed);
     EXPECT_EQ(changed, (Box{0, 0, 8, 8}));
     ASSERT_EQ(send(1, shortBody(1)), 2);
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u) << "the blue band showed";
+    EXPECT_FALSE(mgr.lastChange().picture == ChangeReport::Picture::Unchanged)
+        << "the blue band showed";
 }
 
 TEST_F(LayerCommandsTest, NewLayerNameTravelsPaddedAndUndoes) {
@@ -462,7 +463,8 @@ TEST_F(LayerCommandsTest, NewLayerNameTravelsPaddedAndUndoes) {
     ASSERT_EQ(layers().count(), 4);
     EXPECT_EQ(layers().at(3)->name(), "abc");
     EXPECT_EQ(mgr.paper().currentLayer(), 3);
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u) << "opacity 0 shows nothing";
+    EXPECT_TRUE(mgr.lastChange().picture == ChangeReport::Picture::Unchanged)
+        << "opacity 0 shows nothing";
     // The recording ends with the header, the 54-byte body whose name slot holds 4, then
     // "abc\0".
     std::vector<std::uint8_t> packet(2 + 54 + 4);
@@ -479,7 +481,7 @@ TEST_F(LayerCommandsTest, NewLayerNameTravelsPaddedAndUndoes) {
     EXPECT_EQ(snapshot(mgr.paper()), before);
     EXPECT_EQ(result.kind, 2);
     EXPECT_EQ(result.op, kLayerOpNew);
-    EXPECT_TRUE(result.flags & kUndoLayerList);
+    EXPECT_TRUE(result.change.has(ChangeReport::kLayerList));
     EXPECT_EQ(mgr.writePosition(), start) << "the recording ends where the command began";
 }
 
@@ -488,10 +490,11 @@ TEST_F(LayerCommandsTest, AttributeChangesSetThePictureBitAndUndo) {
     const PaperSnap before = snapshot(mgr.paper());
     ASSERT_EQ(send(8, attributesBody(1, attrs), "renamed"), 2);
     EXPECT_EQ(layers().at(1)->name(), "renamed");
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u) << "only the name changed";
+    EXPECT_TRUE(mgr.lastChange().picture == ChangeReport::Picture::Unchanged)
+        << "only the name changed";
     attrs.opacity = 17;
     ASSERT_EQ(send(8, attributesBody(1, attrs)), 2);
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u);
+    EXPECT_FALSE(mgr.lastChange().picture == ChangeReport::Picture::Unchanged);
     EXPECT_EQ(layers().at(1)->attrs().opacity, 17);
     EXPECT_EQ(layers().at(1)->name(), "renamed") << "no name keeps the name";
     UndoResult result;
@@ -544,7 +547,7 @@ TEST_F(LayerCommandsTest, MergeAllUndoesIntoTheFormerLayers) {
     UndoResult result;
     ASSERT_TRUE(mgr.undo(result));
     EXPECT_EQ(snapshot(mgr.paper()), before);
-    EXPECT_TRUE(result.flags & kUndoWholePaper);
+    EXPECT_EQ(result.change.picture, ChangeReport::Picture::Whole);
     ASSERT_TRUE(mgr.redo(result));
     EXPECT_EQ(snapshot(mgr.paper()), after);
 }

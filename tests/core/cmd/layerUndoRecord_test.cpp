@@ -137,8 +137,8 @@ TEST_F(LayerUndoRecordTest, ASwapBeyondTheListFailsWithoutChange) {
     EXPECT_EQ(history.peekUndo()->state(), 0);
     ASSERT_EQ(paper.layers().insertAt(1, std::move(gone)), 1);
     ASSERT_TRUE(history.undo(result));
-    EXPECT_EQ(result.flags & (kUndoRect | kUndoLayerList), kUndoRect | kUndoLayerList);
-    EXPECT_EQ(result.rect, (Box{0, 0, 32, 32}));
+    EXPECT_EQ(result.change.picture, ChangeReport::Picture::Area);
+    EXPECT_EQ(result.change.rect, (Box{0, 0, 32, 32}));
 }
 
 TEST_F(LayerUndoRecordTest, UndoClampsTheCurrentLayerToTheList) {
@@ -183,12 +183,14 @@ TEST_F(LayerUndoRecordTest, ALayerChangeAndTheMaskBesideItGoBackAndForthTogether
     ASSERT_TRUE(history.undo(result));
     EXPECT_EQ(paper.layers().at(1), layerBefore);
     EXPECT_EQ(paper.masks().at(1), maskBefore);
-    EXPECT_EQ(result.flags & (kUndoLayerList | kUndoMaskList), kUndoLayerList | kUndoMaskList);
+    EXPECT_TRUE(result.change.has(ChangeReport::kLayerPixels));
+    EXPECT_TRUE(result.change.has(ChangeReport::kMaskPixels));
+    EXPECT_EQ(result.change.mask, 1);
     result = {};
     ASSERT_TRUE(history.redo(result));
     EXPECT_EQ(paper.layers().at(1), layerAfter);
     EXPECT_EQ(paper.masks().at(1), maskAfter);
-    EXPECT_EQ(result.rect, (Box{0, 0, 16, 16}));
+    EXPECT_EQ(result.change.rect, (Box{0, 0, 16, 16}));
 }
 
 } // namespace

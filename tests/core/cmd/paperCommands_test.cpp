@@ -176,13 +176,12 @@ TEST_F(PaperCommandTest, SizeAnchorPlacesTheOldPaperAndUndoBringsBackTheSameLaye
         std::uint32_t v = 0;
         ASSERT_TRUE(mgr.paper().layers().at(1)->getPixel({10 + c.dx, 8}, v));
         EXPECT_EQ(v, 0xFFE02010u);
-        const auto *record = static_cast<const PaperUndoRecord *>(mgr.undoStack().peekUndo());
-        double m[6] = {};
-        ASSERT_TRUE(record->getTransform(1, m));
-        EXPECT_EQ(m[2], c.dx);
+        const PaperMove move{{48, 40}, {48 + c.dw, 40}, {c.dx, 0}, false};
+        EXPECT_EQ(mgr.lastChange().move, move);
         UndoResult result;
         ASSERT_TRUE(mgr.undo(result));
-        EXPECT_TRUE(result.flags & kUndoReplaced);
+        EXPECT_TRUE(result.change.has(ChangeReport::kPaperSize));
+        EXPECT_EQ(result.change.move, move.reversed());
         EXPECT_EQ(mgr.paper().size(), (Size{48, 40}));
         EXPECT_EQ(mgr.paper().layers().at(1), before);
     }
@@ -220,7 +219,7 @@ TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays
     EXPECT_EQ(paper.layers().at(0)->name(), "背景色");
     EXPECT_EQ(paper.currentLayer(), 2);
     EXPECT_EQ(paper.paperColor(), 0x00FFFFFFu);
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    EXPECT_EQ(mgr.lastChange().picture, ChangeReport::Picture::Unchanged);
     std::uint32_t v = 0;
     ASSERT_TRUE(paper.layers().at(0)->getPixel({3, 3}, v));
     EXPECT_EQ(v & 0xFFFFFF, 0x336699u);
@@ -229,7 +228,7 @@ TEST_F(PaperCommandTest, BackgroundLayerGoesUnderTheStackAndTheCurrentLayerStays
     EXPECT_EQ(paper.layers().count(), 3);
     EXPECT_EQ(paper.paperColor(), 0x00336699u);
     EXPECT_EQ(paper.currentLayer(), 1);
-    EXPECT_FALSE(result.flags & (kUndoRect | kUndoWholePaper));
+    EXPECT_EQ(result.change.picture, ChangeReport::Picture::Unchanged);
 }
 
 // Whatever the bottom row is, the colour layer goes under the whole stack and the picture stays
@@ -295,10 +294,10 @@ TEST_F(PaperCommandTest, ColourAndResolutionValuesAreStoredAsSentAndUndoneEvenWh
     // The same colour again (another fourth byte): the picture stays, the record still undoes.
     const std::uint32_t colour = mgr.paper().paperColor();
     ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, colour & 0xFFFFFF)));
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 1u);
+    EXPECT_EQ(mgr.lastChange().picture, ChangeReport::Picture::Unchanged);
     ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, colour & 0xFFFFFF)));
     ASSERT_TRUE(run(Packet(kGroupPaper, 6, 14).u32(2, 0x123456)));
-    EXPECT_EQ(*mgr.updateFlags() & 1u, 0u);
+    EXPECT_EQ(mgr.lastChange().picture, ChangeReport::Picture::Whole);
     UndoResult result;
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(mgr.undo(result)) << i;
@@ -342,8 +341,8 @@ TEST_F(PaperCommandTest, FillUndoesToTheSavedPixelsAndRedoesToTheFilledOnes) {
     UndoResult result;
     ASSERT_TRUE(mgr.undo(result));
     EXPECT_TRUE(PaperSnapshot::of(mgr.paper()) == before);
-    EXPECT_TRUE(result.flags & kUndoPixels);
-    EXPECT_EQ(result.rect, changed);
+    EXPECT_TRUE(result.change.has(ChangeReport::kLayerPixels));
+    EXPECT_EQ(result.change.rect, changed);
     ASSERT_TRUE(mgr.redo(result));
     EXPECT_TRUE(PaperSnapshot::of(mgr.paper()) == after);
 }

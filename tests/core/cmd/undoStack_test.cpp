@@ -17,6 +17,7 @@ struct ProbeRecord : UndoRecord {
     static inline bool refuseCapture = false;
     static inline bool throwOnUndo = false;
     static inline bool refuseUndo = false;
+    static inline std::int32_t lastDirection = -1;
 
     explicit ProbeRecord(const UndoRecordSetup &setup) : UndoRecord(kUndoKindPixel, setup) {
         ++alive;
@@ -28,12 +29,12 @@ struct ProbeRecord : UndoRecord {
         op_ = info.op;
         return true;
     }
-    bool apply(UndoResult &result, std::int32_t direction) override {
+    bool apply(std::int32_t direction) override {
         if (throwOnUndo)
             throw std::runtime_error("probe");
         if (refuseUndo)
             return false;
-        result.flags = direction == kRedo ? 2u : 1u;
+        lastDirection = direction;
         flipState();
         return true;
     }
@@ -89,7 +90,7 @@ TEST_F(UndoStackTest, UndoAndRedoMoveTheRecordBetweenTheLists) {
     push();
     UndoResult result;
     ASSERT_TRUE(stack.undo(result));
-    EXPECT_EQ(result.flags, 1u);
+    EXPECT_EQ(ProbeRecord::lastDirection, UndoRecord::kUndo);
     EXPECT_EQ(result.record, stack.peek(1));
     EXPECT_EQ(stack.peek(1)->serial(), 2) << "peek(1) is the record redo would use";
     EXPECT_EQ(stack.peek(0)->serial(), 1);
@@ -98,7 +99,7 @@ TEST_F(UndoStackTest, UndoAndRedoMoveTheRecordBetweenTheLists) {
 
     UndoResult again;
     ASSERT_TRUE(stack.redo(again));
-    EXPECT_EQ(again.flags, 2u);
+    EXPECT_EQ(ProbeRecord::lastDirection, UndoRecord::kRedo);
     EXPECT_EQ(stack.peekUndo()->serial(), 2);
     EXPECT_EQ(stack.peek(-1)->serial(), 1);
     EXPECT_TRUE(stack.redoList().empty());

@@ -69,7 +69,7 @@ TEST_F(DocMenuTest, LayerMenuCommandsRunThroughTheDocument) {
     EXPECT_EQ(headerCode(m.lastCommandHeader()), 13);
     setLayerDialogs(nullptr);
 
-    EXPECT_FALSE(documentMenuCommands().run(*doc, 1)) << "not a menu command";
+    EXPECT_FALSE(doc->runCommand(1)) << "not a menu command";
 }
 
 // A layer copied to the clipboard comes back as a new layer above the active one; the cut

@@ -50,35 +50,36 @@ TEST_F(LayerSendersTest, BodiesAreAcceptedAndUndone) {
          [](LayerSenders &s) {
              return s.cmdOffsetLayer(1, {3, -2}, 0);
          },
-         4, "01 00 ff ff 03 00 00 00 fe ff ff ff 01 00 00 00 00 00 00 00", "layer 4"},
+         4, "01 00 ff ff 03 00 00 00 fe ff ff ff 01 00 00 00 00 00 00 00", "change pixels area"},
         {"scale",
          [](LayerSenders &s) {
              return s.cmdScaleLayer(1, {24, 20});
          },
-         12, "01 00 ff ff 18 00 00 00 14 00 00 00 30 00 00 00 28 00 00 00", "layer 12"},
+         12, "01 00 ff ff 18 00 00 00 14 00 00 00 30 00 00 00 28 00 00 00", "change pixels area"},
         {"rotate 45.5", [](LayerSenders &s) { return s.cmdRotateLayer(1, 455); }, 13,
-         "01 00 ff ff 00 00 36 42 00 00 00 00 00 00 00 00 00 00 00 00", "layer 13"},
+         "01 00 ff ff 00 00 36 42 00 00 00 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"quarter turn", [](LayerSenders &s) { return s.cmdRotateLayer90(1, 3); }, 35,
-         "01 00 ff ff 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 35"},
+         "01 00 ff ff 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"clear", [](LayerSenders &s) { return s.cmdClearLayer(1, 0xFF123456); }, 26,
-         "01 00 ff ff 56 34 12 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 26"},
+         "01 00 ff ff 56 34 12 00 00 00 00 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"single colour", [](LayerSenders &s) { return s.cmdSetSingleColor(2, 0xFF102030); }, 27,
-         "02 00 ff ff 30 20 10 ff 00 00 00 00 00 00 00 00 00 00 00 00", "layer 27"},
+         "02 00 ff ff 30 20 10 ff 00 00 00 00 00 00 00 00 00 00 00 00", "change attributes area"},
         {"all transparent", [](LayerSenders &s) { return s.cmdSetLayerAlphaAll(1, 0); }, 28,
-         "01 00 ff ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 28"},
+         "01 00 ff ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"copy down", [](LayerSenders &s) { return s.cmdMergeDown(1, 0, 1); }, 32,
-         "01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 32"},
+         "01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"to single colour",
          [](LayerSenders &s) { return s.cmdConvertLayerKind(1, 2, 0x00804020, 0); }, 33,
-         "01 00 ff ff 02 00 00 00 20 40 80 00 00 00 00 00 00 00 00 00", "layer 33"},
+         "01 00 ff ff 02 00 00 00 20 40 80 00 00 00 00 00 00 00 00 00", "change pixels area"},
         {"move to bottom", [](LayerSenders &s) { return s.cmdMoveLayer(2, 0, 0); }, 40,
-         "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "layer 40"},
+         "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+         "change list current whole"},
         {"duplicate", [](LayerSenders &s) { return s.cmdLayerIndexOp(3, 1, 2); }, 3, "01 00 02 00",
-         "layer 3"},
+         "change list current area"},
         {"delete", [](LayerSenders &s) { return s.cmdLayerIndexOp(1, 2, 0); }, 1, "02 00 00 00",
-         "layer 1"},
+         "change list area"},
         {"invert alpha", [](LayerSenders &s) { return s.cmdLayerIndexOp(29, 1, 0); }, 29,
-         "01 00 00 00", "layer 29"},
+         "01 00 00 00", "change pixels area"},
     };
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,7 +92,7 @@ TEST_F(LayerSendersTest, BodiesAreAcceptedAndUndone) {
         EXPECT_EQ(sent[0].code, c.code);
         EXPECT_EQ(sent[0].stamp, Stamp::Full);
         EXPECT_EQ(lastBody(), c.body);
-        EXPECT_TRUE(logHas(c.refresh));
+        EXPECT_EQ(log.back(), c.refresh);
         EXPECT_NE(PaperSnapshot::of(mgr.paper()), before);
         ASSERT_TRUE(undoLast());
         EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
@@ -110,7 +111,7 @@ TEST_F(LayerSendersTest, AttributesCarryTheNameBesideTheBody) {
     EXPECT_EQ(sent.back().name, "線画");
     EXPECT_EQ(mgr.paper().layers().at(1)->name(), "線画");
     EXPECT_EQ(mgr.paper().layers().at(1)->attrs().opacity, 100);
-    EXPECT_EQ(log.back(), "layerViews redraw");
+    EXPECT_EQ(log.back(), "change attributes area");
     ASSERT_TRUE(undoLast());
     EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
 }
@@ -206,7 +207,7 @@ TEST_F(LayerSendersTest, WholeLayerTranslationMovesThePixelsAndUndoes) {
     const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
     ASSERT_TRUE(senders.cmdTransformLayer(args));
     EXPECT_EQ(sent.back().code, 14);
-    EXPECT_EQ(log.back(), "layerViews redraw");
+    EXPECT_EQ(log.back(), "change pixels area");
     std::uint32_t pixel = 0;
     ASSERT_TRUE(mgr.layerPixel(1, {15, 11}, pixel));
     EXPECT_EQ(pixel >> 24, 0xFFu);

@@ -93,7 +93,7 @@ TEST_F(LayerToneTest, ScreenAndTextureTonesAreSetAndUndone) {
     EXPECT_EQ(sent[0].extra.size(), 28u);
     EXPECT_EQ(getU32(sent[0].body.data() + 28), 28u);
     ASSERT_TRUE(sent[0].result);
-    EXPECT_EQ(log.back(), "layerViews redraw");
+    EXPECT_EQ(log.back(), "change attributes area");
     bool checked = false;
     EXPECT_TRUE(enabled(LayerToneCommands::kSetTone, &checked));
     EXPECT_TRUE(checked);

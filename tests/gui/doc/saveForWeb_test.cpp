@@ -80,7 +80,7 @@ protected:
         DocFixture::TearDown();
     }
 
-    bool run() { return documentMenuCommands().run(*doc, SaveForWeb::kId); }
+    bool run() { return doc->runCommand(SaveForWeb::kId); }
 
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names;
@@ -149,10 +149,10 @@ TEST_F(SaveForWebTest, WritesTheCompositeAtTheChosenSizeAndType) {
 TEST_F(SaveForWebTest, RefusedWhileAScriptPlays) {
     web.savePath = dir.file("web.png");
     CommandState state;
-    ASSERT_TRUE(documentMenuCommands().state(*doc, SaveForWeb::kId, state));
+    ASSERT_TRUE(doc->commandState(SaveForWeb::kId, state));
     EXPECT_TRUE(state.enabled);
     doc->player().playing = true;
-    ASSERT_TRUE(documentMenuCommands().state(*doc, SaveForWeb::kId, state));
+    ASSERT_TRUE(doc->commandState(SaveForWeb::kId, state));
     EXPECT_FALSE(state.enabled);
     // A stale menu still reaches the handler, which asks nothing and writes nothing.
     ASSERT_TRUE(run());

@@ -88,7 +88,7 @@ TEST_F(PutTextTest, PaintedTextLandsUndoesAndReplaysBitForBit) {
     expected.push_back(0);
     EXPECT_EQ(sent[0].extra, expected);
     EXPECT_TRUE(logHas("edit 33"));
-    EXPECT_EQ(log.back(), "fill 16");
+    EXPECT_EQ(log.back(), "change pixels area");
 
     const PaperSnapshot painted = PaperSnapshot::of(mgr.paper());
     EXPECT_NE(painted, before);
@@ -123,7 +123,7 @@ TEST_F(PutTextTest, TextAsSelectionBecomesTheMaskAndUndoes) {
     EXPECT_EQ(sent[0].group, kGroupSelection);
     EXPECT_EQ(sent[0].code, 24);
     EXPECT_EQ(sent[0].body[38], 2);
-    EXPECT_EQ(log.back(), "selection " + std::to_string(mgr.currentMask()) + " 24");
+    EXPECT_EQ(log.back(), "change mask " + std::to_string(mgr.currentMask()));
     // The selection is the text's coverage, nothing else.
     const Mask &selection = *mgr.paper().masks().at(mgr.currentMask());
     std::uint32_t v = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cmd/changeReport.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "gui/doc/docSender.h"
 
@@ -35,6 +36,8 @@ protected:
             s.extra.assign(command.extra, command.extra + command.extraLength);
         s.result = mgr.command(command, live);
         sent.push_back(s);
+        if (s.result)
+            log.push_back(describe(mgr.lastChange()));
         return s.result;
     }
     std::int32_t checkEditable(std::uint32_t flags) override {
@@ -92,30 +95,6 @@ protected:
     }
     bool playing() override { return !base; }
     QWidget *dialogParent() override { return nullptr; }
-    void updateAfterCmd(std::uint8_t code) override {
-        log.push_back("layer " + std::to_string(code));
-    }
-    void updateLayerViews(bool redraw) override {
-        log.push_back(redraw ? "layerViews redraw" : "layerViews");
-    }
-    void updateAfterSelectionCmd(std::int32_t mask, std::uint8_t code) override {
-        log.push_back("selection " + std::to_string(mask) + " " + std::to_string(code));
-    }
-    void updateAfterMaskCmd(std::uint32_t bit) override {
-        log.push_back("mask " + std::to_string(bit));
-    }
-    bool updateAfterFillCmd(std::uint8_t code) override {
-        log.push_back("fill " + std::to_string(code));
-        return true;
-    }
-    bool updateAfterFilterCmd(std::uint8_t code) override {
-        log.push_back("filter " + std::to_string(code));
-        return true;
-    }
-    bool updateAfterPaperCmd(std::uint8_t code) override {
-        log.push_back("paper " + std::to_string(code));
-        return true;
-    }
     void refreshToolWindow(std::int32_t which) override {
         log.push_back("window " + std::to_string(which));
     }
@@ -132,6 +111,24 @@ protected:
     }
     void warn(const std::string &text) override { log.push_back("warn " + text); }
     void beep() override { log.push_back("beep"); }
+
+    // What the engine reports a command changed, as the document would take it: the parts
+    // changed, the mask, and where the picture changed.
+    static std::string describe(const ChangeReport &change) {
+        static const char *const names[] = {"pixels", "list",   "current", "attributes", "mask",
+                                            "masks",  "colour", "size",    "dpi",        "paper"};
+        std::string out = "change";
+        for (std::uint32_t i = 0; i < std::size(names); ++i)
+            if (change.has(1u << i))
+                out += std::string(" ") + names[i];
+        if (change.has(ChangeReport::kMaskPixels))
+            out += " " + std::to_string(change.mask);
+        if (change.picture == ChangeReport::Picture::Area)
+            out += " area";
+        else if (change.picture == ChangeReport::Picture::Whole)
+            out += " whole";
+        return out;
+    }
 
     // The body of the last command sent, as hex bytes separated by blanks.
     std::string lastBody() const { return sent.empty() ? "" : hex(sent.back().body); }

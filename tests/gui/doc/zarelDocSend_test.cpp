@@ -133,27 +133,6 @@ TEST_F(SendTest, PaperColourIsRecordedAndRefreshesToolWindows) {
         EXPECT_EQ(frame.refreshed[window], 1) << window;
 }
 
-TEST_F(SendTest, RefreshMarksWhatTheCommandChanged) {
-    ASSERT_TRUE(doc->newPaper({32, 32}));
-    // Codes that leave the refresh to their caller change nothing.
-    EXPECT_FALSE(doc->updateAfterCmd(30));
-    EXPECT_EQ(doc->getModifiedBits(), 0u);
-    EXPECT_TRUE(frame.refreshed.empty());
-    EXPECT_TRUE(doc->updateAfterCmd(6));
-    EXPECT_EQ(doc->getModifiedBits(), 1u);
-    EXPECT_EQ(frame.refreshed[1], 1);
-    EXPECT_EQ(frame.refreshed[2], 1);
-    EXPECT_FALSE(doc->updateAfterSelectionCmd(0, 14));
-    EXPECT_TRUE(doc->updateAfterSelectionCmd(1, 5));
-    EXPECT_EQ(doc->getModifiedBits(), 5u);
-    EXPECT_TRUE(doc->updateAfterSelectionCmd(0, 24));
-    EXPECT_EQ(doc->getModifiedBits(), 7u);
-    doc->SetModifiedFlag(false);
-    EXPECT_EQ(doc->getModifiedBits(), 0u);
-    EXPECT_TRUE(doc->updateAfterPlayedCmd(kGroupSelection | 3 << 8, 0, 0));
-    EXPECT_EQ(doc->getModifiedBits(), 2u);
-}
-
 TEST_F(SendTest, RedrawTimerFollowsTheDisplayRate) {
     EXPECT_EQ(CZarelDoc::redrawTimerInterval(60), 33);
     EXPECT_EQ(CZarelDoc::redrawTimerInterval(100), 20);

@@ -4,6 +4,7 @@
 
 #include "core/base/byteFields.h"
 #include "core/brush/strokeContext.h"
+#include "core/cmd/changeReport.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerBase.h"
 
@@ -44,9 +45,19 @@ struct Sent {
 };
 std::vector<Sent> gSent;
 
-std::int32_t recordStroke(CmdMngr &, CmdParam &c, const CmdContext &) {
+// The stroke commands written down; an end or a bleed reports the stroke it painted.
+std::int32_t recordStroke(CmdMngr &m, CmdParam &c, const CmdContext &) {
     gSent.push_back(
         {c.group, c.code, {c.body, c.body + c.bodyLength}, {c.extra, c.extra + c.extraLength}});
+    if (c.group == kGroupStrokeEnd || c.group == kGroupBleed) {
+        ChangeReport painted;
+        painted.parts = ChangeReport::kLayerPixels;
+        painted.layer = 0;
+        painted.picture = ChangeReport::Picture::Area;
+        painted.rect = {0, 0, 10, 10};
+        painted.painted = true;
+        m.reportChange(painted);
+    }
     return CmdMngr::kDone;
 }
 
@@ -125,7 +136,6 @@ TEST_F(StrokeTest, StrokeIsSentAsBeginPointsAndEnd) {
     const StrokeFilterParams setting{0x103, 0x204, 0x305, 0x406, 0x12345};
     ASSERT_TRUE(doc->cmdStrokeBegin(0, {1 << 16, 2 << 16, 0x8000}, setting));
     ASSERT_TRUE(doc->cmdStrokeMove(0, {3 << 16, 4 << 16, 0x10000}));
-    stroke.whole = {0, 0, 10, 10};
     ASSERT_TRUE(doc->cmdStrokeEnd(0, {5 << 16, 6 << 16, 0}));
     ASSERT_EQ(gSent.size(), 3u);
     EXPECT_EQ(gSent[0].group, 32);
@@ -166,7 +176,6 @@ TEST_F(StrokeTest, RefusedStrokeOpensNothingAndSaysWhy) {
 }
 
 TEST_F(StrokeTest, BleedSendsOneZeroPoint) {
-    stroke.whole = {0, 0, 4, 4};
     ASSERT_TRUE(doc->cmdWatercolorBleed(0));
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0].group, 35);
@@ -177,7 +186,6 @@ TEST_F(StrokeTest, BleedSendsOneZeroPoint) {
 
 TEST_F(StrokeTest, PolylineDrawsOneStrokeAndRestoresTheInterval) {
     const Point points[] = {{0, 0}, {1 << 16, 0}, {2 << 16, 0}, {3 << 16, 0}};
-    stroke.whole = {0, 0, 4, 1};
     ASSERT_TRUE(doc->cmdStrokePolyline(0, points));
     ASSERT_EQ(gSent.size(), 4u);
     EXPECT_EQ(gSent[0].group, 32);

@@ -62,7 +62,7 @@ public:
     using PaperUndoRecord::PaperUndoRecord;
 
 private:
-    bool apply(UndoResult &, std::int32_t) override { return false; }
+    bool apply(std::int32_t) override { return false; }
 };
 
 template <class Record> std::unique_ptr<UndoRecord> makeRecord(const UndoRecordSetup &setup) {
@@ -113,20 +113,6 @@ TEST_F(UndoTest, UndoCountSettingResetsTheHistory) {
         EXPECT_TRUE(history.undoList().empty());
     }
     EXPECT_FALSE(doc->applySetting(3, 0));
-}
-
-TEST(AffineInverse, InvertsOrGivesTheIdentity) {
-    const float m[6] = {2, 0, 10, 0, 4, -8};
-    float inverse[6];
-    ASSERT_TRUE(invertAffine(m, inverse));
-    const float expected[6] = {0.5f, 0, -5, 0, 0.25f, 2};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(inverse[i], expected[i]) << i;
-    const float singular[6] = {1, 2, 3, 2, 4, 6};
-    EXPECT_FALSE(invertAffine(singular, inverse));
-    const float identity[6] = {1, 0, 0, 0, 1, 0};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(inverse[i], identity[i]);
 }
 
 } // namespace
