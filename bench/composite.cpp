@@ -9,6 +9,20 @@
 // layer read once, one image written), and the same layers with three of them textured (a grey
 // texture image, a tone, an inverted texture). Last the merges: one painted layer merged down into
 // another, and a clipping group baked into one layer.
+//
+// A whole-paper recomposite of the ten normal layers is 2961 tiles; the least work a thread is
+// given (about a millisecond of blending: 52 tiles of ten layers) still spreads them over all
+// eight threads, which take them as they come, so it leaves no core idle there. What a thread
+// did not fetch ahead was the first layer of each tile: the next draw of a tile is fetched
+// toward the cache while one blends, but a thread did not know its next tile. It now takes
+// four tiles in a row and fetches the next tile's first layer while the last layer of one
+// blends. BM_TenNormalLayersBesidePixman runs pixman's OVER after each run of ours on the same
+// threads. Under a load of 13 to 17 (three builds running), the builds before and after
+// interleaved, three runs each, ours over pixman: before, 1 thread 0.84, 0.94, 0.80 and 8
+// threads 0.89, 0.72, 0.99 (CPU time 0.90, 0.99, 0.92); after, 1 thread 0.92, 0.90, 0.84 and 8
+// threads 0.79, 0.80, 0.71 (CPU time 0.83, 0.90, 0.91). At this load the figures swing by more
+// than the change; no quiet machine was had to measure the 8-thread row where it is bound by
+// memory.
 #include "core/base/blkPlanes.h"
 #include "core/base/channel.h"
 #include "core/base/paperLimits.h"
@@ -30,11 +44,13 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace morvane {
@@ -273,47 +289,81 @@ void BM_BakeClipGroup(benchmark::State &state) {
 }
 
 // The stack composited by pixman onto the white paper, in bands of rows spread over the worker
-// threads. Returns the last composite.
-std::vector<std::uint32_t> pixmanStack(benchmark::State &state, Scene &scene,
-                                       std::size_t threadCount) {
-    const ScopedThreadCount threads(threadCount);
-    std::vector<std::uint32_t> base(static_cast<std::size_t>(kW) * kH);
-    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base.data(), kW * 4);
-    std::vector<pixman_image_t *> layers, masks;
-    for (std::size_t i = 0; i < scene.pixmanLayers.size(); ++i) {
-        layers.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
-                                                  scene.pixmanLayers[i].data(), kW * 4));
-        const pixman_color_t c = {0, 0, 0, std::uint16_t(scene.pixmanOpacity[i] * 257)};
-        masks.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
-                                                     : nullptr);
+// threads (bands of 64 rows, the height of our tiles).
+class PixmanStack {
+public:
+    explicit PixmanStack(Scene &scene) : base_(static_cast<std::size_t>(kW) * kH) {
+        dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, base_.data(), kW * 4);
+        for (std::size_t i = 0; i < scene.pixmanLayers.size(); ++i) {
+            layers_.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
+                                                       scene.pixmanLayers[i].data(), kW * 4));
+            const pixman_color_t c = {0, 0, 0, std::uint16_t(scene.pixmanOpacity[i] * 257)};
+            masks_.push_back(scene.pixmanOpacity[i] < 255 ? pixman_image_create_solid_fill(&c)
+                                                          : nullptr);
+            ops_.push_back(scene.pixmanOps[i]);
+        }
     }
-    // Bands of 64 rows, the height of our tiles.
-    constexpr std::int32_t kBand = 64;
-    const auto band = [&](std::size_t b) {
-        const std::int32_t y = static_cast<std::int32_t>(b) * kBand;
-        const std::int32_t h = std::min(kBand, kH - y);
-        std::fill_n(base.begin() + std::ptrdiff_t{y} * kW, std::size_t(h) * kW, 0xFFFFFFFFu);
-        for (std::size_t i = 0; i < layers.size(); ++i)
-            pixman_image_composite32(scene.pixmanOps[i], layers[i], masks[i], dst, 0, y, 0, y, 0, y,
-                                     kW, h);
-    };
-    const std::size_t bands = (kH + kBand - 1) / kBand;
-    for (auto _ : state) {
-        if (threadCount == 1)
+    ~PixmanStack() {
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            pixman_image_unref(layers_[i]);
+            if (masks_[i] != nullptr)
+                pixman_image_unref(masks_[i]);
+        }
+        pixman_image_unref(dst_);
+    }
+    PixmanStack(const PixmanStack &) = delete;
+    PixmanStack &operator=(const PixmanStack &) = delete;
+
+    // One composite of the whole paper on the pool's threads (a plain loop on one).
+    void compose() {
+        constexpr std::int32_t kBand = 64;
+        const auto band = [&](std::size_t b) {
+            const std::int32_t y = static_cast<std::int32_t>(b) * kBand;
+            const std::int32_t h = std::min(kBand, kH - y);
+            std::fill_n(base_.begin() + std::ptrdiff_t{y} * kW, std::size_t(h) * kW, 0xFFFFFFFFu);
+            for (std::size_t i = 0; i < layers_.size(); ++i)
+                pixman_image_composite32(ops_[i], layers_[i], masks_[i], dst_, 0, y, 0, y, 0, y, kW,
+                                         h);
+        };
+        const std::size_t bands = (kH + kBand - 1) / kBand;
+        if (WorkerPool::instance().threadCount() == 1)
             for (std::size_t b = 0; b < bands; ++b)
                 band(b);
         else
             parallelFor(bands, 1, band);
-        benchmark::DoNotOptimize(base.data());
+        benchmark::DoNotOptimize(base_.data());
     }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        pixman_image_unref(layers[i]);
-        if (masks[i] != nullptr)
-            pixman_image_unref(masks[i]);
-    }
-    pixman_image_unref(dst);
+    const std::vector<std::uint32_t> &pixels() const { return base_; }
+
+private:
+    std::vector<std::uint32_t> base_;
+    pixman_image_t *dst_ = nullptr;
+    std::vector<pixman_image_t *> layers_, masks_;
+    std::vector<pixman_op_t> ops_;
+};
+
+// The stack composited by pixman on threadCount threads, timed by the benchmark. Returns the
+// last composite.
+std::vector<std::uint32_t> pixmanStack(benchmark::State &state, Scene &scene,
+                                       std::size_t threadCount) {
+    const ScopedThreadCount threads(threadCount);
+    PixmanStack pixman(scene);
+    for (auto _ : state)
+        pixman.compose();
     state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
-    return base;
+    return pixman.pixels();
+}
+
+// The largest difference of a channel between our composite and pixman's.
+int worstChannelDiff(const XDib32 &image, const std::vector<std::uint32_t> &theirs) {
+    int worst = 0;
+    for (std::int32_t y = 0; y < kH; ++y) {
+        const auto *ours = reinterpret_cast<const std::uint8_t *>(image.getPixelPtr(0, y));
+        const auto *peer = reinterpret_cast<const std::uint8_t *>(&theirs[std::size_t(y) * kW]);
+        for (std::int32_t i = 0; i < 4 * kW; ++i)
+            worst = std::max(worst, std::abs(int(ours[i]) - int(peer[i])));
+    }
+    return worst;
 }
 
 // pixman's nearest operators; most modes take its generic path, so its picture differs from
@@ -330,17 +380,61 @@ void BM_PixmanOverTenLayers(benchmark::State &state) {
         pixmanStack(state, scene, static_cast<std::size_t>(state.range(0)));
     Box all{0, 0, kW, kH};
     scene.compositor.composeRect(scene.image, all);
-    int worst = 0;
-    for (std::int32_t y = 0; y < kH; ++y) {
-        const auto *ours = reinterpret_cast<const std::uint8_t *>(scene.image.getPixelPtr(0, y));
-        const auto *peer = reinterpret_cast<const std::uint8_t *>(&theirs[std::size_t(y) * kW]);
-        for (std::int32_t i = 0; i < 4 * kW; ++i)
-            worst = std::max(worst, std::abs(int(ours[i]) - int(peer[i])));
-    }
+    const int worst = worstChannelDiff(scene.image, theirs);
     state.counters["max_channel_diff"] = worst;
     // Each of the ten blends may round a level apart.
     if (worst > 10)
         state.SkipWithError("pixman's composite differs from ours");
+}
+
+// The CPU seconds of every thread of the process so far: on a loaded machine, where the clock
+// also counts the waits for a processor, the work itself.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Ours and pixman's OVER of the ten normal layers one after the other in every iteration, on
+// the same threads, each timed by the clock, so that both meet the same load: the time is
+// ours, pixman_ms pixman's mean and vs_pixman ours over it, cpu_vs_pixman the same ratio of
+// the CPU time of all threads. Both pictures are checked alike.
+void BM_TenNormalLayersBesidePixman(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    Scene &scene = normalLayers();
+    const ScopedThreadCount threads(static_cast<std::size_t>(state.range(0)));
+    PixmanStack pixman(scene);
+    const Box all{0, 0, kW, kH};
+    // Once untimed each: the first composites also pay for the first touch of their memory.
+    Box warm = all;
+    scene.compositor.composeRect(scene.image, warm);
+    pixman.compose();
+    double ours = 0, theirs = 0, ourCpu = 0, theirCpu = 0;
+    for (auto _ : state) {
+        double cpu = processCpuSeconds();
+        Clock::time_point start = Clock::now();
+        Box r = all;
+        scene.compositor.composeRect(scene.image, r);
+        benchmark::DoNotOptimize(scene.image.bits);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(wall);
+        ours += wall;
+        ourCpu += processCpuSeconds() - cpu;
+        cpu = processCpuSeconds();
+        start = Clock::now();
+        pixman.compose();
+        theirs += std::chrono::duration<double>(Clock::now() - start).count();
+        theirCpu += processCpuSeconds() - cpu;
+    }
+    const int worst = worstChannelDiff(scene.image, pixman.pixels());
+    state.counters["max_channel_diff"] = worst;
+    if (worst > 10)
+        state.SkipWithError("pixman's composite differs from ours");
+    state.counters["pixman_ms"] = 1000 * theirs / static_cast<double>(state.iterations());
+    state.counters["vs_pixman"] = ours / theirs;
+    state.counters["cpu_vs_pixman"] = ourCpu / theirCpu;
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kW} * kH);
 }
 
 // The floor of any composite of the ten layers: each layer's bytes read once and one image
@@ -431,6 +525,12 @@ BENCHMARK(BM_PixmanOverTenLayers)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_TenNormalLayersBesidePixman)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_MergeDownWholePaper)
     ->ArgName("threads")
     ->Arg(1)

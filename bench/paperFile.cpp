@@ -5,19 +5,19 @@
 // our bare LZ decode, all three on the same worker threads (1 and 8) and timed by the clock;
 // every side is checked to give the saved bytes, and every side starts cold: before each run,
 // untimed, the block pool gives its slabs and the heap its free pages back to the system. Save:
-// ours writes the paper file; the peer gathers the same runs from the layers' blocks, packs
-// them with zlib level 6 on the same worker threads (a window of runs at a time, side by side)
-// and writes them to a file in order, so both sides do the same work on the same threads. Each
-// save is followed by a run of its peer, so that the row gives both wall times under the same
-// load (wall_vs_zlib6 ours over the peer's) and the cores each side kept busy. The save rows give
-// the file's size over the peer's (size_vs_zlib6: the file also holds the records of empty blocks,
-// which weigh in the sparse scene), the packed runs' bytes over zlib's of the same runs
-// (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs of each kind of layer (painted,
-// photographic, flat, screen-toned); process_cpu_s is the CPU time of all threads in a save, beside
-// the clock on a loaded machine. Scenes: a 4000 x 3000 paper with 20 layers of the four kinds, a
-// 12000 x 12000 paper with sparse layers and an 8000 x 8000 paper with 20 painted layers (5000 x
-// 5000 of each painted, about 2 GB of pixels); the counters give the file size and what one more
-// empty layer adds to it. The files are removed at the end.
+// ours writes the paper file, checked to be the file saved on one thread; the peer gathers the same
+// runs from the layers' blocks, packs them with zlib level 6 on the same worker threads (a window
+// of runs at a time, side by side) and writes them to a file in order, so both sides do the same
+// work on the same threads. Each save is followed by a run of its peer, so that the row gives both
+// wall times under the same load (wall_vs_zlib6 ours over the peer's) and the cores each side kept
+// busy. The save rows give the file's size over the peer's (size_vs_zlib6: the file also holds the
+// records of empty blocks, which weigh in the sparse scene), the packed runs' bytes over zlib's of
+// the same runs (runs_vs_zlib6) and, for the mixed scene, that ratio for the runs of each kind of
+// layer (painted, photographic, flat, screen-toned); process_cpu_s is the CPU time of all threads
+// in a save, beside the clock on a loaded machine. Scenes: a 4000 x 3000 paper with 20 layers of
+// the four kinds, a 12000 x 12000 paper with sparse layers and an 8000 x 8000 paper with 20 painted
+// layers (5000 x 5000 of each painted, about 2 GB of pixels); the counters give the file size and
+// what one more empty layer adds to it. The files are removed at the end.
 //
 // Both sides write a window of planes on a thread of their own while the next is compressed;
 // on one thread neither overlaps. The save figures below were taken while the peer still
@@ -76,6 +76,23 @@
 // blocks, which the peer's buffers of the runs meet too, and each plane's 14 or so runs
 // expand as one batch, so that the eight workers wait for the slowest of each plane's
 // second round before the next plane's runs are read.
+//
+// The save with each window's planes cut into runs side by side (the records of their empty
+// blocks made there, on the worker threads, instead of by the writing thread), every run's head,
+// bytes and padding written at once, and windows of an eighth of the save's allocated blocks
+// (4 MiB at least, 64 MiB at most) instead of 64 MiB: the sparse paper was compressed in two
+// windows, 43 planes then 5, so that the writing of the first 43 waited for all their
+// compression and overlapped only the last 5 planes'; it is now eight windows. The blocks of the
+// first window's planes were scanned twice on one thread before its compression began (11 ms
+// each: for the window's bound and for the runs); the planes' sizes are now counted side by side
+// once, and the writing thread spends about 3.5 ms a layer instead of 5 (thread CPU time, load
+// 22). Measured under a load of 11 to 14 (8 cores, three builds running), runs of the build
+// before and after interleaved, two each, ours / the peer, sparse: before, 1 thread 1.27 / 1.97 s
+// and 1.16 / 1.78 s (0.65, 0.65), 8 threads 0.44 / 0.72 s and 0.44 / 0.75 s (0.61, 0.59; 3.0 and
+// 2.6 cores); after, 1 thread 1.09 / 1.88 s and 0.99 / 1.59 s (0.58, 0.62), 8 threads 0.57 /
+// 0.94 s and 0.32 / 0.44 s (0.60, 0.72; 2.0 and 3.4 cores). At this load the 8-thread rows get
+// two to three and a half cores and measure the work more than its spread; no quiet machine was
+// had for them. Every save is now checked to be the file the same paper saves on one thread.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
@@ -504,7 +521,6 @@ Prepared &prepared(const Scene &scene) {
     for (const RunRef &run : p.runs)
         p.rawBytes += run.blocks.size() * static_cast<std::uint64_t>(run.plane->blockBytes);
     p.path = "/tmp/morvane-bench-" + std::to_string(::getpid()) + "-" + scene.name + ".mvp";
-    p.fileBytes = saveTo(paper, p.path);
     p.zlibSaveBytes = zlibSave(p.runs, p.path + ".zsave");
     std::remove((p.path + ".zsave").c_str());
     // Our packed bytes over zlib's for each kind of layer, run by run.
@@ -531,9 +547,16 @@ Prepared &prepared(const Scene &scene) {
     desc.color = 0xFFFFFF;
     const std::int32_t extra = paper.layers().addLayerFromDesc(desc);
     const std::string emptyPath = p.path + ".empty";
-    p.emptyLayerBytes = saveTo(paper, emptyPath) - p.fileBytes;
+    const std::uint64_t withEmptyLayer = saveTo(paper, emptyPath);
     std::remove(emptyPath.c_str());
     paper.removeLayer(extra, nullptr);
+    {
+        // The file every save is checked against: the paper as the benchmarks find it, saved
+        // on one thread.
+        const ScopedThreadCount one(1);
+        p.fileBytes = saveTo(paper, p.path);
+    }
+    p.emptyLayerBytes = withEmptyLayer - p.fileBytes;
     if (&scene != &kScenes[2]) {
         p.chunks = gatherChunks(p.runs);
         p.zlibPath = p.path + ".zlib";
@@ -542,6 +565,22 @@ Prepared &prepared(const Scene &scene) {
         writeRuns(p.chunks, lzPack, p.lzPath);
     }
     return p;
+}
+
+// Whether two files hold the same bytes.
+bool sameFiles(const std::string &a, const std::string &b) {
+    File fa(a, File::ModeRead), fb(b, File::ModeRead);
+    if (fa.length() != fb.length())
+        return false;
+    Bytes ba(1 << 20), bb(1 << 20);
+    for (std::uint64_t left = fa.length(); left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, ba.size()));
+        if (fa.read(ba.data(), n) != n || fb.read(bb.data(), n) != n ||
+            std::memcmp(ba.data(), bb.data(), n) != 0)
+            return false;
+        left -= n;
+    }
+    return true;
 }
 
 // The CPU seconds of every thread of the process so far: with the clock, it tells waiting from
@@ -595,10 +634,13 @@ void BM_PaperSave(benchmark::State &state) {
         peerCpu += processCpuSeconds() - cpu;
     }
     file.close();
+    const bool sameAsOneThread = sameFiles(p.path + ".save", p.path);
     std::remove((p.path + ".save").c_str());
     std::remove(peerPath.c_str());
     if (!same)
         state.SkipWithError("the peer wrote another file than before");
+    if (!sameAsOneThread)
+        state.SkipWithError("the save differs from the one made on one thread");
     const auto runs = static_cast<double>(state.iterations());
     state.counters["zlib6_s"] = peerWall / runs;
     state.counters["wall_vs_zlib6"] = oursWall / peerWall;

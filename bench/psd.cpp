@@ -31,6 +31,23 @@
 // 1 thread 1.35 / 1.28 s and 1.29 / 0.89 s, 8 threads 0.45 / 0.44 s and 0.31 / 0.81 s. Ours
 // alone is 4 to 8 % faster on 1 thread (the 48 MB composite no longer made in the open); the
 // floor swings too much at this load for the ratios to say more.
+//
+// Where the open's time beyond reading and expanding went, by perf samples and thread CPU time of
+// opens on 1 thread (load 12 to 20): the rows' run headers walked once over each whole channel
+// before any row was expanded (7 % of the open), the copy of each band into fresh blocks (11 %:
+// their lines read from memory before they were written) and the check of whole blocks for one
+// value (4 %), the layers' previews made twice, once from each empty layer as it was made (23 ms
+// of 1.27 s) and again once its channels were in (70 to 100 ms, a block's sampled rows fetched
+// one at a time), beside the expansion's 55 %, the pages the kernel clears (9 %) and the file
+// read (4 %). The composite is not made in the open. Now a channel over a layer just made is
+// expanded without the walk (a damaged row puts the blocks back as they were), whole block rows
+// are written past the caches, a block row is checked in four 16-byte compares, the preview is
+// made once, and the next block's sampled rows are fetched while one is reduced.
+// Under a load of 15 to 17 (three builds running), the builds before and after interleaved, two
+// runs each, ours / the floor: before, 1 thread 1.19 / 1.15 s and 1.27 / 1.19 s (1.03, 1.06), 8
+// threads 0.85 / 1.11 s and 0.57 / 0.68 s; after, 1 thread 0.85 / 1.16 s and 0.78 / 1.04 s
+// (0.74, 0.74), 8 threads 0.51 / 1.05 s and 0.48 / 0.97 s. The open's CPU time on 1 thread went
+// from 1.05-1.15 s to 0.74-0.76 s (load 11 to 12); no quiet machine was had.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

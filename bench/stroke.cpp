@@ -8,22 +8,27 @@
 // must ink the same pixels and lay the same alpha within kTolerances. Aim: per dab no slower
 // than libmypaint at each radius.
 //
-// The first-stroke rows (below) time one stroke of radius 20 on a fresh paper, begin to
-// write-back, beside libmypaint's first stroke on a fresh surface. Measured (Release, 8-core
-// machine, one run each, ours / libmypaint):
-//   the layer copied whole into the cache before the first dab, load 10 to 7: 4000 x 3000
-//   12.5 / 12.2 ms (1.02), 12000 x 12000 593 / 12.6 ms (47);
-//   the cache filled tile by tile as the dabs reach it, its memory still faulted in whole,
-//   load 7 to 5: 7.6 / 11.5 ms (0.66), 216 / 11.4 ms (19);
-//   and its pages made only as they are first written, load 4 to 11: 8.4 / 12.5 ms (0.67),
-//   39.6 / 13.4 ms (2.96). What is left at 12000 x 12000 is the first write of a fresh page
-//   on every row the stroke crosses (a row of the flat copy is 12000 bytes a plane), which the
-//   peer's surface, cleared before its clock, no longer pays. The 4000 x 3000 planes come
-//   from memory malloc held from the run before, as they would in a running program.
+// The first-stroke rows (below) time one stroke of radius 20 on a new layer, begin to
+// write-back, beside libmypaint's first stroke on a cleared surface; each of our strokes meets
+// fresh pages (see BM_MorvaneFirstStroke for how). Measured (Release, 8-core machine, ours /
+// libmypaint, 4000 x 3000 and 12000 x 12000):
+//   the layer copied whole into a flat cache before the first dab, load 10 to 7: 12.5 / 12.2 ms
+//   (1.02), 593 / 12.6 ms (47);
+//   the flat cache filled tile by tile as the dabs reach it, its pages made as first written,
+//   quiet machine (load under 2): 5.8 / 10.8 ms, 186 / 11.5 ms (16); every row the stroke
+//   crosses wrote a fresh page of a 12000-byte row in each plane;
+//   the stroke's copy kept in 64-pixel tiles made when a dab first reaches them, four runs at
+//   load 13 to 14: 4000 x 3000 12.0-16.5 / 16.2-23.1 ms (0.52-1.02 run by run), 12000 x 12000
+//   13.7-17.7 / 16.5-23.3 ms (0.60-0.87); the last run 12.4 / 22.1 and 13.7 / 22.9 ms. About
+//   1500 pages are made a stroke where there were 16000, and the 12000 x 12000 row is 0.98,
+//   0.87, 1.48 and 1.10 of the 4000 x 3000 one run by run (30 strokes of each, one after the
+//   other: 0.75; that paper's thumbnail takes more of the stroke's pixels). The whole program
+//   runs in about 22 seconds.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"
 #include "core/paper/layers/layerCache.h"
+#include "core/paper/layers/layerDesc.h"
 #include "core/paper/paper.h"
 #include "platform/cpuLevel.h"
 
@@ -32,10 +37,12 @@
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-tiled-surface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -71,35 +78,50 @@ void perDab(benchmark::State &state, std::int64_t dabs) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The airbrush of the given radius in pixels (drawn directly into the layer cache), each dab as
+// opaque as the pressure, as the peer's.
+void useAirbrush(PenMethodObj &m, double radius) {
+    m.loadBuiltin(1);
+    m.valid = 1;
+    m.tip.valid = 1;
+    m.tip.params.shape = {static_cast<std::int32_t>(radius * 100), 1000, 0, 0};
+    m.tip.params.curve = {1, 0, 0};
+    m.params.spacing = 500;
+    m.params.pressureDensity = 1;
+    m.params.density = 1000;
+}
+
+// The wave in 16.16 stroke points.
+std::vector<StrokePoint> strokePoints() {
+    std::vector<StrokePoint> points;
+    for (const PathPoint &p : wavePath())
+        points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
+                          static_cast<std::int32_t>(p.y * 65536.0),
+                          static_cast<std::int32_t>(p.pressure * 65536.0)});
+    return points;
+}
+
+// One stroke along the points on layer row of the context's paper, written back into the
+// layer; the dabs laid, or -1.
+std::int64_t drawStroke(StrokeContext &context, const std::vector<StrokePoint> &points,
+                        std::int32_t row) {
+    if (!context.begin(row, points.front(), {1, 0, 0, 0, 0}))
+        return -1;
+    for (int i = 1; i < kPoints; ++i)
+        context.drawPoints(row, points[static_cast<std::size_t>(i)], i == kPoints - 1);
+    const std::int64_t dabs = context.pipeline().state().dabsDrawn;
+    return context.commitRect(row) ? dabs : -1;
+}
+
 // Our side: a paper, its layer cache and the stroke engine with the airbrush at `radius`.
 struct OurStroke {
-    explicit OurStroke(double radius, Size size = {kWidth, kHeight}) {
+    explicit OurStroke(double radius) : points(strokePoints()) {
         // The row routines the program installs at start-up for this processor.
         initBlendEngine(detectCpuLevel());
-        for (const PathPoint &p : wavePath())
-            points.push_back({static_cast<std::int32_t>(p.x * 65536.0),
-                              static_cast<std::int32_t>(p.y * 65536.0),
-                              static_cast<std::int32_t>(p.pressure * 65536.0)});
-        ready = paper.setup(size, 72);
-        PenMethodObj &m = context.penMethod();
-        m.loadBuiltin(1); // the airbrush: drawn directly into the layer cache
-        m.valid = 1;
-        m.tip.valid = 1;
-        m.tip.params.shape = {static_cast<std::int32_t>(radius * 100), 1000, 0, 0};
-        m.tip.params.curve = {1, 0, 0};
-        m.params.spacing = 500;
-        m.params.pressureDensity = 1;
-        m.params.density = 1000; // each dab as opaque as the pressure, as the peer's
+        ready = paper.setup({kWidth, kHeight}, 72);
+        useAirbrush(context.penMethod(), radius);
     }
-    // One stroke along the path, written back into the layer; the dabs laid, or -1.
-    std::int64_t draw() {
-        if (!context.begin(0, points.front(), {1, 0, 0, 0, 0}))
-            return -1;
-        for (int i = 1; i < kPoints; ++i)
-            context.drawPoints(0, points[static_cast<std::size_t>(i)], i == kPoints - 1);
-        const std::int64_t dabs = context.pipeline().state().dabsDrawn;
-        return context.commitRect(0) ? dabs : -1;
-    }
+    std::int64_t draw() { return drawStroke(context, points, 0); }
     // The layer's alpha at a pixel.
     std::uint8_t alphaAt(std::int32_t x, std::int32_t y) {
         std::uint8_t a = 0;
@@ -162,17 +184,7 @@ struct PeerStroke {
         mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_LINEARIZE, 0.0f);
         // The surface's tiles start as all ones bits, no pixel value: clear to transparent, as
         // our layer starts.
-        auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
-        for (std::int32_t ty = 0; ty < height; ty += MYPAINT_TILE_SIZE)
-            for (std::int32_t tx = 0; tx < width; tx += MYPAINT_TILE_SIZE) {
-                MyPaintTileRequest request;
-                mypaint_tile_request_init(&request, 0, tx / MYPAINT_TILE_SIZE,
-                                          ty / MYPAINT_TILE_SIZE, FALSE);
-                mypaint_tiled_surface_tile_request_start(tiled, &request);
-                std::memset(request.buffer, 0,
-                            sizeof(std::uint16_t) * 4 * MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE);
-                mypaint_tiled_surface_tile_request_end(tiled, &request);
-            }
+        clear({0, 0, width, height});
         libDrawDab = surface->draw_dab;
         surface->draw_dab = countedDrawDab;
     }
@@ -192,7 +204,24 @@ struct PeerStroke {
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(surface, &roi);
         benchmark::DoNotOptimize(roi);
+        painted = {roi.x, roi.y, roi.width, roi.height};
         return libDabs;
+    }
+    // Clears the tiles that meet r to transparent.
+    void clear(const Box &r) {
+        if (r.w <= 0 || r.h <= 0)
+            return;
+        auto *tiled = reinterpret_cast<MyPaintTiledSurface *>(fixed);
+        const int t = MYPAINT_TILE_SIZE;
+        for (std::int32_t ty = std::max(0, r.y) / t; ty <= (r.y + r.h - 1) / t; ++ty)
+            for (std::int32_t tx = std::max(0, r.x) / t; tx <= (r.x + r.w - 1) / t; ++tx) {
+                MyPaintTileRequest request;
+                mypaint_tile_request_init(&request, 0, tx, ty, FALSE);
+                mypaint_tiled_surface_tile_request_start(tiled, &request);
+                if (request.buffer)
+                    std::memset(request.buffer, 0, sizeof(std::uint16_t) * 4 * t * t);
+                mypaint_tiled_surface_tile_request_end(tiled, &request);
+            }
     }
     // The surface's alpha at a pixel in 8 bits (it keeps 1 << 15 as full).
     std::uint8_t alphaAt(std::int32_t x, std::int32_t y) {
@@ -209,6 +238,8 @@ struct PeerStroke {
     }
 
     std::vector<PathPoint> path;
+    // The box the last stroke painted.
+    Box painted{};
     MyPaintBrush *brush = mypaint_brush_new();
     MyPaintFixedTiledSurface *fixed;
     MyPaintSurface *surface;
@@ -224,30 +255,63 @@ void BM_LibmypaintStroke(benchmark::State &state) {
 }
 BENCHMARK(BM_LibmypaintStroke)->Arg(2)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The first stroke on a fresh paper (arguments: width, height), radius 20, the same path as
-// above in the paper's top-left 4000 x 3000: what a user waits for on the first pen-down. The
-// paper, the command manager's layer cache and the stroke engine are made before the clock
-// starts; the clock covers begin to write-back, as above. The peer draws the same path on a
-// fresh surface of the paper's size, made and cleared before the clock starts. A desktop pen
-// takes this path on the first pen-down on a layer, and again after a pen-down on another
-// layer (the cache holds one layer) or after a command that drops the cache (a filter, a
-// layer attribute, a paper change); every other pen-down finds the layer loaded. Either way
-// it now loads only the tiles the stroke reaches.
+// A paper of each size the first-stroke rows ask for, made once: its composite alone takes
+// longer to clear than a first stroke.
+Paper &paperOfSize(Size size) {
+    struct Made {
+        Size size;
+        PaperLimits limits;
+        Paper paper{&limits};
+    };
+    static std::vector<std::unique_ptr<Made>> made;
+    for (const auto &m : made)
+        if (m->size == size)
+            return m->paper;
+    made.push_back(std::make_unique<Made>());
+    made.back()->size = size;
+    if (!made.back()->paper.setup(size, 72))
+        std::abort();
+    return made.back()->paper;
+}
+
+// The first stroke on a new layer (arguments: the paper's width and height), radius 20, the
+// same path as above in the paper's top-left 4000 x 3000: what a user waits for on the first
+// pen-down. Before each stroke, untimed: a new empty layer on a paper of that size (the paper
+// is made once for the run), and a new layer cache and stroke engine; after it, untimed, the
+// layer and the engine are dropped and the freed memory goes back to the system, so that each
+// stroke meets fresh pages, as the first stroke of a new document does. The clock covers begin
+// to write-back, as above. The peer draws the same path on a surface of the paper's size,
+// made once and cleared before the clock where the stroke before painted: its pages are warm.
+// A desktop pen takes this path on the first pen-down on a layer, and again after a pen-down on
+// another layer (the cache holds one layer) or after a command that drops the cache (a filter,
+// a layer attribute, a paper change); every other pen-down finds the layer's tiles read.
 void BM_MorvaneFirstStroke(benchmark::State &state) {
+    initBlendEngine(detectCpuLevel());
     const Size size{static_cast<std::int32_t>(state.range(0)),
                     static_cast<std::int32_t>(state.range(1))};
+    Paper &paper = paperOfSize(size);
+    const std::vector<StrokePoint> points = strokePoints();
     std::int64_t dabs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto ours = std::make_unique<OurStroke>(20.0, size);
-        if (!ours->ready) {
-            state.SkipWithError("paper");
+        LayerDesc desc;
+        desc.rect = Box::fromSize(size);
+        desc.color = 0xFFFFFF;
+        const std::int32_t row = paper.layers().addLayerFromDesc(desc);
+        auto cache = std::make_unique<LayerCacheCtx>();
+        auto context = std::make_unique<StrokeContext>(&paper, cache.get());
+        useAirbrush(context->penMethod(), 20.0);
+        if (row < 0) {
+            state.SkipWithError("layer");
             return;
         }
         state.ResumeTiming();
-        dabs = ours->draw();
+        dabs = drawStroke(*context, points, row);
         state.PauseTiming();
-        ours.reset();
+        context.reset();
+        cache.reset();
+        paper.layers().removeAt(row);
+        malloc_trim(0);
         state.ResumeTiming();
         if (dabs < 0) {
             state.SkipWithError("stroke");
@@ -263,14 +327,12 @@ BENCHMARK(BM_MorvaneFirstStroke)
 
 void BM_LibmypaintFirstStroke(benchmark::State &state) {
     const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    PeerStroke peer(20.0, width, height);
     std::int64_t dabs = 0;
     for (auto _ : state) {
+        dabs = peer.draw();
         state.PauseTiming();
-        auto peer = std::make_unique<PeerStroke>(20.0, width, height);
-        state.ResumeTiming();
-        dabs = peer->draw();
-        state.PauseTiming();
-        peer.reset();
+        peer.clear(peer.painted);
         state.ResumeTiming();
     }
     perDab(state, dabs);

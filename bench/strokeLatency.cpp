@@ -31,6 +31,22 @@
 // beside the other work (load average rising past 15): radius 200 p50 1.05 / p99 2.38 ms,
 // before 1.02 / 8.00, QPainter p99 12.0; radius 20 p99 8.12 ms, before 8.10, QPainter 4.1-6.2:
 // at radius 20 the p99 is the calling thread's own wait for a core.
+//
+// With the stroke's copy of the layer in tiles, and the recomposite spread over the workers
+// again while fewer tasks are ready to run than half the processors (a smaller share a thread
+// then: an eighth of a millisecond), else kept on the calling thread. The machine was never
+// quiet (load 19 to 21 from other builds); a quiet one was stood in for by running the program
+// under the real-time policy (chrt -f 10), so that its threads, ours and QPainter's alike,
+// find a core at once. At 100 %, one run each, p50 / p99 ms, QPainter beside:
+//   spread (the quiet machine's path, forced for the figure): radius 200 1.05 / 1.69 and
+//   1.12 / 1.79 (QPainter 2.48 / 3.68, 2.58 / 3.72); radius 20 0.093 / 0.26 and 0.106 / 0.29
+//   (QPainter 0.063 / 0.37, 0.071 / 0.42);
+//   on one thread (what the busy machine's count chose): radius 200 1.67 / 2.94 and
+//   2.02 / 3.39 (QPainter 2.50 / 3.63, 2.75 / 4.13); radius 20 0.121 / 0.38 and 0.117 / 0.32
+//   (QPainter 0.090 / 0.43, 0.080 / 0.37).
+// Without the real-time policy at load 20: radius 200 2.27 / 6.40 (QPainter 3.72 / 22.7),
+// radius 20 0.127 / 0.37 (QPainter 0.095 / 0.57). At radius 20 about three quarters of a
+// step's instructions are the recomposite of its rectangle through the ten layers.
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"

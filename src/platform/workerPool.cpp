@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <system_error>
@@ -75,9 +77,39 @@ std::size_t WorkerPool::threadsFor(std::size_t count, std::size_t grain) const {
 }
 
 std::size_t WorkerPool::grainForWork(std::size_t itemWork, std::size_t grain) const {
-    const std::size_t least = workPerThread();
+    const std::size_t least =
+        processorsToSpare() ? std::min(workPerThread(), kSpareWorkPerThread) : workPerThread();
     const std::size_t item = std::max<std::size_t>(itemWork, 1);
     return std::max(grain, (least + item - 1) / item);
+}
+
+bool WorkerPool::processorsToSpare() {
+    // The system's count of tasks ready to run, read again once it is older than this; 0 is
+    // never read. Work that runs in one thread anyway does not read it.
+    constexpr std::int64_t kFreshNs = 20'000'000;
+    static std::atomic<std::int64_t> readAt{0};
+    static std::atomic<bool> spare{false};
+    if (insideItem || AllocationFaults::armed())
+        return false;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = readAt.load(std::memory_order_relaxed);
+    if ((last != 0 && now - last < kFreshNs) ||
+        !readAt.compare_exchange_strong(last, now, std::memory_order_relaxed))
+        return spare.load(std::memory_order_relaxed);
+    // The fourth field of the load figures is "ready/total"; the reader itself is one of the
+    // ready tasks. Without the figures the machine counts as busy.
+    long ready = std::numeric_limits<long>::max();
+    if (std::FILE *f = std::fopen("/proc/loadavg", "r")) {
+        double a = 0, b = 0, c = 0;
+        if (std::fscanf(f, "%lf %lf %lf %ld/", &a, &b, &c, &ready) != 4)
+            ready = std::numeric_limits<long>::max();
+        std::fclose(f);
+    }
+    const bool spareNow = ready <= static_cast<long>(machineThreads() / 2);
+    spare.store(spareNow, std::memory_order_relaxed);
+    return spareNow;
 }
 
 std::size_t WorkerPool::workPerThread() const {

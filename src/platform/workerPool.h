@@ -39,14 +39,22 @@ public:
     std::size_t threadsFor(std::size_t count, std::size_t grain) const;
     // The grain for a call whose items are about itemWork units of work each (a pixel of one
     // layer or plane a unit): at least `grain` items, and at least workPerThread() units, to a
-    // thread.
+    // thread; while the machine has processors to spare, at least the smaller of that and
+    // kSpareWorkPerThread.
     std::size_t grainForWork(std::size_t itemWork, std::size_t grain) const;
-    // Units of work (a pixel of one layer or plane each) a thread is given at least: about a
-    // millisecond of one core's blending. A call waits for the slowest worker that took an
-    // item, and on a busy machine a worker can wait a whole time slice for a core, so work
-    // smaller than this (a stroke step's rectangle, a small layer's preview) stays on the
-    // calling thread.
+    // Units of work (a pixel of one layer or plane each) a thread is given at least on a busy
+    // machine: about a millisecond of one core's blending. A call waits for the slowest worker
+    // that took an item, and on a busy machine a worker can wait a whole time slice for a
+    // core, so work smaller than this (a stroke step's rectangle, a small layer's preview)
+    // stays on the calling thread there.
     std::size_t workPerThread() const;
+    // Units a thread is given at least while fewer tasks are ready to run than half the
+    // processors: the workers then start at once, and a stroke step's rectangle spread over
+    // them is drawn in a fraction of the time (about an eighth of a millisecond of blending).
+    static constexpr std::size_t kSpareWorkPerThread = std::size_t{1} << 18;
+    // Whether fewer tasks are ready to run than half the machine's processors, as the system
+    // counted them at most a few milliseconds ago.
+    static bool processorsToSpare();
     // Sets it (0: only the grain counts); tests set it low to spread small fixtures.
     void setWorkPerThread(std::size_t units);
     // Which of its call's threads runs the current item: 0 for the caller and for every item

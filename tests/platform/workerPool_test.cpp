@@ -169,6 +169,21 @@ TEST(WorkerPool, AGrainForWorkGivesEachThreadTheLeastWork) {
     EXPECT_EQ(WorkerPool::instance().grainForWork(5, 4), 4u);
 }
 
+// Above the spare figure, the least work a thread is given follows the machine: the spare
+// figure while half the processors are free, else the set one.
+TEST(WorkerPool, AFreeMachineSpreadsSmallerWork) {
+    const std::size_t spare = WorkerPool::kSpareWorkPerThread;
+    const ScopedWorkPerThread least(8 * spare);
+    for (int i = 0; i < 3; ++i) {
+        const bool free = WorkerPool::processorsToSpare();
+        const std::size_t grain = WorkerPool::instance().grainForWork(spare / 4, 1);
+        // The machine may change between the two questions; the grain is one of the two.
+        EXPECT_TRUE(grain == 4 || grain == 32) << grain;
+        if (free == WorkerPool::processorsToSpare())
+            EXPECT_EQ(grain, free ? 4u : 32u);
+    }
+}
+
 TEST(WorkerPool, CallsFromTwoThreadsAtOnceBothFinish) {
     const ScopedThreadCount scoped(3);
     std::vector<std::atomic<int>> seen(2 * 2000);

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <stdexcept>
 
@@ -122,15 +126,55 @@ bool BlockImgCore::collapseIfUniform(ImgBlock &block) {
     return true;
 }
 
+namespace {
+
+// Whether rows of w bytes all hold v, compared eight bytes at a time.
+bool rowsHold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w, std::int32_t h,
+              std::uint8_t v) {
+    const std::uint64_t word = v * std::uint64_t{0x0101010101010101};
+    const std::int32_t whole = w / 8 * 8;
+    for (std::int32_t y = 0; y < h; ++y, p += stride) {
+        std::uint64_t differ = 0;
+        for (std::int32_t x = 0; x < whole; x += 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, p + x, 8);
+            differ |= bytes ^ word;
+        }
+        for (std::int32_t x = whole; x < w; ++x)
+            differ |= p[x] ^ v;
+        if (differ != 0)
+            return false;
+    }
+    return true;
+}
+
+// rowsHold for rows of 64 bytes (a block row), a row in four 16-byte compares.
+bool rows64Hold(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t h, std::uint8_t v) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(v));
+    for (std::int32_t y = 0; y < h; ++y, p += stride) {
+        const auto *row = reinterpret_cast<const __m128i *>(p);
+        const __m128i first = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(row), want),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(row + 1), want));
+        const __m128i second = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(row + 2), want),
+                                             _mm_cmpeq_epi8(_mm_loadu_si128(row + 3), want));
+        if (_mm_movemask_epi8(_mm_and_si128(first, second)) != 0xFFFF)
+            return false;
+    }
+    return true;
+#else
+    return rowsHold(p, stride, 64, h, v);
+#endif
+}
+
+} // namespace
+
 bool BlockImgCore::uniformBytes(const std::uint8_t *p, std::ptrdiff_t stride, std::int32_t w,
                                 std::int32_t h) {
-    for (std::int32_t x = 1; x < w; ++x)
-        if (p[x] != p[0])
-            return false;
-    for (std::int32_t y = 1; y < h; ++y)
-        if (std::memcmp(p + y * stride, p, static_cast<std::size_t>(w)) != 0)
-            return false;
-    return true;
+    if (w <= 0 || h <= 0)
+        return true;
+    // Blocks of 64 pixels a row are the common case.
+    return w == 64 ? rows64Hold(p, stride, h, p[0]) : rowsHold(p, stride, w, h, p[0]);
 }
 
 void BlockImgCore::raiseError(std::int32_t code, const char *file, std::int32_t line) const {

@@ -13,10 +13,6 @@ public:
     bool create(std::int32_t w, std::int32_t h, bool topDown) override {
         return createOwned(w, h, topDown);
     }
-    // create, the pages coming as they are first written.
-    bool createOnDemand(std::int32_t w, std::int32_t h, bool topDown) {
-        return createOwned(w, h, topDown, false);
-    }
     const char *className() const override { return "Channel"; }
 
     void fillAll(std::uint32_t value) override;

@@ -47,7 +47,7 @@ bool DibCore::create(std::int32_t w, std::int32_t h, bool topDown) {
     return buildRowTable(topDown);
 }
 
-bool DibCore::createOwned(std::int32_t w, std::int32_t h, bool topDown, bool faultIn) {
+bool DibCore::createOwned(std::int32_t w, std::int32_t h, bool topDown) {
     release();
     // Sizes beyond the image limit are refused: row offsets are 32-bit.
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
@@ -57,8 +57,7 @@ bool DibCore::createOwned(std::int32_t w, std::int32_t h, bool topDown, bool fau
     if (!buildRowTable(topDown))
         return false;
     // AlignedArray aligns to 16; 16 more bytes let the data start on a 32-byte boundary.
-    const std::uint64_t bytes = imageBytes() + 16;
-    if (!(faultIn ? bitsStore.resizeForWrite(bytes) : bitsStore.resize(bytes)))
+    if (!bitsStore.resizeForWrite(imageBytes() + 16))
         return false;
     std::uint8_t *data = bitsStore.data();
     const std::size_t pad = (32 - (reinterpret_cast<std::uintptr_t>(data) & 31)) & 31;

@@ -86,10 +86,8 @@ public:
 protected:
     explicit DibCore(std::int32_t pixelBytes) : bytesPerPixel(pixelBytes), kind_(pixelBytes) {}
     // create for the images that own their pixels: a new 32-byte aligned block of exactly
-    // width * height * bytesPerPixel bytes, faulted in at once, or 4 KiB page by page as it is
-    // first written when faultIn is false (an image of which a stroke may write a small part
-    // only: huge pages would clear whole bands of rows of a wide image).
-    bool createOwned(std::int32_t w, std::int32_t h, bool topDown, bool faultIn = true);
+    // width * height * bytesPerPixel bytes, faulted in at once.
+    bool createOwned(std::int32_t w, std::int32_t h, bool topDown);
 
 private:
     const std::int32_t kind_;

@@ -120,8 +120,7 @@ bool PlaneArrayN::createPlane(std::int32_t index) {
     if (index < 0 || index >= planeCount)
         throw std::out_of_range("PlaneArrayN::createPlane");
     auto plane = std::make_unique<Channel>();
-    if (!(pagesOnDemand_ ? plane->createOnDemand(width, height, topDown)
-                         : plane->create(width, height, topDown)))
+    if (!plane->create(width, height, topDown))
         return false;
     planes_[static_cast<std::size_t>(index)] = plane.get();
     owned_[static_cast<std::size_t>(index)] = std::move(plane);

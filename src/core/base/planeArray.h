@@ -91,9 +91,6 @@ public:
     bool fitWithin(const Box &box);
     // The size the planes' memory was made for; at least the array's size.
     Size allocated() const { return allocated_; }
-    // Planes made from now on get their pages as they are first written, not all at once: for
-    // an array of which a stroke may write a small part only.
-    void setPagesOnDemand(bool onDemand) { pagesOnDemand_ = onDemand; }
     bool savePlaneAsBmp(const std::string &path, std::int32_t index) override;
     bool saveAsBmp(const std::string &) override { return false; }
     bool planeNonZeroBounds(std::int32_t index, Box &out) override;
@@ -138,7 +135,6 @@ protected:
     std::uint8_t *planeRow(std::int32_t i, std::int32_t x, std::int32_t y) const;
 
     bool owning_ = true;
-    bool pagesOnDemand_ = false;
     Size allocated_{};
     std::vector<std::unique_ptr<Channel>> owned_;
     std::vector<Channel *> planes_;

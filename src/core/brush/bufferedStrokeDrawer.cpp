@@ -99,7 +99,7 @@ bool BufferedStrokeDrawer::bind(std::int32_t n) {
     PenTipEngine &engine = context_.engine();
     buffer_.setPlaneSource(cache().slot(0), &engine, &context_.span());
     colours_ = engine.colors;
-    stamp_.setPlaneSource(&cache().flatCache(), &engine, &context_.span());
+    stamp_.setTileSource(&cache().tiles(), &engine, &context_.span());
     // Pen buffers the landing reads from the cache come in through the same tiles.
     stamp_.setAreaLoader(&direct_);
     return stamp_.setStampImage(p.kind == kPenKindBleed ? 1 : 0);
@@ -302,6 +302,8 @@ bool BufferedStrokeDrawer::prepareStampDab(const Box &r, PenDab &dab) {
     if (!layer_ || r.isEmpty() || !dab.clip(layer_->rect().toRect()))
         return false;
     stamp_.setOffset({r.x + (r.w >> 1), r.y + (r.h >> 1)});
+    // The rows prepared, and the tiles brought in, are the dab's.
+    stamp_.dabRect = dab.clipped;
     // The engine's settings are those of this stroke only once the stroke has started.
     if (!stamp_.syncFromEngine() || !stamp_.prepareRows())
         return false;
@@ -317,12 +319,11 @@ bool BufferedStrokeDrawer::land(Box r, bool markCoverage) {
     // The tiles the buffer lands on come into the cache first, whole.
     if (!direct_.loadArea(r))
         return false;
-    if (layer && direct_.layerIndex() == c.cachedLayer() && layer->type() >= kLayerTypeNormal &&
+    if (layer && direct_.layerIndex() == c.boundLayer() && layer->type() >= kLayerTypeNormal &&
         layer->type() <= kLayerTypeFolder && layer->image()) {
         Box copied = r;
-        if (intersectBox(copied, layer->image()->box()) &&
-            intersectBox(copied, c.flatCache().rect) &&
-            putPlaneArray(*layer->image(), c.flatCache(), copied))
+        if (intersectBox(copied, layer->image()->box()) && intersectBox(copied, c.tiles().rect()) &&
+            c.tiles().readAgain(*layer->image(), copied))
             r = copied;
     }
     if (markCoverage)

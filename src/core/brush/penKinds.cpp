@@ -4,6 +4,7 @@
 #include "core/brush/dabRowCoverage.h"
 #include "core/brush/penBufCore_p.h"
 #include "core/brush/penFilterKinds_p.h"
+#include "core/brush/penPlaneTarget.h"
 #include "core/brush/penTarget.h"
 #include "core/brush/penTipEngine.h"
 #include "core/brush/penWatercolourKinds_p.h"
@@ -57,6 +58,30 @@ bool coverageOfRow(const DabRowCoverage &how, PenTarget &target, Point at, std::
     return true;
 }
 
+// Blends row y from x on, w pixels, from the cursor beginRow gave for it: the words and the
+// coverage, or the source rows when given. A plane target (planes) over tiles takes the row a
+// tile at a time.
+void blendRowPieces(PenTarget &target, const PenPlaneTarget *planes, std::uint8_t **cursor,
+                    std::int32_t x, std::int32_t y, std::int32_t w, const std::uint32_t *words,
+                    const std::uint8_t *coverage, std::uint8_t *const *from) {
+    const std::int32_t end = x + w;
+    for (std::int32_t at = x; cursor;) {
+        const std::int32_t n = planes ? std::min(planes->rowRun(), end - at) : end - at;
+        const std::int32_t k = at - x;
+        if (from) {
+            const std::uint8_t *rows[4] = {from[0] + k, from[1] + k, from[2] + k, from[3] + k};
+            target.blendSourceRow(cursor, at, y, n, rows, coverage + k);
+        } else {
+            target.blendRow(cursor, at, y, n, words + k, coverage + k);
+        }
+        at += n;
+        if (at >= end)
+            break;
+        target.rowRequest = {at, y, end - at};
+        cursor = target.beginRow();
+    }
+}
+
 // Paints rect row by row; colours as mode says, from source at sourceAt for SourceRows.
 bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &rect, Colours mode,
               PenBufCore *source, Point sourceAt) {
@@ -87,6 +112,7 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
     }
     const bool rows = target.blendsRows();
     const bool filtered = rows && target.changesRows();
+    const auto *planes = rows ? dynamic_cast<const PenPlaneTarget *>(&target) : nullptr;
     for (std::int32_t y = rect.top; y < rect.bottom; ++y, sy += 0x10000) {
         target.rowRequest = {rect.left, y, w};
         std::uint8_t **cursor = target.beginRow();
@@ -106,13 +132,10 @@ bool drawRows(PenTipEngine &engine, PenDab &dab, PenTarget &target, const Rect &
         if (rows) {
             if (filtered)
                 target.prepareRow(rect.left, y, w, words, coverage);
-            if (mode == Colours::SourceRows) {
-                target.blendSourceRow(cursor, rect.left, y, w, from, coverage);
-                continue;
-            }
             if (mode == Colours::SourceWord)
                 source->readRow(w, engine.channelBuffer());
-            target.blendRow(cursor, rect.left, y, w, words, coverage);
+            blendRowPieces(target, planes, cursor, rect.left, y, w, words, coverage,
+                           mode == Colours::SourceRows ? from : nullptr);
             continue;
         }
         for (std::int32_t i = 0; i < w; ++i) {

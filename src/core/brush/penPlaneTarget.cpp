@@ -9,6 +9,7 @@
 #include "core/brush/penMethodObj.h"
 #include "core/brush/penShapeStamp.h"
 #include "core/materials/penTextureSampler.h"
+#include "core/paper/layers/cacheTiles.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ PenPlaneTarget::~PenPlaneTarget() = default;
 void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
                                     PenCoverageFilter *filter) {
     planeSource_ = source;
+    tiles_ = nullptr;
     forgetRow();
     prefetched_ = {};
     targetRect = source ? source->box() : Box{};
@@ -32,8 +34,28 @@ void PenPlaneTarget::setPlaneSource(PlaneArrayN *source, PenEngineLink *engine,
     coverageFilter_ = filter;
 }
 
+void PenPlaneTarget::setTileSource(CacheTiles *tiles, PenEngineLink *engine,
+                                   PenCoverageFilter *filter) {
+    setPlaneSource(nullptr, engine, filter);
+    tiles_ = tiles;
+    targetRect = tiles ? tiles->rect() : Box{};
+    planeCount_ = tiles ? 4 : 0;
+    rowPointers_.assign(static_cast<std::size_t>(planeCount_), nullptr);
+}
+
 std::uint8_t **PenPlaneTarget::findRow() {
     const Point at{rowRequest.x, rowRequest.y};
+    if (tiles_) {
+        forgetRow();
+        std::int32_t run = 0, below = 0;
+        if (!tiles_->rowsAt(at, rowPointers_.data(), rowStrides_, run, below))
+            return nullptr;
+        std::copy(rowPointers_.begin(), rowPointers_.end(), rowStarts_);
+        rowAt_ = at;
+        rowsBelow_ = below;
+        rowEnd_ = pixelEnd_ = at.x + run;
+        return rowPointers_.data();
+    }
     if (!planeSource_ || planeCount_ <= 0 ||
         rowPointers_.size() < static_cast<std::size_t>(planeCount_))
         return nullptr;
@@ -52,6 +74,7 @@ std::uint8_t **PenPlaneTarget::findRow() {
         rowAt_ = at;
         rowsBelow_ = below;
     }
+    rowEnd_ = pixelEnd_ = planeSource_->rect.x + planeSource_->rect.w;
     return rowPointers_.data();
 }
 
@@ -108,6 +131,7 @@ void PenPlaneTarget::prefetchDabRows() {
     prefetched_ = {};
     const std::int32_t rows = r.bottom - r.top;
     const std::int32_t n = std::min(planeCount_, 4);
+    // A tile's rows lie side by side: the processor's own prefetching finds them.
     if (!planeSource_ || r.right <= r.left || rows <= 0 || rows > kMostRows || n <= 0)
         return;
     const bool warm = r.left >= before.left && r.left < before.right;
@@ -161,7 +185,7 @@ bool PenPlaneTarget::endDab() {
 }
 
 std::int32_t PenPlaneTarget::channelCount() const {
-    return planeSource_ ? planeCount_ * planeSource_->bytesPerSample() : 0;
+    return tiles_ ? planeCount_ : planeSource_ ? planeCount_ * planeSource_->bytesPerSample() : 0;
 }
 
 bool PenPlaneTarget::selectCallbacks() {
@@ -197,6 +221,14 @@ std::uint8_t **PenPlaneTarget::nextPixel(std::uint8_t **cursor) {
     if (!cursor || cursorX_ + 1 >= std::int64_t{targetRect.x} + targetRect.w)
         return nullptr;
     ++cursorX_;
+    if (cursorX_ >= pixelEnd_) {
+        // Into the next tile: its own rows, at its own step.
+        std::int32_t steps[4] = {}, run = 0, below = 0;
+        if (!tiles_ || !tiles_->rowsAt({cursorX_, rowAt_.y}, cursor, steps, run, below))
+            return nullptr;
+        pixelEnd_ = cursorX_ + run;
+        return cursor;
+    }
     for (std::int32_t k = 0; k < planeCount_; ++k)
         cursor[k] += pixelStep_;
     return cursor;
@@ -215,8 +247,11 @@ std::string PenPlaneTarget::penBufTypeName(std::int32_t type) const {
 
 std::unique_ptr<PenBufCore> PenPlaneTarget::createPenBuf(std::int32_t type) {
     switch (type) {
-    case kPenBufFlat:
-        return std::make_unique<PenBufPlaneBGRA8Flat>(type, planeSource_, areaLoader_);
+    case kPenBufFlat: {
+        auto buffer = std::make_unique<PenBufPlaneBGRA8Flat>(type, planeSource_, areaLoader_);
+        buffer->setTiles(tiles_);
+        return buffer;
+    }
     case kPenBufBlk:
         return std::make_unique<PenBufPlaneBGRA8Blk>(type, layerPlanes_);
     case kPenBufBlkThru:
@@ -234,8 +269,10 @@ bool PenPlaneTarget::bindPenBuf(PenBufCore &buffer) {
     switch (buffer.type) {
     case kPenBufFlat:
         planar->setSource(planeSource_);
-        if (auto *flat = dynamic_cast<PenBufPlaneBGRA8Flat *>(planar))
+        if (auto *flat = dynamic_cast<PenBufPlaneBGRA8Flat *>(planar)) {
             flat->setLoader(areaLoader_);
+            flat->setTiles(tiles_);
+        }
         break;
     case kPenBufBlk:
     case kPenBufBlkThru:

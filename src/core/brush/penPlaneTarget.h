@@ -9,12 +9,15 @@
 namespace morvane {
 
 class BlkPlanes;
+class CacheTiles;
 class PenCoverageFilter;
 class PlaneArrayN;
 
-// A dab target over a set of 8-bit planes (a flat plane array, such as a layer-cache image or
-// a pen buffer's planes). Keeps a row cursor of one pointer per plane and ten scratch rows;
-// rows 0 to 3 take a colour split into B, G, R and A.
+// A dab target over a set of 8-bit planes (a flat plane array, such as a pen buffer's planes,
+// or the four planes of a stroke's tiles of a layer). Keeps a row cursor of one pointer per
+// plane and ten scratch rows; rows 0 to 3 take a colour split into B, G, R and A. Over tiles a
+// row's bytes are contiguous only up to the tile's edge (rowRun): row operations go a piece at
+// a time.
 class PenPlaneTarget : public PenTarget {
 public:
     static constexpr std::int32_t kScratchRows = 10;
@@ -37,10 +40,14 @@ public:
             ++rowAt_.y;
             for (std::int32_t k = 0; k < planeCount_; ++k)
                 rowPointers_[static_cast<std::size_t>(k)] = rowStarts_[k] += rowStrides_[k];
+            pixelEnd_ = rowEnd_;
             return rowPointers_.data();
         }
         return findRow();
     }
+    // The pixels from the cursor that the row pointers beginRow returned reach: the rest of the
+    // target's row over flat planes, the rest of the tile's row over tiles.
+    std::int32_t rowRun() const { return rowEnd_ - cursorX_; }
     std::uint8_t **beginRowClamped(std::int32_t x, std::int32_t y) override;
     const std::uint8_t *pixel() override;
     bool prepareRows() override;
@@ -70,7 +77,10 @@ public:
     // Points the target at source (its rectangle becomes the target rectangle), attaches
     // engine and takes the stroke's coverage filter.
     void setPlaneSource(PlaneArrayN *source, PenEngineLink *engine, PenCoverageFilter *filter);
+    // The same over the four planes of a stroke's tiles.
+    void setTileSource(CacheTiles *tiles, PenEngineLink *engine, PenCoverageFilter *filter);
     PlaneArrayN *planeSource() const { return planeSource_; }
+    CacheTiles *tileSource() const { return tiles_; }
     // A source filled on demand: every dab's rectangle, and every area a flat pen buffer
     // reads, is loaded through it first. None by default.
     void setAreaLoader(PlaneAreaLoader *loader) { areaLoader_ = loader; }
@@ -98,6 +108,7 @@ protected:
                               std::uint32_t &color) const;
 
     PlaneArrayN *planeSource_ = nullptr;
+    CacheTiles *tiles_ = nullptr;
     PlaneAreaLoader *areaLoader_ = nullptr;
     std::int32_t planeCount_ = 0;
     std::int32_t pixelStep_ = 1;
@@ -129,6 +140,10 @@ private:
     std::int32_t rowsBelow_ = 0;
     // The previous dab's rectangle when its rows were prefetched, else empty.
     Rect prefetched_{};
+    // Where the bytes of the row found last stop being contiguous (x, exclusive), and where
+    // those under the cursor do (nextPixel moves into the next tile there).
+    std::int32_t rowEnd_ = 0;
+    std::int32_t pixelEnd_ = 0;
 };
 
 } // namespace morvane

@@ -81,10 +81,10 @@ bool StrokeContext::begin(std::int32_t n, const StrokePoint &first,
     commitBox_ = {};
     captured_ = true;
     pendingUndo_.reset();
-    const PlaneArray4 &image = cache_->flatCache();
-    if (cache_->cachedLayer() < 0 || !image.isValid())
+    const Box &image = cache_->tiles().rect();
+    if (cache_->boundLayer() < 0 || image.isEmpty())
         return false;
-    const std::uint64_t need = 2 * static_cast<std::uint64_t>(image.box().w) + 256;
+    const std::uint64_t need = 2 * static_cast<std::uint64_t>(image.w) + 256;
     if (rowBuffer_.count() < need && !rowBuffer_.resize(need))
         return false;
     open_ = true;
@@ -119,7 +119,7 @@ bool StrokeContext::commitRect(std::int32_t n) {
     // write back.
     if (Box onLayer = area; !intersectBox(onLayer, layer->rect()))
         return true;
-    if (n != cache_->cachedLayer())
+    if (n != cache_->boundLayer())
         return false;
     // Only the tiles the stroke painted are copied and reduced into the thumbnail: a long
     // stroke's bounding box is mostly pixels it never touched.

@@ -172,7 +172,7 @@ bool DirectStrokeDrawer::bind(std::int32_t n) {
     LayerCacheCtx &cache = context_.layerCache();
     if (!cache.bindLayer(n, layer_))
         return false;
-    target_.setPlaneSource(&cache.flatCache(), &context_.engine(), &context_.span());
+    target_.setTileSource(&cache.tiles(), &context_.engine(), &context_.span());
     target_.setAreaLoader(this);
     // Blur, burn and dodge and the filters load their pen buffers from the layer's own block
     // planes; without them those strokes would find nothing to read and paint nothing.

@@ -117,6 +117,13 @@ bool StrokePenTarget::blendStampRows(const DabRows &d) {
     std::int64_t sy = d.stampTop;
     // The usual pen's rows go straight to their kernel, the colour rows set up once: the
     // dab's rows share their colour and width.
+    // Over tiles a row's bytes end at each tile's edge: with the coverage in one block, the dab
+    // goes a column of tiles at a time, down each tile's rows.
+    rowRequest = {r.left, r.top, w};
+    if (block && beginRow() && rowRun() < w) {
+        blendTileColumns(d, block, stride);
+        return true;
+    }
     const std::uint8_t *colours[3] = {};
     const PaintOverMixRowFn onePass = dabPaintOverRows(*this, w, d.channels, colours);
     for (std::int32_t y = r.top; y < r.bottom; ++y, sy += 0x10000) {
@@ -135,12 +142,52 @@ bool StrokePenTarget::blendStampRows(const DabRows &d) {
                 continue;
             coverage = dabCoverageRow(d.how, stamp, step, w, d.coverage);
         }
-        if (onePass)
-            onePass(cursor, colours, coverage, w);
-        else
-            rowOp(*this, cursor, r.left, y, w, d.channels, coverage);
+        if (rowRun() >= w) {
+            if (onePass)
+                onePass(cursor, colours, coverage, w);
+            else
+                rowOp(*this, cursor, r.left, y, w, d.channels, coverage);
+            continue;
+        }
+        // Over tiles the row goes a tile at a time, each piece through the row operation.
+        for (std::int32_t x = r.left; cursor;) {
+            const std::int32_t n = std::min(rowRun(), r.right - x);
+            rowOp(*this, cursor, x, y, n, d.channels + (x - r.left), coverage + (x - r.left));
+            x += n;
+            if (x >= r.right)
+                break;
+            rowRequest = {x, y, r.right - x};
+            cursor = beginRow();
+        }
     }
     return true;
+}
+
+void StrokePenTarget::blendTileColumns(const DabRows &d, const std::uint8_t *block,
+                                       std::int32_t stride) {
+    const Rect &r = d.rect;
+    for (std::int32_t x = r.left; x < r.right;) {
+        rowRequest = {x, r.top, r.right - x};
+        std::uint8_t **cursor = beginRow();
+        if (!cursor)
+            return;
+        const std::int32_t n = std::min(rowRun(), r.right - x), off = x - r.left;
+        const std::uint8_t *colours[3] = {};
+        const PaintOverMixRowFn onePass = dabPaintOverRows(*this, n, d.channels + off, colours);
+        for (std::int32_t y = r.top;;) {
+            const std::uint8_t *coverage = block + std::int64_t{y - r.top} * stride + off;
+            if (onePass)
+                onePass(cursor, colours, coverage, n);
+            else
+                rowOp(*this, cursor, x, y, n, d.channels + off, coverage);
+            if (++y >= r.bottom)
+                break;
+            rowRequest = {x, y, n};
+            if (!(cursor = beginRow()))
+                return;
+        }
+        x += n;
+    }
 }
 
 const std::uint8_t *StrokePenTarget::weightedStampBlock(const DabRows &d, std::int32_t w,

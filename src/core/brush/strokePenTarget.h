@@ -106,6 +106,9 @@ protected:
     // when they are to be read row by row.
     const std::uint8_t *weightedStampBlock(const DabRows &d, std::int32_t w, std::int32_t h,
                                            std::int32_t &stride);
+    // blendStampRows over tiles, the coverage rows in block (stride apart): a column of tiles
+    // at a time, down each tile's rows, each row piece through the row operation.
+    void blendTileColumns(const DabRows &d, const std::uint8_t *block, std::int32_t stride);
 
     StrokeTargetOwner *owner_;
     std::int32_t kind_;

@@ -1,6 +1,7 @@
 #include "core/fileio/packBitsCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -76,21 +77,47 @@ bool PackBitsCodec::decode(std::int32_t count, const std::uint8_t *data) {
     return true;
 }
 
-std::int64_t PackBitsCodec::expandedLength(std::int32_t count, const std::uint8_t *data) {
-    std::int64_t at = 0, total = 0;
-    while (at < count) {
-        const std::uint8_t header = data[at];
-        if (header < 128) {
-            at += header + 2;
-            total += header + 1;
-        } else if (header > 128) {
-            at += 2;
-            total += 257 - header;
-        } else {
-            ++at;
+bool PackBitsCodec::rowsExpandWithin(const std::uint8_t *const *rows, const std::int32_t *counts,
+                                     std::size_t n, std::int64_t limit) {
+    // What a header stands for: the input bytes it and its data take, and the bytes they
+    // expand to.
+    struct Header {
+        std::uint8_t taken;
+        std::uint8_t expanded;
+    };
+    static constexpr auto kHeaders = [] {
+        std::array<Header, 256> headers{};
+        for (std::int32_t h = 0; h < 256; ++h)
+            headers[static_cast<std::size_t>(h)] =
+                h < 128 ? Header{static_cast<std::uint8_t>(h + 2), static_cast<std::uint8_t>(h + 1)}
+                : h == 128 ? Header{1, 0}
+                           : Header{2, static_cast<std::uint8_t>(257 - h)};
+        return headers;
+    }();
+    constexpr std::size_t kSide = 8;
+    for (std::size_t first = 0; first < n; first += kSide) {
+        const std::uint8_t *row[kSide] = {};
+        std::int64_t at[kSide] = {}, end[kSide] = {}, total[kSide] = {};
+        for (std::size_t i = 0; i < kSide && first + i < n; ++i) {
+            row[i] = rows[first + i];
+            end[i] = std::max(counts[first + i], 0);
         }
+        for (bool walking = true; walking;) {
+            walking = false;
+            for (std::size_t i = 0; i < kSide; ++i) {
+                if (at[i] >= end[i])
+                    continue;
+                const Header h = kHeaders[row[i][at[i]]];
+                at[i] += h.taken;
+                total[i] += h.expanded;
+                walking = true;
+            }
+        }
+        for (std::size_t i = 0; i < kSide; ++i)
+            if (at[i] != end[i] || total[i] > limit)
+                return false;
     }
-    return at == std::max(count, 0) ? total : -1;
+    return true;
 }
 
 void PackBitsCodec::beginEncode(std::int32_t count, const std::uint8_t *data) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace morvane {
@@ -18,10 +19,12 @@ public:
     // throws std::bad_alloc before that run is written. The output length is total.
     bool decode(std::int32_t count, const std::uint8_t *data);
 
-    // The bytes count bytes at data expand to, found from the run headers alone (nothing is
-    // written, and a damaged row is found before any of it is expanded); -1 when the input
-    // ends inside a run. A count of 0 or less expands to nothing.
-    static std::int64_t expandedLength(std::int32_t count, const std::uint8_t *data);
+    // Whether each of n rows (counts[i] bytes at rows[i]; 0 or less for an empty row) ends on
+    // a run and expands to at most limit bytes, found from the run headers alone: nothing is
+    // written, and a damaged row is found before any row is expanded. The rows' headers are
+    // walked several rows side by side, so that the walks overlap.
+    static bool rowsExpandWithin(const std::uint8_t *const *rows, const std::int32_t *counts,
+                                 std::size_t n, std::int64_t limit);
 
     // Sets the input to a row of count bytes and total to 0 before encodeRun is called.
     void beginEncode(std::int32_t count, const std::uint8_t *data);

@@ -32,12 +32,25 @@ struct BlockState {
     std::uint32_t value = 0;
 };
 
-BlockState stateOf(const BlkImgChannel &plane, std::int64_t index) {
-    const ImgBlock &block = plane.blocks[static_cast<std::size_t>(index)];
-    if (plane.getKind() == kBlkImgDummyChannelKind)
-        return {false, static_cast<const BlkImgDummyChannel &>(plane).value};
-    return {block.hasData, block.hasData ? 0u : block.value};
-}
+// The states of a plane's blocks, its kind looked up once.
+class PlaneStates {
+public:
+    explicit PlaneStates(const BlkImgChannel &plane)
+        : blocks_(plane.blocks.data()), constant_(plane.getKind() == kBlkImgDummyChannelKind),
+          value_(constant_ ? static_cast<const BlkImgDummyChannel &>(plane).value : 0) {}
+
+    BlockState operator[](std::int64_t index) const {
+        if (constant_)
+            return {false, value_};
+        const ImgBlock &block = blocks_[index];
+        return {block.hasData, block.hasData ? 0u : block.value};
+    }
+
+private:
+    const ImgBlock *blocks_;
+    bool constant_;
+    std::uint32_t value_;
+};
 
 BlockPoint pointAt(const BlkImgChannel &plane, std::int64_t index) {
     return BlockPoint{plane.firstCol + static_cast<std::int32_t>(index % plane.cols),
@@ -56,38 +69,45 @@ void putRunStart(std::uint8_t *head, const BlkImgChannel &plane, std::uint8_t ki
     putU16(head + 10, static_cast<std::uint16_t>(count));
 }
 
-std::int32_t writeUniformRun(File &file, const BlkImgChannel &plane, std::int64_t first,
-                             std::int64_t count) {
-    std::vector<std::uint8_t> out(16 + 4 * static_cast<std::size_t>(count));
-    putRunStart(out.data(), plane, 1, 32, first, count);
-    putU32(out.data() + 12, static_cast<std::uint32_t>(4 * count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const BlockState state = stateOf(plane, first + i);
-        if (state.allocated)
-            return BlockCode::kBadDataFormat;
-        putU32(out.data() + 16 + 4 * i, state.value);
-    }
-    file.write(out.data(), out.size());
-    return BlockCode::kOk;
-}
+constexpr std::size_t kUniformHeadSize = 16;
+constexpr std::size_t kDataHeadSize = 28;
 
 // One run of blocks in grid order.
 struct Run {
     std::int64_t first = 0;
     std::int64_t count = 0;
     bool allocated = false;
-    // A data run's compressed pixels, made before anything is written.
-    MallocBuffer packed;
-    std::size_t packedSize = 0;
+    // The run as the file stores it, made before anything is written: a uniform run's head
+    // and values, a data run's head, compressed pixels and padding.
+    MallocBuffer bytes;
+    std::size_t size = 0;
     std::int32_t code = BlockCode::kOk;
 };
 
-// Gathers the pixels of a data run's blocks, block after block, and compresses them.
+// Makes a uniform run's bytes: its head and one 32-bit value per block.
+void recordUniformRun(const BlkImgChannel &plane, const PlaneStates &states, Run &run) {
+    const std::size_t size = kUniformHeadSize + 4 * static_cast<std::size_t>(run.count);
+    run.bytes.reset(static_cast<std::uint8_t *>(std::malloc(size)));
+    if (run.bytes == nullptr) {
+        run.code = BlockCode::kNoMemory;
+        return;
+    }
+    std::uint8_t *out = run.bytes.get();
+    putRunStart(out, plane, 1, 32, run.first, run.count);
+    putU32(out + 12, static_cast<std::uint32_t>(4 * run.count));
+    for (std::int64_t i = 0; i < run.count; ++i)
+        putU32(out + kUniformHeadSize + 4 * i, states[run.first + i].value);
+    run.size = size;
+}
+
+// Gathers the pixels of a data run's blocks, block after block, compresses them and makes the
+// run's bytes.
 std::int32_t compressRun(const BlkImgChannel &plane, Run &run) {
     const auto blockBytes = static_cast<std::size_t>(plane.blockBytes);
-    std::vector<std::uint8_t> raw;
+    const std::size_t rawSize = blockBytes * static_cast<std::size_t>(run.count);
+    std::unique_ptr<std::uint8_t[]> raw;
     try {
-        raw.resize(blockBytes * static_cast<std::size_t>(run.count));
+        raw = std::make_unique_for_overwrite<std::uint8_t[]>(rawSize);
     } catch (const std::exception &e) {
         if (!isMemoryFailure(e))
             throw;
@@ -100,41 +120,54 @@ std::int32_t compressRun(const BlkImgChannel &plane, Run &run) {
         const DibCore &image = *block.image;
         if (image.imageBytes() != blockBytes)
             return BlockCode::kBadDataLength;
-        std::uint8_t *to = raw.data() + blockBytes * static_cast<std::size_t>(i);
+        std::uint8_t *to = raw.get() + blockBytes * static_cast<std::size_t>(i);
         const auto rowBytes = static_cast<std::size_t>(image.width) * image.bytesPerPixel;
         for (std::int32_t y = 0; y < image.height; ++y)
             std::memcpy(to + rowBytes * static_cast<std::size_t>(y), image.getPixelPtr(0, y),
                         rowBytes);
     }
-    return lzhCompress(raw.data(), raw.size(), run.packed, run.packedSize);
-}
-
-void writeDataRun(File &file, const BlkImgChannel &plane, const Run &run) {
-    const auto stored = static_cast<std::uint32_t>((run.packedSize + 3) & ~std::size_t{3});
-    std::uint8_t head[28] = {};
-    putRunStart(head, plane, 2, 8, run.first, run.count);
-    putU32(head + 12, stored);
-    putU16(head + 16, 1);
-    putU32(head + 20, static_cast<std::uint32_t>(run.count * plane.blockBytes));
-    putU32(head + 24, static_cast<std::uint32_t>(run.packedSize));
-    file.write(head, sizeof head);
-    file.write(run.packed.get(), run.packedSize);
-    BlockFileWriter::writeZeros(file, stored - run.packedSize);
+    MallocBuffer packed;
+    std::size_t packedSize = 0;
+    if (const std::int32_t code = lzhCompress(raw.get(), rawSize, packed, packedSize))
+        return code;
+    raw.reset();
+    // The head goes in front of the compressed bytes and the padding after them, so that the
+    // run is written at once.
+    const std::size_t stored = (packedSize + 3) & ~std::size_t{3};
+    const std::size_t size = kDataHeadSize + stored;
+    auto *bytes = static_cast<std::uint8_t *>(std::realloc(packed.get(), size));
+    if (bytes == nullptr)
+        return BlockCode::kNoMemory;
+    packed.release();
+    run.bytes.reset(bytes);
+    std::memmove(bytes + kDataHeadSize, bytes, packedSize);
+    std::memset(bytes + kDataHeadSize + packedSize, 0, stored - packedSize);
+    putRunStart(bytes, plane, 2, 8, run.first, run.count);
+    putU32(bytes + 12, static_cast<std::uint32_t>(stored));
+    putU16(bytes + 16, 1);
+    putU16(bytes + 18, 0);
+    putU32(bytes + 20, static_cast<std::uint32_t>(rawSize));
+    putU32(bytes + 24, static_cast<std::uint32_t>(packedSize));
+    run.size = size;
+    return BlockCode::kOk;
 }
 
 // The plane's blocks grouped into runs: blocks of one state in a row, data runs cut at the
-// raw limit and uniform runs at the 16-bit count.
+// raw limit and uniform runs at the 16-bit count. The uniform runs' bytes are made here.
 std::vector<Run> runsOf(const BlkImgChannel &plane) {
+    const PlaneStates states(plane);
     const std::int64_t total = std::int64_t{plane.cols} * plane.rows;
     const std::int64_t dataLimit = std::max<std::int64_t>(1, kRunRawLimit / plane.blockBytes);
     std::vector<Run> runs;
     Run run;
-    run.allocated = stateOf(plane, 0).allocated;
+    run.allocated = states[0].allocated;
     for (std::int64_t i = 1; i <= total; ++i) {
-        const bool allocated = i < total && stateOf(plane, i).allocated;
+        const bool allocated = i < total && states[i].allocated;
         const std::int64_t limit = run.allocated ? dataLimit : kRunCountLimit;
         if (i == total || allocated != run.allocated || i - run.first >= limit) {
             run.count = i - run.first;
+            if (!run.allocated)
+                recordUniformRun(plane, states, run);
             runs.push_back(std::move(run));
             run = Run{};
             run.first = i;
@@ -171,25 +204,28 @@ void PackedPlanes::clear() noexcept {
 void PackedPlanes::pack(const std::vector<const BlkImgChannel *> &planes) noexcept {
     clear();
     try {
-        // Every data run of every plane is one item, so no plane waits for another's tail.
-        struct Item {
-            Plane *plane;
-            std::size_t run;
-        };
-        std::vector<Item> items;
         for (const BlkImgChannel *p : planes) {
             const std::int64_t total = std::int64_t{p->cols} * p->rows;
             if (!p->isValid() || total <= 0 || p->bytesPerPixel != 1 ||
                 static_cast<std::int64_t>(p->blocks.size()) != total)
                 continue; // writePlane refuses it
-            auto packed = std::make_unique<Plane>();
-            packed->plane = p;
-            packed->runs = runsOf(*p);
+            planes_.push_back(std::make_unique<Plane>());
+            planes_.back()->plane = p;
+        }
+        // The planes are cut into runs side by side (the records of their uniform runs made
+        // on the way), then every data run of every plane is one item, so that no plane waits
+        // for another's tail.
+        parallelFor(planes_.size(), 1,
+                    [&](std::size_t i) { planes_[i]->runs = runsOf(*planes_[i]->plane); });
+        struct Item {
+            Plane *plane;
+            std::size_t run;
+        };
+        std::vector<Item> items;
+        for (const auto &packed : planes_)
             for (std::size_t i = 0; i < packed->runs.size(); ++i)
                 if (packed->runs[i].allocated)
                     items.push_back({packed.get(), i});
-            planes_.push_back(std::move(packed));
-        }
         parallelFor(items.size(), kRunsPerThread, [&](std::size_t i) {
             Run &run = items[i].plane->runs[items[i].run];
             run.code = compressRun(*items[i].plane->plane, run);
@@ -238,11 +274,7 @@ std::int32_t BlockFileWriter::writePlane(File &file, BlkImgChannel &plane, std::
     for (const Run &run : held != nullptr ? held->runs : own) {
         if (run.code != BlockCode::kOk)
             return run.code;
-        if (run.allocated) {
-            writeDataRun(file, plane, run);
-        } else if (const std::int32_t code = writeUniformRun(file, plane, run.first, run.count)) {
-            return code;
-        }
+        file.write(run.bytes.get(), run.size);
     }
     patchSize(file, headPos);
     return BlockCode::kOk;

@@ -46,7 +46,10 @@ private:
 
 // The planes a save writes, compressed ahead of their writing a window at a time: a window
 // takes planes in writing order while their allocated blocks stay under a bound (and at least
-// one plane), so that what is held stays bounded however large a layer is. While the caller
+// one plane), so that what is held stays bounded however large a layer is. The bound is an
+// eighth of the save's allocated blocks (at least kLeastWindowBytes, at most the bound given),
+// so that a small save is written in several windows too and its writing overlaps most of
+// its compression. While the caller
 // writes the planes of one window, the next is compressed on a thread of its own, which
 // spreads it over the worker pool, so that writing the file overlaps the compression. Both
 // threads only read the planes. With the pool set to one thread, with the allocation-failure
@@ -57,6 +60,9 @@ class PlanePacker {
 public:
     // What a window holds at most, in bytes of allocated blocks.
     static constexpr std::int64_t kWindowBytes = std::int64_t{64} << 20;
+    // The windows a save is cut into at least, and the least bound of a window.
+    static constexpr std::int64_t kWindowsAtLeast = 8;
+    static constexpr std::int64_t kLeastWindowBytes = std::int64_t{4} << 20;
 
     // The planes in the order they are written.
     explicit PlanePacker(std::vector<const BlkImgChannel *> planes,
@@ -79,7 +85,9 @@ private:
     void advance();
 
     std::vector<const BlkImgChannel *> planes_;
-    std::int64_t windowBytes_;
+    // The bytes of each plane's allocated blocks.
+    std::vector<std::int64_t> planeBytes_;
+    std::int64_t windowBytes_ = 0;
     // The ready window is planes_[readyBegin_, readyEnd_), the next [readyEnd_, nextEnd_).
     std::size_t readyBegin_ = 0;
     std::size_t readyEnd_ = 0;

@@ -1,17 +1,29 @@
 #include "core/base/blkPlanes.h"
 #include "core/fileio/planeBlocks_p.h"
 #include "platform/allocationFaults.h"
+#include "platform/parallelFor.h"
 #include "platform/workerPool.h"
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 namespace morvane {
 
 PlanePacker::PlanePacker(std::vector<const BlkImgChannel *> planes, std::int64_t windowBytes)
-    : planes_(std::move(planes)), windowBytes_(windowBytes),
+    : planes_(std::move(planes)), planeBytes_(planes_.size()),
       ready_(std::make_unique<PackedPlanes>()), next_(std::make_unique<PackedPlanes>()) {
+    parallelFor(planes_.size(), 1, [&](std::size_t i) {
+        const BlkImgChannel &plane = *planes_[i];
+        std::int64_t bytes = 0;
+        for (const ImgBlock &block : plane.blocks)
+            bytes += block.hasData ? plane.blockBytes : 0;
+        planeBytes_[i] = bytes;
+    });
+    const std::int64_t total =
+        std::accumulate(planeBytes_.begin(), planeBytes_.end(), std::int64_t{0});
+    windowBytes_ = std::min(windowBytes, std::max(total / kWindowsAtLeast, kLeastWindowBytes));
     startNext();
 }
 
@@ -23,11 +35,8 @@ PlanePacker::~PlanePacker() {
 std::size_t PlanePacker::windowEnd(std::size_t from) const {
     std::int64_t bytes = 0;
     std::size_t end = from;
-    while (end < planes_.size() && (end == from || bytes < windowBytes_)) {
-        const BlkImgChannel &plane = *planes_[end++];
-        for (const ImgBlock &block : plane.blocks)
-            bytes += block.hasData ? plane.blockBytes : 0;
-    }
+    while (end < planes_.size() && (end == from || bytes < windowBytes_))
+        bytes += planeBytes_[end++];
     return end;
 }
 

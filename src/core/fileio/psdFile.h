@@ -343,15 +343,18 @@ public:
     // a time through a buffer of bandRows rows, so that a large channel is never expanded
     // whole: the first band holds firstRows rows (at least 1), the others bandRows.
     // band(rows, top, count) takes each band; top counts from the request's first row. Rows are
-    // padded and cut to the width as expandStoredRows does, and every row is checked before the
-    // first band, so a damaged channel hands out no band (kImageShort). kBadDepth for rows of
-    // another size, kBadArgument for a request without stored rows. The stored rows are
-    // emptied; both they and request.expanded keep their capacity, so buffers moved from one
-    // request to the next are reused.
+    // padded and cut to the width as expandStoredRows does. With checkFirst every row is
+    // checked before the first band, so a damaged channel hands out no band (kImageShort);
+    // without, the bands before the one holding a damaged row are handed out before the call
+    // fails with kImageShort (for a caller that undoes them). kBadDepth for rows of another
+    // size, kBadArgument for a request without stored rows. The stored rows are emptied; both
+    // they and request.expanded keep their capacity, so buffers moved from one request to the
+    // next are reused.
     using PsdBandFn =
         std::function<void(const std::uint8_t *rows, std::int32_t top, std::int32_t count)>;
     std::int32_t expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
-                                      std::int32_t bandRows, const PsdBandFn &band) const;
+                                      std::int32_t bandRows, const PsdBandFn &band,
+                                      bool checkFirst = true) const;
     std::int32_t readImageChannel(PsdChannelData &request);
     std::int32_t readComposite(BMPIF &target);
     std::int32_t readThumbnail(BMP &target);

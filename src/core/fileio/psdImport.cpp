@@ -8,6 +8,7 @@
 #include "core/base/paperLimits.h"
 #include "core/base/planeKinds.h"
 #include "core/base/progressSink.h"
+#include "core/base/streamFill.h"
 #include "core/blend/blendModeTable.h"
 #include "core/fileio/bigEndianFields_p.h"
 #include "core/fileio/docViewCallback.h"
@@ -96,10 +97,19 @@ void writeRect(BlkImgChannel &plane, const Box &area, const std::uint8_t *src,
             !block.image)
             throw std::bad_alloc();
         const std::int32_t x = piece.x - at.col * size, y = piece.y - at.row * size;
-        for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
-            std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
+        // The rows of a whole block of the layers' size go past the caches: a layer's blocks
+        // are far more than the caches hold, and fresh ones are not in them.
+        constexpr std::int32_t kLayerBlock = 64;
+        if (piece.w == kLayerBlock &&
+            (reinterpret_cast<std::uintptr_t>(block.image->getPixelPtr(x, y)) & 15) == 0)
+            for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
+                streamCopy16(block.image->getPixelPtr(x, y + r), from, kLayerBlock);
+        else
+            for (std::int32_t r = 0; r < piece.h; ++r, from += stride)
+                std::memcpy(block.image->getPixelPtr(x, y + r), from, static_cast<size_t>(piece.w));
         return true;
     });
+    streamFence();
 }
 
 // Writes the delivered rows of a channel into a plane at the request's rectangle.
@@ -220,6 +230,10 @@ private:
     // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
     // layer and builds its reduced images. Runs on the pool, after the layer's last channel.
     void finishLayer(PsdLayerLoad &load);
+    // Makes the preview the layer was made without, reduced from its planes as they are, and
+    // draws the thumbnail from it when asked (else the thumbnail keeps the colour it was made
+    // with).
+    void showLayer(LayerBase &layer, bool thumbnail) const;
     // The work of expanding channel c of the layer, for ordering the pool's items: its
     // stored bytes and the pixels of its rectangle.
     std::int64_t channelWork(const PsdLayerLoad &load, std::size_t c) const;
@@ -472,6 +486,9 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
     };
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
     desc.rect = layerRect(attr.bounds, paper);
+    // A layer's preview is made once its channels are in (finishLayer), not first reduced from
+    // its empty image.
+    desc.imageFollows = true;
     describe(attr, i, desc);
     if (attr.dividerKind == 1 || attr.dividerKind == 2)
         return false; // the folder was made at its divider
@@ -529,6 +546,45 @@ void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_pt
     load.layer = &layer;
 }
 
+namespace {
+
+// The blocks of planes under a rectangle as they were, when every one of them was uniform (a
+// layer just made): putting them back undoes whatever was written there since.
+class UniformBlocks {
+public:
+    // False, holding nothing, when a block under the rectangle holds pixels.
+    bool take(std::span<BlkImgChannel *const> planes, const Box &rect) {
+        bool uniform = true;
+        for (BlkImgChannel *plane : planes)
+            forEachBlockInRect(*plane, rect, [&](ImgBlock &block, BlockPoint, const Box &) {
+                uniform = uniform && !block.hasData;
+                blocks_.push_back({plane, &block, block.value, block.stale});
+                return uniform;
+            });
+        if (!uniform)
+            blocks_.clear();
+        return uniform;
+    }
+    void restore() {
+        for (const Kept &kept : blocks_) {
+            kept.plane->freeBlockData(*kept.block);
+            kept.block->value = kept.value;
+            kept.block->stale = kept.stale;
+        }
+    }
+
+private:
+    struct Kept {
+        BlkImgChannel *plane;
+        ImgBlock *block;
+        std::uint32_t value;
+        bool stale;
+    };
+    std::vector<Kept> blocks_;
+};
+
+} // namespace
+
 bool PsdImporter::writeBands(const PsdFile &psd, PsdChannelData &request,
                              std::span<BlkImgChannel *const> planes, std::int32_t &code) {
     if (!request.storedRows || psd.depth != 8 || planes.empty())
@@ -538,13 +594,22 @@ bool PsdImporter::writeBands(const PsdFile &psd, PsdChannelData &request,
     // Bands end on the planes' block rows, so that every block inside the channel's rectangle
     // is written whole by one band and is never first set to its uniform value.
     const std::int32_t firstRows = size - (request.y - first.blockOf(request.y) * size);
+    // A damaged channel leaves its planes as they were. Over blocks that are all uniform (a
+    // layer just made) the bands go in as they are expanded and are undone when a damaged row
+    // turns up; over others every row is checked before the first band.
+    UniformBlocks before;
+    const bool undoable =
+        before.take(planes, Box{request.x, request.y, request.width, request.height});
     code = psd.expandStoredRowBands(
         request, firstRows, size,
         [&](const std::uint8_t *rows, std::int32_t top, std::int32_t count) {
             const Box area{request.x, request.y + top, request.width, count};
             for (BlkImgChannel *plane : planes)
                 writeRect(*plane, area, rows, request.width);
-        });
+        },
+        !undoable);
+    if (code != PsdCode::kOk && undoable)
+        before.restore();
     return true;
 }
 
@@ -642,6 +707,7 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
     }
     if (!written) {
         load.failed(PsdCode::kNoChannelWritten);
+        showLayer(layer, false);
         return;
     }
     // The record's bounds on the layer, which keeps only the paper's part of bounds too large.
@@ -651,8 +717,15 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
     if (!alphaWritten && inside)
         planes->plane(3)->fillBox(bounds, 255, 1);
     layer.compact();
-    if (inside)
-        layer.updateThumbnail(bounds);
+    showLayer(layer, inside);
+}
+
+void PsdImporter::showLayer(LayerBase &layer, bool thumbnail) const {
+    layer.updatePreview(args_.paper->size());
+    if (thumbnail)
+        layer.updateThumbnail(layer.rect());
+    else
+        layer.resetPreview(layer.color() & 0x00FFFFFF);
 }
 
 std::int32_t PsdImporter::loadComposite() {

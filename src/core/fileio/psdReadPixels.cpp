@@ -218,7 +218,8 @@ std::int32_t PsdFile::expandStoredRows(PsdChannelData &request) const {
 }
 
 std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t firstRows,
-                                           std::int32_t bandRows, const PsdBandFn &band) const {
+                                           std::int32_t bandRows, const PsdBandFn &band,
+                                           bool checkFirst) const {
     if (!request.storedRows || firstRows < 1 || bandRows < 1)
         return PsdCode::kBadArgument;
     const std::int64_t w = request.width, h = request.height;
@@ -233,13 +234,20 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
     const std::uint8_t *table = request.stored.data();
     const std::uint8_t *rows = table + 2 * h;
     const std::uint8_t *src = rows;
-    // A row that expandRow would not take whole: cut off inside a run, or past its spare.
-    for (std::int64_t y = 0; y < h && w != 0; ++y) {
-        const std::int32_t c = getBE16(table + 2 * y);
-        const std::int64_t n = PackBitsCodec::expandedLength(c, src);
-        if (n < 0 || n > 2 * w)
+    // A row that expandRow would not take whole (cut off inside a run, or past its spare)
+    // fails the channel before any row is expanded.
+    for (std::int64_t y = 0; checkFirst && y < h && w != 0;) {
+        constexpr std::int64_t kRows = 64;
+        const std::uint8_t *starts[kRows];
+        std::int32_t counts[kRows];
+        const std::int64_t n = std::min(kRows, h - y);
+        for (std::int64_t i = 0; i < n; ++i, ++y) {
+            starts[i] = src;
+            counts[i] = getBE16(table + 2 * y);
+            src += counts[i];
+        }
+        if (!PackBitsCodec::rowsExpandWithin(starts, counts, static_cast<std::size_t>(n), 2 * w))
             return PsdCode::kImageShort;
-        src += c;
     }
     if (w != 0 && h != 0) {
         const std::int64_t most = std::min<std::int64_t>(std::max(firstRows, bandRows), h);
@@ -255,8 +263,9 @@ std::int32_t PsdFile::expandStoredRowBands(PsdChannelData &request, std::int32_t
             std::uint8_t *out = buffer;
             for (std::int32_t r = 0; r < count; ++r, out += w) {
                 const std::int32_t c = getBE16(table + 2 * (top + r));
-                // Every row was checked above, so none reads as damaged here.
-                expandPaddedRow(codec, src, c, out, w, true, spare, request.paddedRows);
+                // Rows checked above never read as damaged here.
+                if (expandPaddedRow(codec, src, c, out, w, true, spare, request.paddedRows) < 0)
+                    return PsdCode::kImageShort;
                 src += c;
             }
             band(buffer, static_cast<std::int32_t>(top), count);

@@ -339,6 +339,7 @@ bool ReducedLayerImage::reduceBlock(BlockPoint block, Point topLeft, Point botto
     // Nearest neighbour reads one pixel of the block per reduced pixel: those are joined
     // straight from the planes, without the tile.
     if (reduceQuality_ == 0) {
+        fetchAhead({block.col + 1, block.row});
         sampleNearest(planes, dst);
         return true;
     }
@@ -382,19 +383,42 @@ void ReducedLayerImage::joinTile(const PlaneRows &planes) {
     }
 }
 
+void ReducedLayerImage::fetchAhead(BlockPoint block) const {
+    if (source_ == nullptr || source_->planeCount != 4 || !source_->grid.inRange(block)) {
+        return;
+    }
+    for (std::int32_t k = 0; k < 4; ++k) {
+        const BlkImgChannel *plane = source_->plane(k);
+        const ImgBlock *b = plane != nullptr ? plane->findBlock(block) : nullptr;
+        if (b == nullptr || !b->hasData || b->image == nullptr ||
+            std::abs(b->image->height) < tile_.height) {
+            continue;
+        }
+        for (const std::int32_t row : rows_) {
+            __builtin_prefetch(b->image->getPixelPtr(0, row));
+        }
+    }
+}
+
 void ReducedLayerImage::sampleNearest(const PlaneRows &planes, const Box &dst) {
     // The tile pixel whose footprint holds the centre of each reduced pixel, computed as the
     // nearest-neighbour resize computes it, so that the bytes are those of scaling the tile.
-    const auto indices = [](std::int32_t from, std::int32_t to, std::vector<std::int32_t> &out) {
+    // Most blocks reduce to the same size as the one before: its indices serve again.
+    const auto indices = [](std::int32_t from, std::int32_t to, std::vector<std::int32_t> &out,
+                            std::int32_t &madeFor) {
+        if (madeFor == from && out.size() == static_cast<std::size_t>(to)) {
+            return;
+        }
         const double fraction = 1.0 / (static_cast<double>(to) / from);
         out.resize(static_cast<std::size_t>(to));
         for (std::int32_t i = 0; i < to; ++i) {
             out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
                 std::clamp(std::floor(0.0 + (i + 0.5) * fraction), 0.0, double(from - 1)));
         }
+        madeFor = from;
     };
-    indices(tile_.width, dst.w, columns_);
-    indices(tile_.height, dst.h, rows_);
+    indices(tile_.width, dst.w, columns_, columnsFrom_);
+    indices(tile_.height, dst.h, rows_, rowsFrom_);
     for (std::int32_t y = 0; y < dst.h; ++y) {
         const std::int32_t sy = rows_[static_cast<std::size_t>(y)];
         const std::uint8_t *row[4];

@@ -111,11 +111,18 @@ private:
     void joinTile(const PlaneRows &planes);
     // The tile's nearest-neighbour reduction onto dst, read from the planes.
     void sampleNearest(const PlaneRows &planes, const Box &dst);
+    // Fetches the rows of a block that the last reduction sampled toward the cache, while the
+    // block before it is reduced: the sampled rows of a block's planes lie far apart, and the
+    // processor does not fetch them ahead on its own.
+    void fetchAhead(BlockPoint block) const;
 
     Dib32 tile_;
-    // The tile column and row each reduced pixel of a block takes.
+    // The tile column and row each reduced pixel of a block takes, and the tile width and
+    // height they were made for.
     std::vector<std::int32_t> columns_;
     std::vector<std::int32_t> rows_;
+    std::int32_t columnsFrom_ = 0;
+    std::int32_t rowsFrom_ = 0;
     // Rows of the four uniform values, tile wide, for joining.
     std::vector<std::uint8_t> fillRows_;
 };

@@ -3,6 +3,7 @@
 #include "gui/app/frameDialogCommands_p.h"
 
 #include "core/base/appServices.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -98,7 +99,7 @@ void FrameDialogCommands::applyOptionChanges(const OptionSnapshot &before,
         if (profile_.brushGhostType != before.brushGhostType ||
             profile_.brushGhostCrossMax != before.brushGhostCrossMax ||
             profile_.brushGhostCenter != before.brushGhostCenter)
-            frame_.applyGhostType();
+            frame_.brushGhost().applyType();
         if (profile_.penImgPrevClip != before.penImgPrevClip)
             frame_.materialWindows().dropImageIcons();
     }

@@ -36,7 +36,7 @@ FrameToolWindows::FrameToolWindows(CMainFrame &frame, AppProfile &profile, ExtPr
       bases_(&frame, &host_) {}
 
 FrameToolWindows::~FrameToolWindows() {
-    frame_.setModalIdleWork(nullptr);
+    frame_.idle().setWork(nullptr);
     QObject::disconnect(backgroundClears_);
     if (DockUICtrlWnd::baseList() == &bases_)
         DockUICtrlWnd::setBaseList(nullptr);
@@ -52,8 +52,8 @@ bool FrameToolWindows::createToolWindows() {
     host_.setManager(&mngr_);
     setSizeLocked(profile_.lockResize);
     frame_.setToolWindowKeys(this);
-    frame_.setSizeLockCopies(this);
-    frame_.setModalIdleWork(this);
+    frame_.sizeLock().setCopies(this);
+    frame_.idle().setWork(this);
     return mngr_.createAll(&host_, &frame_, &bases_, toolWndCreators(),
                            dynamic_cast<SettingsStore *>(appProfileStore()), &frame_, &ext_);
 }

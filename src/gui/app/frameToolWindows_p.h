@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameObjects_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrameToolHost_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/recentFileListEx_p.h"

@@ -2,7 +2,6 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
 
-#include "core/app/brushGhost.h"
 #include "core/base/appException.h"
 #include "core/base/appServices.h"
 #include "core/base/messageSink.h"
@@ -10,13 +9,18 @@
 #include "core/brush/penMethodObj.h"
 #include "gui/app/childFrame_p.h"
 #include "gui/app/commandRouter_p.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameBrushSetCommands_p.h"
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameDialogCommands_p.h"
 #include "gui/app/frameGradients_p.h"
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/frameObjects_p.h"
+#include "gui/app/frameSizeLock_p.h"
+#include "gui/app/frameViewServices_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/menuPreparation_p.h"
@@ -35,11 +39,10 @@
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
-#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/childZOrderPins.h"
+#include "gui/view/viewScrollZoom.h"
 #include "gui/view/zarelView.h"
 #include "platform/keyboardLayout.h"
-#include "platform/memoryStatus.h"
 
 #include <algorithm>
 
@@ -65,7 +68,10 @@ std::optional<QRect> storedFrameRect(const AppProfile &p, QSize primaryScreen, c
 }
 
 CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
-    : profile_(profile), ext_(ext), mdiClient_(new CMDIClient(this)),
+    : idle_(std::make_unique<FrameIdlePass>(*this)),
+      sizeLock_(std::make_unique<FrameSizeLock>(profile, this)),
+      memoryPane_(std::make_unique<FrameMemoryPane>(*this, profile)), profile_(profile), ext_(ext),
+      mdiClient_(new CMDIClient(this)),
       toolWindowCommands_(std::make_unique<ToolWindowCommands>(*this, profile)),
       dialogCommands_(std::make_unique<FrameDialogCommands>(*this, profile, ext)),
       keyRouter_(std::make_unique<FrameKeyRouter>(*this)),
@@ -127,7 +133,7 @@ CMainFrame::CMainFrame(AppProfile &profile, ExtProfile &ext)
     createToolBar();
     setAcceptDrops(false);
     updateTitle();
-    createBrushGhost();
+    ghost_ = std::make_unique<FrameBrushGhost>(*this, profile_, ext_);
 }
 
 CMainFrame::~CMainFrame() {
@@ -139,8 +145,7 @@ CMainFrame::~CMainFrame() {
         CZarelView::services() = {};
     if (tablet_)
         BrushInput::setTablet(nullptr);
-    if (BrushGhostOverlay::sharedGhost() == ghost_.get())
-        BrushGhostOverlay::install(nullptr, {});
+    ghost_.reset();
 }
 
 bool CMainFrame::initObjects() {
@@ -301,56 +306,6 @@ void CMainFrame::onStatusBarPressed(const QPoint &point) {
     }
 }
 
-void CMainFrame::setBarInfoType(int id) {
-    profile_.barInfoType = id - kShowPaperSize;
-    CZarelView::settings().barInfoType = profile_.barInfoType;
-    memoryShownAt_.reset();
-    if (profile_.barInfoType == 0) {
-        if (CZarelView *view = activeView())
-            view->updateStatusText();
-        else
-            setStatusText(2, {});
-    } else {
-        MemoryStatus status;
-        queryMemoryStatus(status);
-        writeMemoryText(status);
-    }
-}
-
-void CMainFrame::barInfoTypeRule(int id, CommandState &state) {
-    state.checked = profile_.barInfoType == id - kShowPaperSize;
-}
-
-void CMainFrame::writeMemoryText(const MemoryStatus &status) {
-    constexpr std::uint64_t kMiB = 1024 * 1024;
-    const bool physical = profile_.barInfoType == 1;
-    const std::uint64_t total = physical ? status.totalPhys : status.totalVirtual;
-    const std::uint64_t free = physical ? status.availPhys : status.availVirtual;
-    setStatusText(2, QString::asprintf(physical ? "Mem %d/%dMB" : "VMem %d/%dMB",
-                                       static_cast<int>((total - free) / kMiB),
-                                       static_cast<int>(total / kMiB)));
-    memoryShownAt_ = tickCount();
-    memoryShownFree_ = free;
-}
-
-bool CMainFrame::showMemoryStatus() {
-    if (profile_.barInfoType != 1 && profile_.barInfoType != 2)
-        return false;
-    std::uint32_t since = 0;
-    if (memoryShownAt_) {
-        since = tickCount() - *memoryShownAt_;
-        if (since < 10'000)
-            return false;
-    }
-    MemoryStatus status;
-    queryMemoryStatus(status);
-    const std::uint64_t free = profile_.barInfoType == 1 ? status.availPhys : status.availVirtual;
-    if (memoryShownAt_ && free == memoryShownFree_ && since < 30'000)
-        return false;
-    writeMemoryText(status);
-    return true;
-}
-
 bool CMainFrame::routeCommand(int id) {
     return router_->route(id);
 }
@@ -361,15 +316,11 @@ CommandState CMainFrame::commandState(int id) {
 
 const CommandTable<CMainFrame> &CMainFrame::commandTable() {
     static const CommandTable<CMainFrame> table = {
-        {kShowPaperSize, kShowVirtualMemory, &CMainFrame::setBarInfoType,
-         &CMainFrame::barInfoTypeRule},
         {BrushEnds::kSelectModeFirst, BrushEnds::kToggleBlendFirst + BrushEnds::kRangeSize - 1,
          &CMainFrame::brushCommand},
         {kToolRowFirst, kToolRowLast, &CMainFrame::onToolRow, &CMainFrame::toolRowRule},
         {kToolRowToggleFirst, kToolRowToggleLast, &CMainFrame::onToolRowToggle,
          &CMainFrame::toolRowRule},
-        {kSizeLockCommand, kSizeLockCommand, &CMainFrame::toggleSizeLock,
-         &CMainFrame::sizeLockRule},
         {kAppExit, kAppExit, &CMainFrame::onAppExit},
         {kTabletReinit, kTabletReinit, &CMainFrame::onTabletReinit, &CMainFrame::tabletReinitRule},
     };
@@ -392,14 +343,16 @@ void CMainFrame::onToolRowToggle(int id) {
 }
 
 bool CMainFrame::runCommand(int id) {
-    return commandTable().run(*this, id) || toolWindowCommands_->runCommand(id) ||
+    return commandTable().run(*this, id) || sizeLock_->runCommand(id) ||
+           memoryPane_->runCommand(id) || toolWindowCommands_->runCommand(id) ||
            dialogCommands_->runCommand(id) || childCommandTable().run(*this, id) ||
            brushWindows_->commands().runCommand(id) || brushSet_->runCommand(id) ||
            materialWindows_->runCommand(id);
 }
 
 bool CMainFrame::commandState(int id, CommandState &state) {
-    return commandTable().state(*this, id, state) || toolWindowCommands_->commandState(id, state) ||
+    return commandTable().state(*this, id, state) || sizeLock_->commandState(id, state) ||
+           memoryPane_->commandState(id, state) || toolWindowCommands_->commandState(id, state) ||
            dialogCommands_->commandState(id, state) ||
            childCommandTable().state(*this, id, state) ||
            brushWindows_->commands().commandState(id, state) ||

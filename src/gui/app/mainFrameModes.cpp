@@ -1,22 +1,15 @@
-#include "core/app/brushGhost.h"
-#include "core/base/messageSink.h"
 #include "gui/app/childFrame_p.h"
-#include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/frameViewServices_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
-#include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
-#include "gui/tools/layerToolState.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/tools/viewTools.h"
-#include "gui/toolwnd/colorWindows.h"
-#include "gui/toolwnd/infoWnd.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
-#include <QApplication>
 #include <QCursor>
 
 #include <algorithm>
@@ -26,8 +19,9 @@ namespace morvane {
 bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     if (!modeMngr_.init(appCursor))
         return false;
-    modeMngr_.setHost(this);
-    CZarelView::services() = {&modeMngr_, this};
+    viewServices_ = std::make_unique<FrameViewServices>(*this);
+    modeMngr_.setHost(viewServices_.get());
+    CZarelView::services() = {&modeMngr_, viewServices_.get()};
     BrushInput::installHandlers();
     ViewTools::install();
     AreaTools::installHandlers();
@@ -36,8 +30,7 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     FrameToolHost::loadFontSettings(profile_);
     // The tablet's events reach the brush through an application-wide filter; the mouse
     // events Qt makes of them still begin and end the strokes.
-    tablet_ =
-        std::make_unique<TabletInput>(static_cast<TabletHost &>(*this), profile_.tabletFactor);
+    tablet_ = std::make_unique<TabletInput>(*viewServices_, profile_.tabletFactor);
     tablet_->setTabletType(profile_.tabletType);
     tablet_->setLinearTrans(&tabletLinearTrans);
     const Rect32 &area = profile_.virtualScreenMargin;
@@ -79,36 +72,6 @@ void CMainFrame::applyBrushInputSettings() {
     ghost.ignoreSizeTablet = ext_.brushGhostIgnoreSizeTablet;
 }
 
-void CMainFrame::createBrushGhost() {
-    // Large enough for the widest tip the pen window allows, with room for the outline.
-    const std::int32_t side = std::max({1024, 4 * ext_.brushRadiusMax, ext_.brushGhostMax});
-    ghost_ = std::make_unique<BrushGhost>(profile_.brushGhostType, Size{32, 32}, Size{side, side});
-    applyGhostType();
-    BrushGhostOverlay::install(ghost_.get(), [this](GhostBrush &brush) {
-        const PenMethodObj &current = brushEnds_.current();
-        brush.tip = &current.tip;
-        brush.colour = ghostColourOf(current.params.kind, colorSlots_.foreground);
-        brush.strength = brushEnds_.densityByte();
-        return true;
-    });
-}
-
-void CMainFrame::applyGhostType() {
-    if (!ghost_)
-        return;
-    ghost_->setMode(profile_.brushGhostType);
-    ghost_->setShowCentre(profile_.brushGhostCenter);
-    ghost_->setCrossMax(std::clamp(profile_.brushGhostCrossMax, 0, 100));
-    eraseGhostInAllViews();
-}
-
-int CMainFrame::eraseGhostInAllViews() {
-    const std::vector<CZarelView *> views = canvasViews();
-    for (CZarelView *view : views)
-        view->ghostOverlay.resetGhost();
-    return static_cast<int>(views.size());
-}
-
 void CMainFrame::storeBrushState() {
     ColorSlotSettings colours;
     colorSlots_.storeSettings(colours);
@@ -124,18 +87,6 @@ void CMainFrame::brushCommand(int id) {
     brushEnds_.runCommand(id);
 }
 
-CZarelView *CMainFrame::activePaintView() {
-    return activeView();
-}
-
-bool CMainFrame::selectPenSide(bool pen) {
-    return brushEnds_.selectEnd(pen);
-}
-
-std::int32_t CMainFrame::currentMode() {
-    return modeMngr_.currentMode();
-}
-
 std::vector<CZarelView *> CMainFrame::canvasViews() const {
     std::vector<CZarelView *> views;
     for (QMdiSubWindow *window : mdiClient_->subWindowList())
@@ -143,69 +94,6 @@ std::vector<CZarelView *> CMainFrame::canvasViews() const {
             if (CZarelView *view = child->canvasView())
                 views.push_back(view);
     return views;
-}
-
-void CMainFrame::selectToolInToolBox(ToolPair tool) {
-    brushWindows_->toolChanged(tool);
-}
-
-void CMainFrame::rebuildToolOptions(std::int32_t) {
-    brushWindows_->rebuildOptions();
-}
-
-std::vector<ModeChangeTarget *> CMainFrame::allViews() {
-    const std::vector<CZarelView *> views = canvasViews();
-    return {views.begin(), views.end()};
-}
-
-void CMainFrame::beep() {
-    QApplication::beep();
-}
-
-bool CMainFrame::pointerOverMainFrame() {
-    const QWidget *under = QApplication::widgetAt(QCursor::pos());
-    return under != nullptr && under->window() == this;
-}
-
-bool CMainFrame::isActiveView(const CZarelView &view) {
-    for (QMdiSubWindow *window : mdiClient_->subWindowList()) {
-        const auto *child = qobject_cast<CChildFrame *>(window);
-        if (child == nullptr || child->canvasView() != &view)
-            continue;
-        // The current window stays while a tool window or a dialog has the keyboard; while
-        // one paper window hands over to another, the client area has none, and the frame
-        // says it is the active one already.
-        return child == mdiClient_->currentSubWindow() ||
-               (child->windowState() & Qt::WindowActive) != 0;
-    }
-    return false;
-}
-
-void CMainFrame::pickColourAt(CZarelView &view, Point point) {
-    pickColor(view, ViewMouse{Qt::NoButton, {}, {}, point});
-}
-
-bool CMainFrame::hasSelection(const CZarelDoc *doc) {
-    auto *d = const_cast<CZarelDoc *>(doc);
-    return d != nullptr && d->paper() != nullptr && d->paperIF().hasSelection(nullptr);
-}
-
-bool CMainFrame::pressMovesSelection(CZarelView &view, Point point) {
-    return LayerTools::pressMovesSelection(view, point);
-}
-
-void CMainFrame::showToolHint() {
-    if (ToolWnd *box = brushWindows_->toolBox())
-        box->showToolHint(toolGroups_.currentGroup());
-}
-
-void CMainFrame::clearDragInfo() {
-    if (InfoWnd *info = colorWindows_->info())
-        info->clearDrag();
-    if (hintTextId_ != -1) {
-        hintTextId_ = -1;
-        setStatusText(kStatusPaneCount - 1, {});
-    }
 }
 
 } // namespace morvane

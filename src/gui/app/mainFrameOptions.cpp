@@ -2,6 +2,7 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/platform/wintabTablet.h"
 
+#include <QApplication>
 #include <QInputDevice>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ void CMainFrame::onTabletReinit(int) {
     }
     // No pen to talk to: the warning sound, as for any command that finds nothing to do.
     if (!tablet_ || !tablet_->tablet().contextOpen || !tabletDeviceKnown())
-        beep();
+        QApplication::beep();
 }
 
 void CMainFrame::tabletReinitRule(int, CommandState &state) {

@@ -1,8 +1,5 @@
 #include "core/app/commandIds.h"
 #include "core/base/appException.h"
-#include "core/base/messageSink.h"
-#include "core/paper/paper.h"
-#include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPrompts_p.h"
 #include "gui/app/statusBarEx_p.h"
@@ -37,13 +34,6 @@ constexpr PromptRange kPromptRanges[] = {
 
 } // namespace
 
-int CMainFrame::repaintWindow(QWidget *window, bool) {
-    if (window == nullptr)
-        return 0;
-    window->repaint();
-    return 1;
-}
-
 int CMainFrame::showErrorCode(std::int32_t code) {
     messageBox(AppException::messageOf(code));
     return 1;
@@ -52,11 +42,6 @@ int CMainFrame::showErrorCode(std::int32_t code) {
 int CMainFrame::showErrorText(const std::string &text) {
     messageBox(text);
     return 1;
-}
-
-void CMainFrame::openPathFromInstance(const QString &path) {
-    if (!path.isEmpty())
-        emit openPathRequested(path);
 }
 
 int CMainFrame::onViewReady() {
@@ -88,30 +73,6 @@ int CMainFrame::onFileChanged(CZarelDoc *doc) {
     return reopen_(*doc) ? 1 : 0;
 }
 
-int CMainFrame::onSizeLock(std::uintptr_t attempt) {
-    const std::int32_t counted = sizeLock_.attempt(attempt, tickCount());
-    if (counted != 0)
-        return counted;
-    if (!profile_.lockResize)
-        return -3;
-    sizeLock_.reset();
-    if (threadSink().confirmWindow("ツールウインドウのサイズ変更ロックを解除しますか？", this) !=
-        BoxResult::Ok)
-        return -2;
-    toggleSizeLock(kSizeLockCommand);
-    return 2;
-}
-
-void CMainFrame::toggleSizeLock(int) {
-    profile_.lockResize = !profile_.lockResize;
-    if (sizeLockCopies_ != nullptr)
-        sizeLockCopies_->setSizeLocked(profile_.lockResize);
-}
-
-void CMainFrame::sizeLockRule(int, CommandState &state) {
-    state.checked = profile_.lockResize;
-}
-
 int CMainFrame::menuPromptId(int id) {
     for (const PromptRange &r : kPromptRanges)
         if (id >= r.first && id <= r.last)
@@ -132,42 +93,6 @@ void CMainFrame::setMessageString(int id) {
 int CMainFrame::showMenuPrompt(int id, bool popup) {
     setMessageString(id < 8192 || popup ? kIdlePrompt : id);
     return 1;
-}
-
-bool CMainFrame::onModalIdle(IdleClock &clock) {
-    return idlePass(clock, 1);
-}
-
-bool CMainFrame::idlePass(IdleClock &clock, int count) {
-    if (count == 1) {
-        const std::uint32_t now = tickCount();
-        if (now - clock.lastIdleUpdate >= kCmdUiThrottleMs) {
-            clock.lastIdleUpdate = now;
-            if (modalIdle_ != nullptr)
-                modalIdle_->updateListWindows();
-        }
-    }
-    const CZarelView *active = activeView();
-    CZarelDoc *doc = active != nullptr ? active->document() : nullptr;
-    clock.lastScriptStep = 0;
-    const bool played = doc != nullptr && doc->isPlaying() && doc->playScript();
-    if (played)
-        clock.lastScriptStep = tickCount();
-    if (doc != nullptr) {
-        bool drew = false;
-        for (CZarelView *view : doc->views())
-            drew = view->paintPendingSmooth() || drew;
-        if (drew)
-            return true;
-        if (doc->paper() != nullptr && doc->paper()->previewIdleStep()) {
-            if (modalIdle_ != nullptr)
-                modalIdle_->blitPreview();
-            return true;
-        }
-    }
-    if (modalIdle_ != nullptr && modalIdle_->refreshPendingWindow())
-        return true;
-    return showMemoryStatus() || played;
 }
 
 bool CMainFrame::onFrameWheel(int delta) {

@@ -1,11 +1,13 @@
 #include "gui/app/mainFrameToolHost_p.h"
 
 #include "gui/app/childFrame_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 
 namespace morvane {
@@ -39,11 +41,11 @@ void MainFrameToolHost::clearInfoCursor(bool) {
 
 void MainFrameToolHost::eraseViewOverlay() {
     if (CZarelView *view = frame_.activeView())
-        view->ghostOverlay.eraseOverlayRect();
+        view->ghostOverlay().eraseOverlayRect();
 }
 
 void MainFrameToolHost::sizeLockRefused(std::uintptr_t attempt) {
-    frame_.onSizeLock(attempt);
+    frame_.sizeLock().refused(attempt);
 }
 
 void MainFrameToolHost::setDockable(int windowIndex, bool dockable) {

@@ -5,7 +5,6 @@
 #include "core/app/commandIds.h"
 #include "core/app/shortcutAccel.h"
 #include "gui/app/frameToolHost_p.h"
-#include "gui/app/sizeLockCounter_p.h"
 #include "gui/base/commandTarget.h"
 #include "gui/fileio/clipFormats.h"
 #include "gui/input/tabletInput.h"
@@ -35,7 +34,6 @@ class QMenu;
 namespace morvane {
 
 class AppProfile;
-class BrushGhost;
 class CChildFrame;
 class CMDIClient;
 class ColorWindows;
@@ -43,20 +41,23 @@ class CommandRouter;
 class CZarelDoc;
 class CZarelView;
 class ExtProfile;
-struct MemoryStatus;
 struct OptionSnapshot;
 class WintabTablet;
 class FrameObjects;
+class FrameBrushGhost;
 class FrameBrushSet;
 class FrameGradients;
 class FrameBrushWindows;
 class FrameMaterialWindows;
-struct IdleClock;
 class StatusBarEx;
 class ToolBarEx;
 class ToolWindowCommands;
 class FrameDialogCommands;
+class FrameIdlePass;
 class FrameKeyRouter;
+class FrameMemoryPane;
+class FrameSizeLock;
+class FrameViewServices;
 class MenuPromptWatcher;
 struct DisplayMode;
 struct Rect32;
@@ -86,39 +87,16 @@ public:
     virtual bool dockDragActive() const = 0;
 };
 
-// The tool windows' and docking bases' copies of the size lock, which make them refuse a
-// change of their size (and report it to the frame).
-class SizeLockCopies {
-public:
-    virtual ~SizeLockCopies() = default;
-    virtual void setSizeLocked(bool locked) = 0;
-};
-
-// The tool windows' part of an idle pass (the frame does the script, the views and the paper).
-class ModalIdleWork {
-public:
-    virtual ~ModalIdleWork() = default;
-    // The layer and mask windows' command update. It never ends the pass: the windows answer
-    // the update with nothing, however many buttons changed.
-    virtual void updateListWindows() {}
-    // The preview window draws the paper's preview now.
-    virtual void blitPreview() {}
-    // The first of the preview, layer, mask and pen windows waiting for a refresh gets it.
-    virtual bool refreshPendingWindow() { return false; }
-};
-
 // The program's main window: the paper windows in its client area, the status bar, and the
 // long-lived objects of the user interface that belong to no single document.
-class CMainFrame : public QMainWindow,
-                   public CommandTarget,
-                   private ModeMngrHost,
-                   private ViewInputHost,
-                   private TabletHost {
+class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
     // The options sheet resets the hint line and reapplies the brush input's settings.
     friend class FrameDialogCommands;
     // Tab and the modifiers go to the tool windows' key handling.
     friend class FrameKeyRouter;
+    // The end of a drag forgets the hint shown; the information window follows the settings.
+    friend class FrameViewServices;
 
 public:
     // The idle prompt of the status line.
@@ -154,9 +132,8 @@ public:
     bool setHintPaneText(int textId, const QString &text);
     // The id of the hint pane 4 shows, -1 for none (a menu prompt or an empty line).
     int hintPaneId() const { return hintTextId_; }
-    // The memory figures of the paper-size pane in memory modes, from the idle pass: at most
-    // every 10 s, and every 30 s while the free amount stays the same. True when written.
-    bool showMemoryStatus();
+    // What the paper-size pane shows, and its memory figures.
+    FrameMemoryPane &memoryPane() { return *memoryPane_; }
 
     // --- commands and keys --------------------------------------------------------------
     // Runs a menu, tool-bar or key command through the routing (tool window, active view,
@@ -172,7 +149,6 @@ public:
     bool preTranslateKey(QObject *receiver, QKeyEvent &event);
     bool handleToolKey(QObject *receiver, QKeyEvent &event);
     void setToolWindowKeys(ToolWindowKeys *keys) { toolKeys_ = keys; }
-    void setModalIdleWork(ModalIdleWork *work) { modalIdle_ = work; }
 
     // --- tools ----------------------------------------------------------------------------
     ModeMngr &modeMngr() { return modeMngr_; }
@@ -196,37 +172,25 @@ public:
     ColorSlots &colorSlots() { return colorSlots_; }
     // The RGB, HSV, hue, palette and information windows around the colour slots.
     ColorWindows &colorWindows() { return *colorWindows_; }
-    // The one brush ghost every canvas view draws; null when it could not be made.
-    BrushGhost *brushGhost() const { return ghost_.get(); }
-    // Every view drops its ghost and renders the tip anew at the next placement; the number
-    // of views.
-    int eraseGhostInAllViews();
-    // The ghost's display settings from the profile (type, centre cross, cross size), at
-    // start-up and after the options changed them; then eraseGhostInAllViews.
-    void applyGhostType();
+    // The one brush ghost every canvas view draws.
+    FrameBrushGhost &brushGhost() { return *ghost_; }
 
     // --- messages of the views, tool windows and other instances -----------------------
-    // Repaints a window now; 0 when there is none.
-    int repaintWindow(QWidget *window, bool erase);
     // An error of the application error table (0..68), shown in a warning box owned by the
     // frame; other codes give the invalid-code text.
     int showErrorCode(std::int32_t code);
     // An error given as its text.
     int showErrorText(const std::string &text);
-    // A second instance hands over a path to open.
-    void openPathFromInstance(const QString &path);
-    // A view finished its first update: the trimming and rectangle tools refresh every view.
+    // A view finished its first update: while trimming or the rect tracker is current, every
+    // view drops its tracker frame and a tracker gives back the tool it replaced. The number
+    // of views visited.
     int onViewReady();
     // A view of doc became active: when doc is the active view's document and its file was
     // changed by another program, the user is asked and the document reopened from its file.
     // The reopening's result (1 reopened, 0 not), or 0.
     int onFileChanged(CZarelDoc *doc);
-    // A tool window or docking base refused a resize under the size lock (one attempt per
-    // drag): after four attempts within 10 s the user is offered to lift the lock. 1 while
-    // counting, -1 after the clock went back, -3 when no lock is set, -2 when the user kept
-    // it, 2 when it was lifted.
-    int onSizeLock(std::uintptr_t attempt);
-    void setSizeLockCopies(SizeLockCopies *copies) { sizeLockCopies_ = copies; }
+    // The lock on the tool windows' sizes and its Window menu item.
+    FrameSizeLock &sizeLock() { return *sizeLock_; }
     static constexpr int kSizeLockCommand = cmd::kSizeLock;
     static constexpr int kAppExit = cmd::kAppExit;
     void setDocumentReopener(std::function<bool(CZarelDoc &)> reopen) {
@@ -238,14 +202,8 @@ public:
     // The same mapping for a prompt id shown directly.
     void setMessageString(int id);
     static int menuPromptId(int id);
-    // One idle pass while a modal dialog runs, so that a playing script, the views' smooth
-    // drawing, the paper's preview and the tool windows go on behind it. True when it did
-    // something (a script step included, so that playback keeps going).
-    bool onModalIdle(IdleClock &clock);
-    // One idle pass of the given count (the application's pass; count 1 includes the list
-    // windows' throttled command update): one unit of work, the first kind that has some ends
-    // it. True when it did something.
-    bool idlePass(IdleClock &clock, int count);
+    // The frame's background work, for the application's idle passes and a modal dialog's.
+    FrameIdlePass &idle() { return *idle_; }
     // The wheel when it steps the pen size; true when taken.
     bool onFrameWheel(int delta);
 
@@ -322,8 +280,6 @@ public:
 signals:
     // A double click on the empty client area.
     void openFileRequested();
-    // A path to open handed over by another instance.
-    void openPathRequested(const QString &path);
     // The pen window steps the brush radius (larger when positive).
     void penRadiusStepRequested(int direction);
 
@@ -342,30 +298,7 @@ protected:
 private:
     // The tool windows follow the paper window that became active (null: none is).
     void followActiveDocument(QMdiSubWindow *window);
-    // ModeMngrHost
-    void selectToolInToolBox(ToolPair tool) override;
-    void rebuildToolOptions(std::int32_t page) override;
-    std::vector<ModeChangeTarget *> allViews() override;
-    // ViewInputHost
-    void beep() override;
-    bool pointerOverMainFrame() override;
-    bool isActiveView(const CZarelView &view) override;
-    void clearDragInfo() override;
-    void pickColourAt(CZarelView &view, Point point) override;
-    void showToolHint() override;
-    bool infoVisible() override;
-    void showCursorPosition(Point client, Point paper) override;
-    bool showDrag(Point origin, Point extent) override;
-    bool hasSelection(const CZarelDoc *doc) override;
-    bool pressMovesSelection(CZarelView &view, Point point) override;
-    // TabletHost
-    CZarelView *activePaintView() override;
-    bool selectPenSide(bool pen) override;
-    std::int32_t currentMode() override;
-
-    // The brush side of the start-up: the ghost, the settings of the brush input and of the
-    // ghost's placement from the profiles.
-    void createBrushGhost();
+    // The settings of the brush input and of the ghost's placement from the profiles.
     void applyBrushInputSettings();
     // The colours back into the profile.
     void storeBrushState();
@@ -374,18 +307,20 @@ private:
 
     ModeMngr modeMngr_;
     ToolGroupList toolGroups_;
+    // The mode manager's, the views' and the tablet's way to the frame.
+    std::unique_ptr<FrameViewServices> viewServices_;
     std::unique_ptr<TabletInput> tablet_;
     BrushEnds brushEnds_;
     ColorSlots colorSlots_;
     // The area tools' link to the colour slots and the brush.
     std::unique_ptr<FrameToolHost> toolHost_;
-    std::unique_ptr<BrushGhost> ghost_;
+    std::unique_ptr<FrameBrushGhost> ghost_;
     CommandTarget *appTarget_ = nullptr;
     ToolWindowKeys *toolKeys_ = nullptr;
-    ModalIdleWork *modalIdle_ = nullptr;
+    std::unique_ptr<FrameIdlePass> idle_;
     std::function<bool(CZarelDoc &)> reopen_;
-    SizeLockCounter sizeLock_;
-    SizeLockCopies *sizeLockCopies_ = nullptr;
+    std::unique_ptr<FrameSizeLock> sizeLock_;
+    std::unique_ptr<FrameMemoryPane> memoryPane_;
     // Every menu's highlighted item to the status line; made with the menus.
     std::unique_ptr<MenuPromptWatcher> menuPrompts_;
     AppProfile &profile_;
@@ -412,9 +347,6 @@ private:
     QString title_;
     // The documents are being asked and closed for the frame's close.
     bool closingDocuments_ = false;
-    // The memory pane's last write: tick and free amount.
-    std::optional<std::uint32_t> memoryShownAt_;
-    std::uint64_t memoryShownFree_ = 0;
 
     static const CommandTable<CMainFrame> &commandTable();
     void onStatusBarPressed(const QPoint &point);
@@ -427,14 +359,9 @@ private:
     void onAppExit(int id);
     std::vector<QMenu *> documentMenus_;
     std::vector<QMenu *> frameMenus_;
-    void setBarInfoType(int id);
-    void barInfoTypeRule(int id, CommandState &state);
     void onToolRow(int id);
     void onToolRowToggle(int id);
-    void toggleSizeLock(int id);
-    void sizeLockRule(int id, CommandState &state);
     void toolRowRule(int id, CommandState &state);
-    void writeMemoryText(const MemoryStatus &status);
     void onTabletReinit(int id);
     void tabletReinitRule(int id, CommandState &state);
 

@@ -18,6 +18,8 @@
 #include "gui/app/childFrame_p.h"
 #include "gui/app/commandLine_p.h"
 #include "gui/app/fileDialogFolders_p.h"
+#include "gui/app/frameIdlePass_p.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
@@ -302,8 +304,6 @@ bool CZarelApp::InitInstance() {
     mainFrame_->setApplicationTarget(this);
     QObject::connect(mainFrame_.get(), &CMainFrame::openFileRequested, mainFrame_.get(),
                      [this] { OnFileOpen(kFileOpen); });
-    QObject::connect(mainFrame_.get(), &CMainFrame::openPathRequested, mainFrame_.get(),
-                     [this](const QString &path) { OpenDocumentFile(path.toStdString()); });
     mainFrame_->setDocumentReopener([this](CZarelDoc &doc) { return reopenDocument(doc); });
     mainFrame_->setViewFrameMaker([this](CZarelDoc &doc) { return makeViewFrame(doc); });
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -501,7 +501,7 @@ bool CZarelApp::OnIdle(int count) {
     // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
     // otherwise hold up, one unit per pass.
     if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
-        return mainFrame_->onModalIdle(idleClock);
+        return mainFrame_->idle().runModal(idleClock);
     if (count <= 0) {
         idleUpdateCmdUI(count);
         return true;
@@ -525,7 +525,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (mainFrame_ && mainFrame_->isVisible()) {
         mainFrame_->updateTitle();
         mainFrame_->updateToolBarUI();
-        mainFrame_->showMemoryStatus();
+        mainFrame_->memoryPane().show();
     }
     return false;
 }
@@ -534,7 +534,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
 // runs too): the list windows' tool-bar states, a script command, the views' smooth drawing, a
 // slice of the paper's preview, one tool window's pending refresh.
 bool CZarelApp::idleWork(int count) {
-    return mainFrame_ && mainFrame_->idlePass(idleClock, count);
+    return mainFrame_ && mainFrame_->idle().run(idleClock, count);
 }
 
 const CommandTable<CZarelApp> &CZarelApp::commandTable() {

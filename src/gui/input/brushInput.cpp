@@ -6,6 +6,7 @@
 #include "gui/input/tabletInput.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/viewGridGuides.h"
 #include "gui/view/viewModeHandlers.h"
 #include "gui/view/zarelView.h"
@@ -49,14 +50,14 @@ bool brushRightPress(CZarelView &view, const ViewMouse &mouse) {
 }
 
 bool brushHover(CZarelView &view, const ViewMouse &mouse) {
-    if (!view.ghostOverlay.drawGhostAt(mouse.point))
-        view.ghostOverlay.eraseOverlayRect();
+    if (!view.ghostOverlay().drawGhostAt(mouse.point))
+        view.ghostOverlay().eraseOverlayRect();
     view.defaultHover(&mouse.point);
     return true;
 }
 
 bool brushNotify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeChange *) {
-    BrushGhostOverlay &ghost = view.ghostOverlay;
+    BrushGhostOverlay &ghost = view.ghostOverlay();
     switch (code) {
     case ModeNotify::kLeft:
         ghost.eraseOverlayRect();
@@ -177,7 +178,7 @@ StrokePoint BrushInput::tabletToStrokePoint(const TabletSample &sample) const {
 bool BrushInput::beginStroke(const StrokePoint &point) {
     if (stroke_.isStrokeActive())
         return false;
-    view_.ghostOverlay.eraseOverlayRect();
+    view_.ghostOverlay().eraseOverlayRect();
     prepare();
     lastSent_ = point;
     if (!stroke_.beginStroke(activeLayer(), point))
@@ -238,7 +239,7 @@ bool BrushInput::move(Point client) {
         return false;
     follow(mouseToStrokePoint(client));
     view_.autoScroll(client);
-    view_.ghostOverlay.updateBrushGhost(&client, true, false);
+    view_.ghostOverlay().updateBrushGhost(&client, true, false);
     return true;
 }
 
@@ -281,7 +282,7 @@ bool BrushInput::tabletPaint(const TabletSample &sample) {
         // The ghost follows the pen, not the system cursor, which may lag behind it.
         const Point window = tabletToWindow({sample.x, sample.y});
         Point ghostAt{window.x >> 16, window.y >> 16};
-        view_.ghostOverlay.updateBrushGhost(&ghostAt, true, true);
+        view_.ghostOverlay().updateBrushGhost(&ghostAt, true, true);
     }
     return used;
 }

@@ -81,10 +81,6 @@ std::int32_t subMode(const CZarelView &view) {
     return modes != nullptr ? modes->rememberedSub(view.currentMode) : 0;
 }
 
-bool hookedFromBrush(const CZarelView &view) {
-    return (view.inputFlags & CZarelView::kHooked) != 0 && view.savedMode.mode == Mode::kBrush;
-}
-
 bool shiftDown() {
     return (ModifierState::current().modifiers() & Qt::ShiftModifier) != 0;
 }

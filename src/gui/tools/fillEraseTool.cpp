@@ -8,6 +8,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewTemporaryTool.h"
 
 namespace morvane {
 
@@ -47,9 +48,10 @@ bool commitFillBox(CZarelView &view, Point a, Point p, bool ellipse, bool erase)
     const AreaToolConfig &c = AreaTools::config();
     const bool antialias = ellipse ? (erase ? c.erasePolygonAntialias : c.fillPolygonAntialias)
                                    : (erase ? c.eraseBoxAntialias : c.fillBoxAntialias);
-    const std::int32_t percent = hookedFromBrush(view) ? AreaTools::host().brushOpacity()
-                                 : erase               ? c.eraseOpaque
-                                                       : c.fillOpaque;
+    const std::int32_t percent = view.temporaryTool().hookedFromBrush()
+                                     ? AreaTools::host().brushOpacity()
+                                 : erase ? c.eraseOpaque
+                                         : c.fillOpaque;
     PaperIF &m = doc->manager();
     const std::uint8_t code = ellipse ? kFillEllipse : kFillBox;
     FillShapeBody body;

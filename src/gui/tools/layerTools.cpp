@@ -14,6 +14,7 @@
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "gui/view/zarelView.h"
 #include "platform/virtualKeys.h"
 
@@ -595,8 +596,9 @@ bool commitGradient(CZarelView &view, Point start, Point end) {
         b = {a.x + static_cast<std::int32_t>(std::lround(len * std::cos(angle))),
              a.y + static_cast<std::int32_t>(std::lround(len * std::sin(angle)))};
     }
-    const std::int32_t percent =
-        hookedFromBrush(view) ? AreaTools::host().brushOpacity() : AreaTools::config().gradOpaque;
+    const std::int32_t percent = view.temporaryTool().hookedFromBrush()
+                                     ? AreaTools::host().brushOpacity()
+                                     : AreaTools::config().gradOpaque;
     PaperIF &m = doc->manager();
     const CmdGradient gradient = CZarelDoc::frame().gradient();
     return SelectionSenders(*doc).cmdGradientFill(

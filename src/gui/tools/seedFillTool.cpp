@@ -9,6 +9,7 @@
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewTemporaryTool.h"
 
 #include <array>
 
@@ -62,8 +63,9 @@ bool seedFillClick(CZarelView &view, const ViewMouse &mouse) {
     } else {
         if (!editable(*doc, EditFlag::kDraws))
             return false;
-        const std::int32_t percent =
-            hookedFromBrush(view) ? AreaTools::host().brushOpacity() : c.seedfillOpaque;
+        const std::int32_t percent = view.temporaryTool().hookedFromBrush()
+                                         ? AreaTools::host().brushOpacity()
+                                         : c.seedfillOpaque;
         if (at.x < 0 || at.y < 0 || !insidePaper(view, pixel))
             return false;
         SelectionSenders(*doc).cmdFillArea(

@@ -10,6 +10,7 @@
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "platform/virtualKeys.h"
 
 #include <vector>
@@ -38,7 +39,7 @@ OutlineKind kindOf(std::int32_t sub) {
 bool selectConstrainKey(CZarelView &view) {
     if (paperHasSelection(view))
         return false;
-    return hookedFromBrush(view) ? ctrlDown() : shiftDown();
+    return view.temporaryTool().hookedFromBrush() ? ctrlDown() : shiftDown();
 }
 
 std::uint8_t hardEdge(bool rectangle) {

@@ -19,8 +19,6 @@ namespace ToolCommon {
 
 // The current tool's sub-mode for the view's mode (a hooked tool's own).
 std::int32_t subMode(const CZarelView &view);
-// The tool is a temporary one hooked from the brush.
-bool hookedFromBrush(const CZarelView &view);
 bool shiftDown();
 bool ctrlDown();
 bool altDown();

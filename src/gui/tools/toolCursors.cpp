@@ -7,6 +7,7 @@
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/view/viewGridGuides.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "gui/view/zarelView.h"
 
 #include <QGuiApplication>
@@ -28,7 +29,7 @@ bool hookedWithoutMiddle(const CZarelView &view) {
 // The keys would make another tool current at the pointer.
 bool temporaryToolApplies(CZarelView &view) {
     ToolPair tool;
-    return view.querySysMode(tool, true);
+    return view.temporaryTool().query(tool, true);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/app/brushGhost.h"
 #include "core/brush/penKind.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "gui/view/zarelView.h"
 
 #include <QCursor>
@@ -70,7 +71,7 @@ bool BrushGhostOverlay::drawGhostAt(Point at) {
         return false;
     }
     ToolPair hooked{};
-    if (view_.querySysMode(hooked, false)) {
+    if (view_.temporaryTool().query(hooked, false)) {
         // The modifiers would start a temporary tool: its cursor, not the brush, is shown.
         eraseOverlayRect();
         return false;

@@ -122,16 +122,6 @@ void previewDocument(CZarelDoc &doc, QWidget *parent) {
     dialog.exec();
 }
 
-void CZarelView::onPrint(int id) {
-    CZarelDoc *doc = document();
-    if (doc == nullptr)
-        return;
-    if (id == cmd::kPrintPreview)
-        previewDocument(*doc, window());
-    else
-        printDocument(*doc, window(), id == cmd::kPrint);
-}
-
 void printerSetup(QWidget *parent) {
     QPageSetupDialog dialog(&thePrinter(), parent);
     dialog.exec();

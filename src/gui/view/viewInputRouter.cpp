@@ -6,6 +6,9 @@
 #include "gui/base/toolModes.h"
 #include "gui/modes/modifierState.h"
 #include "gui/platform/keyStrokes.h"
+#include "gui/view/brushGhostOverlay.h"
+#include "gui/view/viewScrollZoom.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "platform/keyboardLayout.h"
 
 #include <QKeyEvent>
@@ -15,12 +18,6 @@
 namespace morvane {
 
 namespace {
-
-ViewInputHost &host() {
-    static ViewInputHost none;
-    ViewInputHost *h = CZarelView::services().host;
-    return h != nullptr ? *h : none;
-}
 
 constexpr std::uint32_t kButtonBit[3] = {CZarelView::kLeftDown, CZarelView::kRightDown,
                                          CZarelView::kMiddleDown};
@@ -63,7 +60,7 @@ bool ViewInputRouter::handleMouseDown(const ViewMouse &mouse) {
             CZarelView::settings().toolRBtnSpuit)
             threadSink().info("CZarelView::handleMouseDown: LBtn busy: another MouseDown event!\n");
         else
-            host().beep();
+            viewInputHost().beep();
         onButtonUp(button, nullptr);
     }
     const std::uint32_t others = (kLeftDown | kRightDown | kMiddleDown) & ~kButtonBit[button];
@@ -81,13 +78,13 @@ bool ViewInputRouter::handleMouseDown(const ViewMouse &mouse) {
 
     if (button != kMiddle) {
         ToolPair tool;
-        if (view_.querySysMode(tool, false)) {
+        if (view_.temporaryTool().query(tool, false)) {
             if (tool == ToolPair{Mode::kEyedropper, EyedropperSub::kPick}) {
-                host().pickColourAt(view_, mouse.point);
+                viewInputHost().pickColourAt(view_, mouse.point);
                 view_.inputFlags |= kPressUsedUp;
                 return false;
             }
-            view_.hookSysMode(tool);
+            view_.temporaryTool().hook(tool);
         }
     }
     ViewModeHandlers::PointHandler handler = nullptr;
@@ -97,7 +94,7 @@ bool ViewInputRouter::handleMouseDown(const ViewMouse &mouse) {
         handler = view_.modeHandlers->rightPress;
     } else {
         // A middle press that starts no tool is not handled: the press is the window's again.
-        if (!view_.hookMiddleButtonTool(CZarelView::settings().toolMBtnFunc))
+        if (!view_.temporaryTool().hookMiddleButton(CZarelView::settings().toolMBtnFunc))
             return false;
         handler = view_.modeHandlers->leftPress;
     }
@@ -114,7 +111,7 @@ void ViewInputRouter::endButton(std::int32_t button, const ViewMouse *mouse) {
     if ((view_.inputFlags & kButtonBit[button]) != 0) {
         releaseHandlerOf(button, mouse);
         view_.inputFlags |= kReleased;
-        view_.unhookSysMode(mouse != nullptr);
+        view_.temporaryTool().unhook(mouse != nullptr);
         view_.inputFlags &= ~kButtonBit[button];
     }
     view_.inputFlags &= ~(kPressing | kPressUsedUp);
@@ -128,7 +125,7 @@ void ViewInputRouter::endButton(std::int32_t button, const ViewMouse *mouse) {
     }
     if (view_.tabletPending) {
         view_.tabletPending = false;
-        host().endTabletStroke();
+        viewInputHost().endTabletStroke();
     }
 }
 
@@ -158,19 +155,19 @@ bool ViewInputRouter::releaseButtons(const Point *point) {
             break;
         }
     }
-    view_.unhookSysMode(false);
+    view_.temporaryTool().unhook(false);
     const std::uint32_t afterUnhook = view_.inputFlags;
     view_.inputFlags &=
         ~(kPressing | kRepaintAtEnd | kPressUsedUp | kKeepCapture | kToolState | kOverlayDrawn);
     if (view_.tabletPending) {
         view_.tabletPending = false;
-        host().endTabletStroke();
+        viewInputHost().endTabletStroke();
     }
     if ((before & kOverlayDrawn) != 0 || (afterUnhook & kRepaintAtEnd) != 0) {
         if (view_.overlays_ != nullptr)
             view_.overlays_->reprojectToolFrame(view_);
         view_.invalidateView();
-        host().clearDragInfo();
+        viewInputHost().clearDragInfo();
     }
     view_.refreshCursor(true);
     return true;
@@ -267,7 +264,7 @@ void ViewInputRouter::viewportEvent(QEvent *event) {
         onCaptureChanged();
     // The pointer went elsewhere: the ghost would stay behind where it last was.
     if (event->type() == QEvent::Leave)
-        view_.ghostOverlay.eraseOverlayRect();
+        view_.ghostOverlay().eraseOverlayRect();
 }
 
 bool ViewInputRouter::keyPress(QKeyEvent *event) {

@@ -67,6 +67,14 @@ void ViewOverlayPainter::restartTimer() {
     timer_.start();
 }
 
+std::uint64_t ViewOverlayPainter::lowestTimerId() const {
+    std::uint64_t lowest = UINT64_MAX;
+    if (view_.doc_ != nullptr)
+        for (CZarelView *view : view_.doc_->views())
+            lowest = std::min(lowest, view->overlayPainter().timerId());
+    return lowest;
+}
+
 void ViewOverlayPainter::onSelectionTimer() {
     if (!view_.selectionShown_)
         return;
@@ -80,7 +88,7 @@ void ViewOverlayPainter::onSelectionTimer() {
         return;
     PaperIF &paper = view_.doc_->paperIF();
     // The ants march once per period however many views show the document.
-    if (timerId() == view_.lowestTimerId() && !paper.advanceOutline(-1))
+    if (timerId() == lowestTimerId() && !paper.advanceOutline(-1))
         return;
     OutlineDrawParams params;
     params.rebuild = view_.outlineStale_;

@@ -48,6 +48,9 @@ public:
     std::uint64_t timerId() const { return outlineTimer_.id; }
     std::int32_t timerPeriodMs() const { return timer_.interval(); }
     std::int32_t timerTicks() const { return outlineTimer_.ticks; }
+    // The smallest outline-timer id among the document's views: that view's timer marches the
+    // ants for all of them.
+    std::uint64_t lowestTimerId() const;
     // One tick of the outline timer.
     void onSelectionTimer();
     // A paper point on the window for the selection outline: rounded down unless rotated

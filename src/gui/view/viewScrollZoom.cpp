@@ -1,6 +1,7 @@
 #include "gui/view/viewScrollZoom.h"
 
 #include "core/app/commandIds.h"
+#include "gui/view/viewOverlayPainter.h"
 #include "gui/view/zarelView.h"
 
 #include <QAction>

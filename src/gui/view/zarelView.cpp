@@ -5,7 +5,14 @@
 #include "core/paper/paper.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/brushGhostOverlay.h"
+#include "gui/view/viewEngineHost.h"
 #include "gui/view/viewGridGuides.h"
+#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewMenuCommands.h"
+#include "gui/view/viewOverlayPainter.h"
+#include "gui/view/viewScrollZoom.h"
+#include "gui/view/viewTemporaryTool.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,7 +54,14 @@ std::int32_t CZarelView::viewCount() {
     return gViewCount;
 }
 
-CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent), doc_(doc) {
+CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent)
+    : CScrollViewEx(parent), input_(std::make_unique<ViewInputRouter>(*this)),
+      scrollZoom_(std::make_unique<ViewScrollZoom>(*this)),
+      overlayPainter_(std::make_unique<ViewOverlayPainter>(*this)),
+      ghostOverlay_(std::make_unique<BrushGhostOverlay>(*this)),
+      menuCommands_(std::make_unique<ViewMenuCommands>(*this)),
+      engineHost_(std::make_unique<ViewEngineHost>(*this)),
+      temporaryTool_(std::make_unique<ViewTemporaryTool>(*this)), doc_(doc) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     // Moves without a button reach the tools too: the hover cursor and the brush ghost.
@@ -60,7 +74,7 @@ CZarelView::CZarelView(CZarelDoc *doc, QWidget *parent) : CScrollViewEx(parent),
     ++gViewCount;
     ++gLiveViews;
     setMode(services().modes != nullptr ? services().modes->currentMode() : 0);
-    overlayPainter_.startOutlineTimer();
+    overlayPainter_->startOutlineTimer();
 }
 
 CZarelView::~CZarelView() {
@@ -71,7 +85,7 @@ CZarelView::~CZarelView() {
     closing_ = true;
     if (gLastActive == this)
         gLastActive = nullptr;
-    overlayPainter_.stopOutlineTimer();
+    overlayPainter_->stopOutlineTimer();
     if (doc_ != nullptr)
         doc_->removeView(this);
     --gLiveViews;
@@ -92,31 +106,6 @@ bool CZarelView::hasInputFocus() const {
     return hasFocus() || viewport()->hasFocus();
 }
 
-Size CZarelView::hostClientSize() const {
-    const QSize s = viewport()->size();
-    return {s.width(), s.height()};
-}
-
-void CZarelView::hostSetScrollSizes(Size total, Size page, Size line) {
-    setScrollSizes(total, page, line);
-}
-
-void CZarelView::hostScrollTo(Point position) {
-    scrollToDevicePoint(position);
-}
-
-void CZarelView::hostRequestRedraw(bool now, bool erase) {
-    redrawNow(now, erase, true);
-}
-
-void CZarelView::hostInvalidateRect(const Rect &rect, bool erase) {
-    invalidateRect(rect, erase);
-}
-
-void CZarelView::hostPaintNow(const Rect &rect, bool ghost) {
-    paintView(rect, ghost);
-}
-
 bool CZarelView::OnInitialUpdate() {
     Paper *paper = doc_ != nullptr ? doc_->paper() : nullptr;
     bool ok = paper != nullptr;
@@ -124,10 +113,10 @@ bool CZarelView::OnInitialUpdate() {
         paperSize_ = paper->size();
         ok = bindPaper(*paper, paperSize_);
     }
-    clientSize_ = hostClientSize();
+    clientSize_ = engineHost_->hostClientSize();
     const ViewSettings &s = settings();
     if (ok)
-        ok = renderer.init(this, toBgra(s.docBgCol));
+        ok = renderer.init(engineHost_.get(), toBgra(s.docBgCol));
     if (!ok) {
         threadSink().warning("ビューポートの初期化に失敗しました！ (36)\n");
         emit closeRequested();
@@ -153,7 +142,7 @@ void CZarelView::refreshLayout() {
 void CZarelView::centrePaper() {
     renderer.relayout();
     updateTransform(false, false);
-    overlayPainter_.guideStep(true);
+    overlayPainter_->guideStep(true);
     updateStatusText();
     invalidateView();
     outlineStale_ = true;
@@ -214,14 +203,6 @@ std::int32_t CZarelView::viewIndex() const {
     const auto views = doc_->views();
     const auto it = std::ranges::find(views, this);
     return it == views.end() ? -1 : static_cast<std::int32_t>(it - views.begin());
-}
-
-std::uint64_t CZarelView::lowestTimerId() const {
-    std::uint64_t lowest = UINT64_MAX;
-    if (doc_ != nullptr)
-        for (const CZarelView *view : doc_->views())
-            lowest = std::min(lowest, view->timerId());
-    return lowest;
 }
 
 void CZarelView::updateStatusText() {
@@ -312,7 +293,7 @@ void CZarelView::paintView(const Rect &rect, bool) {
     Rect screen = rect;
     clipRect(screen, Rect{0, 0, clientSize_.w, clientSize_.h});
     stale_ -= toQRect(screen);
-    ghostOverlay.afterRepaint(toQRect(screen));
+    ghostOverlay_->afterRepaint(toQRect(screen));
     viewport()->update(toQRect(screen));
 }
 
@@ -391,8 +372,8 @@ QImage CZarelView::grabDisplay() const {
     QImage shown = image.copy();
     {
         QPainter painter(&shown);
-        const_cast<CZarelView *>(this)->overlayPainter_.paintOverlays(painter,
-                                                                      QRegion(shown.rect()), false);
+        const_cast<CZarelView *>(this)->overlayPainter_->paintOverlays(
+            painter, QRegion(shown.rect()), false);
     }
     return flipped_ ? shown.mirrored(true, false) : shown;
 }
@@ -433,10 +414,10 @@ void CZarelView::paintEvent(QPaintEvent *event) {
     for (const QRect &r : todo)
         drawContent(toBuffer(fromQRect(r)));
     stale_ -= todo;
-    ghostOverlay.afterRepaint(todo);
+    ghostOverlay_->afterRepaint(todo);
     QPainter painter(viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QImage &image = overlayPainter_.composeOverlay();
+    const QImage &image = overlayPainter_->composeOverlay();
     for (const QRect &r : event->region()) {
         if (!flipped_) {
             painter.drawImage(r.topLeft(), image, r);
@@ -445,12 +426,12 @@ void CZarelView::paintEvent(QPaintEvent *event) {
             painter.drawImage(r.topLeft(), image.copy(src).mirrored(true, false));
         }
     }
-    overlayPainter_.paintOverlays(painter, event->region(), flipped_);
+    overlayPainter_->paintOverlays(painter, event->region(), flipped_);
 }
 
 void CZarelView::resizeEvent(QResizeEvent *event) {
     CScrollViewEx::resizeEvent(event);
-    const Size size = hostClientSize();
+    const Size size = engineHost_->hostClientSize();
     if (size == clientSize_)
         return;
     clientSize_ = size;
@@ -469,7 +450,7 @@ void CZarelView::resizeEvent(QResizeEvent *event) {
     }
     // The overlays project through the new layout: the paper may sit elsewhere now.
     updateTransform(false, true);
-    overlayPainter_.guideStep(true);
+    overlayPainter_->guideStep(true);
     ensureBackBuffer();
     stale_ = QRegion(0, 0, clientSize_.w, clientSize_.h);
     updateStatusText();

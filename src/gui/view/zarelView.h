@@ -6,14 +6,10 @@
 #include "gui/base/dibDC32.h"
 #include "gui/doc/docView.h"
 #include "gui/modes/modeMngr.h"
-#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/scrollViewEx.h"
 #include "gui/view/viewInputHost.h"
-#include "gui/view/viewInputRouter.h"
 #include "gui/view/viewModeHandlers.h"
-#include "gui/view/viewOverlayPainter.h"
 #include "gui/view/viewRenderer.h"
-#include "gui/view/viewScrollZoom.h"
 
 #include <QCursor>
 
@@ -31,10 +27,17 @@ class QPainter;
 
 namespace morvane {
 
+class BrushGhostOverlay;
 class BrushInput;
 class CZarelDoc;
 class Paper;
 class ViewGridGuides;
+class ViewEngineHost;
+class ViewInputRouter;
+class ViewMenuCommands;
+class ViewOverlayPainter;
+class ViewScrollZoom;
+class ViewTemporaryTool;
 
 // The application settings the canvas view reads. The shell fills them from its profile at
 // start-up and after the options dialog; the defaults are those of a new profile.
@@ -90,6 +93,9 @@ struct ViewServices {
     ViewToolCommands *toolCommands = nullptr;
 };
 
+// The installed services' frame, or a silent stand-in when there is none.
+ViewInputHost &viewInputHost();
+
 // The canvas window of a document: one per child frame. It owns the display engine and one
 // 32-bit back buffer in window coordinates; everything is drawn into the buffer and the
 // buffer is put on the screen, mirrored while the view is flipped. The document tells the
@@ -97,7 +103,6 @@ struct ViewServices {
 // calling paintPendingSmooth until no view has work left.
 // Inside the class, Box names the frame shape of QFrame, so the rectangle type is qualified.
 class CZarelView : public CScrollViewEx,
-                   private ViewHost,
                    public DocView,
                    public CommandTarget,
                    public ModeChangeTarget {
@@ -107,6 +112,9 @@ class CZarelView : public CScrollViewEx,
     friend class ViewInputRouter;
     friend class ViewScrollZoom;
     friend class ViewOverlayPainter;
+    friend class ViewMenuCommands;
+    friend class ViewEngineHost;
+    friend class ViewTemporaryTool;
 
 public:
     // Bits of inputFlags.
@@ -174,15 +182,9 @@ public:
     bool attachPaperImage(Size size) override;
     // Position in the document's view list, -1 when not in it.
     std::int32_t viewIndex() const;
-    // The smallest outline-timer id among the document's views.
-    std::uint64_t lowestTimerId() const;
-    std::uint64_t timerId() const { return overlayPainter_.timerId(); }
-    std::int32_t timerPeriodMs() const { return overlayPainter_.timerPeriodMs(); }
-    // Ticks of the outline timer since it last started.
-    std::int32_t timerTicks() const { return overlayPainter_.timerTicks(); }
     // Starts the outline timer again under its id, from the display's current rate, with the
     // pending ticks dropped.
-    void restartTimer() override { overlayPainter_.restartTimer(); }
+    void restartTimer() override;
     // Texts of the zoom, rotation and paper-size panes.
     void updateStatusText() override;
 
@@ -206,45 +208,28 @@ public:
     // --- view geometry (the zoom and rotation commands and tools call these) -----------
     // Scrolling, zoom and rotation; the calls below are theirs, kept here for the tools and
     // the preview window.
-    ViewScrollZoom &scrollZoom() { return scrollZoom_; }
-    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr) {
-        return scrollZoom_.setZoomLevel(level, anchor);
-    }
-    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr) {
-        return scrollZoom_.stepZoom(direction, anchor);
-    }
-    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr) {
-        return scrollZoom_.setFreeScale(scale, anchor);
-    }
-    bool zoomToRect(const morvane::Box &windowRect) { return scrollZoom_.zoomToRect(windowRect); }
-    bool fitToWindow(bool noEnlarge, bool noShrink) {
-        return scrollZoom_.fitToWindow(noEnlarge, noShrink);
-    }
-    bool setViewAngle(double radians, const Point *anchor = nullptr,
-                      const Point *centre = nullptr) {
-        return scrollZoom_.setViewAngle(radians, anchor, centre);
-    }
-    bool setQuarterTurns(std::int32_t count) { return scrollZoom_.setQuarterTurns(count); }
-    bool applyQuarterTurns(std::int32_t k) { return scrollZoom_.applyQuarterTurns(k); }
+    ViewScrollZoom &scrollZoom() { return *scrollZoom_; }
+    bool setZoomLevel(std::int32_t level, const Point *anchor = nullptr);
+    bool stepZoom(std::int32_t direction, const Point *anchor = nullptr);
+    bool setFreeScale(std::int32_t scale, const Point *anchor = nullptr);
+    bool zoomToRect(const morvane::Box &windowRect);
+    bool fitToWindow(bool noEnlarge, bool noShrink);
+    bool setViewAngle(double radians, const Point *anchor = nullptr, const Point *centre = nullptr);
+    bool setQuarterTurns(std::int32_t count);
+    bool applyQuarterTurns(std::int32_t k);
 
     // The View menu's zoom, rotation, flip and scroll commands.
     bool runCommand(int id) override;
     bool commandState(int id, CommandState &state) override;
     bool setFlip(bool on);
     bool isFlipped() const { return flipped_; }
-    bool scrollByDelta(Point delta, bool updateScrollBars) {
-        return scrollZoom_.scrollByDelta(delta, updateScrollBars);
-    }
+    bool scrollByDelta(Point delta, bool updateScrollBars);
     // The grid, guides, tool frame and selection outline over the paper; the calls below are
     // its, kept here for the tools.
-    ViewOverlayPainter &overlayPainter() { return overlayPainter_; }
-    bool updateTransform(bool notify, bool rebuild) {
-        return overlayPainter_.updateTransform(notify, rebuild);
-    }
-    bool refreshOverlay(bool invalidate, bool resetClip) {
-        return overlayPainter_.refreshOverlay(invalidate, resetClip);
-    }
-    bool applyViewChange(std::uint32_t flags) { return overlayPainter_.applyViewChange(flags); }
+    ViewOverlayPainter &overlayPainter() { return *overlayPainter_; }
+    bool updateTransform(bool notify, bool rebuild);
+    bool refreshOverlay(bool invalidate, bool resetClip);
+    bool applyViewChange(std::uint32_t flags);
     // The grid and guide overlays of this view (null: none yet).
     void setOverlays(ViewOverlays *overlays) { overlays_ = overlays; }
     // The mode's notify handler with code 3, unless a temporary tool is hooked (its end
@@ -268,7 +253,7 @@ public:
     bool selectionShown() const override { return selectionShown_; }
     // The grid, the guides and the snap mode of this view.
     ViewGridGuides &gridGuides() { return *gridGuides_; }
-    void repaintOverlay() { overlayPainter_.repaintOverlay(); }
+    void repaintOverlay();
 
     // The window image as it is shown (mirrored when flipped), for tests and printing.
     QImage grabDisplay() const;
@@ -292,11 +277,8 @@ public:
     bool releaseButtons(const Point *point);
     // Calls a handler outside a mouse event; key handlers are not called meanwhile.
     bool callAtCursor(ViewModeHandlers::ResetHandler handler);
-    bool hookSysMode(ToolPair tool);
-    bool unhookSysMode(bool notify);
-    bool hookMiddleButtonTool(std::int32_t index);
-    // The temporary tool the modifiers (and Space) choose now; false when none applies.
-    bool querySysMode(ToolPair &tool, bool skipSelectionTest);
+    // The tool the modifiers, Space or the middle button put over the current one.
+    ViewTemporaryTool &temporaryTool() { return *temporaryTool_; }
     QCursor cursorForMode(bool useModifiers);
     // Shows that cursor when the pointer is over the main frame; answers whether it was.
     bool updateCursor(bool useModifiers);
@@ -314,13 +296,12 @@ public:
     bool showDragInfo(Point from, Point to);
     // Whether the constraint key (square, 15-degree steps) is down now.
     bool constrainKeyDown() const;
-    bool autoScroll(Point point) { return scrollZoom_.autoScroll(point); }
+    bool autoScroll(Point point);
 
     // A client point mirrored while the view is flipped.
     Point mirrored(Point point) const;
     std::int32_t currentMode = 0;
     const ViewModeHandlers *modeHandlers = nullptr;
-    ToolPair savedMode{};
     std::uint32_t inputFlags = 0;
     Point pressPoint{};
     // The scale a zoom started from.
@@ -333,9 +314,9 @@ public:
 
     ViewRenderer renderer;
     // Mouse and keys to the tool's handlers.
-    ViewInputRouter &input() { return input_; }
+    ViewInputRouter &input() { return *input_; }
     // The brush ghost shown over this view.
-    BrushGhostOverlay ghostOverlay{*this};
+    BrushGhostOverlay &ghostOverlay() { return *ghostOverlay_; }
     // The brush mode's state of this view: made by the brush input on first use, which gives
     // the deleter too (the view sees the type only by name), and dropped with the view.
     std::unique_ptr<BrushInput, void (*)(BrushInput *)> brushInput{nullptr, nullptr};
@@ -370,50 +351,6 @@ protected:
 private:
     // Points the display engine at the paper's composite, read through its tiles on demand.
     bool bindPaper(Paper &paper, Size size);
-    // View menu commands.
-    static const CommandTable<CZarelView> &commandTable();
-    void onZoomStep(int id);
-    void onZoom100(int id);
-    void onFit(int id);
-    void onResetView(int id);
-    void onQuarterTurn(int id);
-    void onUnitRotate(int id);
-    void onScrollCommand(int id);
-    void onFlip(int id);
-    // File > print (57607), print directly (57608) and print preview (57609).
-    void onPrint(int id);
-    void zoomStepRule(int id, CommandState &state);
-    void zoom100Rule(int id, CommandState &state);
-    void flipRule(int id, CommandState &state);
-    // The View menu's display, grid, guide and snapping commands.
-    void onAntialias(int id);
-    void onQuality(int id);
-    void onDelayedDisplay(int id);
-    void onSelectionShown(int id);
-    void onPin(int id);
-    void onGridShown(int id);
-    void onGridDialog(int id);
-    void onSnap(int id);
-    void onAddGuide(int id);
-    void onGuidesShown(int id);
-    void antialiasRule(int id, CommandState &state);
-    void qualityRule(int id, CommandState &state);
-    void delayedDisplayRule(int id, CommandState &state);
-    void selectionShownRule(int id, CommandState &state);
-    void pinRule(int id, CommandState &state);
-    void gridShownRule(int id, CommandState &state);
-    void snapRule(int id, CommandState &state);
-    void guidesShownRule(int id, CommandState &state);
-
-    // ViewHost
-    bool hostAlive() const override { return !closing_; }
-    Size hostClientSize() const override;
-    void hostSetScrollSizes(Size total, Size page, Size line) override;
-    void hostScrollTo(Point position) override;
-    void hostRequestRedraw(bool now, bool erase) override;
-    void hostInvalidateRect(const Rect &rect, bool erase) override;
-    void hostPaintNow(const Rect &rect, bool ghost) override;
-    bool hostFlipped() const override { return flipped_; }
 
     // A screen rectangle in back-buffer coordinates (mirrored while flipped), cut to the
     // client area.
@@ -421,16 +358,16 @@ private:
     bool ensureBackBuffer();
     void refreshCursor(bool useModifiers);
 
-    ViewInputRouter input_{*this};
-    ViewScrollZoom scrollZoom_{*this};
-    ViewOverlayPainter overlayPainter_{*this};
+    std::unique_ptr<ViewInputRouter> input_;
+    std::unique_ptr<ViewScrollZoom> scrollZoom_;
+    std::unique_ptr<ViewOverlayPainter> overlayPainter_;
+    std::unique_ptr<BrushGhostOverlay> ghostOverlay_;
+    std::unique_ptr<ViewMenuCommands> menuCommands_;
+    // The window as the display engine sees it.
+    std::unique_ptr<ViewEngineHost> engineHost_;
+    std::unique_ptr<ViewTemporaryTool> temporaryTool_;
     ViewOverlays *overlays_ = nullptr;
     std::unique_ptr<ViewGridGuides> gridGuides_;
-    // The display a temporary tool started from.
-    struct {
-        std::int32_t scale = 0;
-        double rotation = 0.0;
-    } hookedView_;
 
     CZarelDoc *doc_;
     Size clientSize_{};

@@ -1,5 +1,9 @@
 #include "gui/view/zarelView.h"
 
+#include "gui/view/brushGhostOverlay.h"
+#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewScrollZoom.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -11,54 +15,54 @@ Point CZarelView::mirrored(Point point) const {
 }
 
 void CZarelView::endButton(std::int32_t button, const ViewMouse *mouse) {
-    input_.endButton(button, mouse);
+    input_->endButton(button, mouse);
 }
 
 bool CZarelView::releaseButtons(const Point *point) {
-    return input_.releaseButtons(point);
+    return input_->releaseButtons(point);
 }
 
 void CZarelView::mousePressEvent(QMouseEvent *event) {
-    if (!input_.mousePress(event))
+    if (!input_->mousePress(event))
         CScrollViewEx::mousePressEvent(event);
 }
 
 void CZarelView::mouseReleaseEvent(QMouseEvent *event) {
-    if (!input_.mouseRelease(event))
+    if (!input_->mouseRelease(event))
         CScrollViewEx::mouseReleaseEvent(event);
 }
 
 void CZarelView::mouseDoubleClickEvent(QMouseEvent *event) {
-    input_.mouseDoubleClick(event);
+    input_->mouseDoubleClick(event);
 }
 
 void CZarelView::mouseMoveEvent(QMouseEvent *event) {
-    input_.mouseMove(event);
+    input_->mouseMove(event);
 }
 
 void CZarelView::wheelEvent(QWheelEvent *event) {
-    input_.wheel(event);
+    input_->wheel(event);
 }
 
 bool CZarelView::viewportEvent(QEvent *event) {
-    input_.viewportEvent(event);
+    input_->viewportEvent(event);
     return CScrollViewEx::viewportEvent(event);
 }
 
 void CZarelView::focusOutEvent(QFocusEvent *event) {
     // The window system takes the pointer away with the focus (a pop-up, another window):
     // the press that held it ends as a lost capture.
-    input_.onCaptureChanged();
+    input_->onCaptureChanged();
     CScrollViewEx::focusOutEvent(event);
 }
 
 void CZarelView::keyPressEvent(QKeyEvent *event) {
-    if (!input_.keyPress(event))
+    if (!input_->keyPress(event))
         CScrollViewEx::keyPressEvent(event);
 }
 
 void CZarelView::keyReleaseEvent(QKeyEvent *event) {
-    input_.keyRelease(event);
+    input_->keyRelease(event);
     CScrollViewEx::keyReleaseEvent(event);
 }
 

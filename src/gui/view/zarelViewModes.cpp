@@ -1,21 +1,14 @@
 #include "gui/view/zarelView.h"
 
-#include "core/base/messageSink.h"
 #include "gui/base/toolModes.h"
-#include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
+#include "gui/view/viewTemporaryTool.h"
 
 #include <QCursor>
 
 namespace morvane {
 
 namespace {
-
-ViewInputHost &host() {
-    static ViewInputHost none;
-    ViewInputHost *h = CZarelView::services().host;
-    return h != nullptr ? *h : none;
-}
 
 // The modes whose windows take double clicks are the last view's choice for all views, as
 // they share one window class.
@@ -25,6 +18,12 @@ bool gDoubleClicks = false;
 
 bool CZarelView::takesDoubleClicks() {
     return gDoubleClicks;
+}
+
+ViewInputHost &viewInputHost() {
+    static ViewInputHost none;
+    ViewInputHost *h = CZarelView::services().host;
+    return h != nullptr ? *h : none;
 }
 
 ViewServices &CZarelView::services() {
@@ -54,7 +53,7 @@ std::uint32_t CZarelView::applyModeChange(const ModeChange &change) {
     setMode(change.newMode);
     if (differs)
         callNotify(ModeNotify::kEntered, 0, &change);
-    if (!host().pointerOverMainFrame()) {
+    if (!viewInputHost().pointerOverMainFrame()) {
         inputFlags |= kCursorPending;
     } else {
         cursor = cursorForMode(false);
@@ -119,134 +118,13 @@ bool CZarelView::callAtCursor(ViewModeHandlers::ResetHandler handler) {
     return true;
 }
 
-bool CZarelView::hookSysMode(ToolPair tool) {
-    ModeMngr *modes = services().modes;
-    if ((inputFlags & kHooked) != 0) {
-        host().beep();
-        threadSink().info("CZarelView::hookSysMode: already hooked.\n");
-        return false;
-    }
-    if (modes == nullptr)
-        return false;
-    // A playing script owns the paper: no tool that edits it comes in between.
-    if (modeEditsPaper(tool.mode) && doc_ != nullptr && doc_->isPlaying())
-        return false;
-    hookedView_.scale = renderer.scale;
-    hookedView_.rotation = renderer.rotationRad;
-    savedMode = modes->currentTool();
-    modes->setModeValue(this, tool, false, true);
-    inputFlags |= kHooked;
-    return true;
-}
-
-bool CZarelView::unhookSysMode(bool notify) {
-    ModeMngr *modes = services().modes;
-    if ((inputFlags & kHooked) == 0)
-        return false;
-    inputFlags &= ~kHooked;
-    if (modes != nullptr)
-        modes->setModeValue(this, savedMode, false, true);
-    inputFlags &= ~kOverlayDrawn;
-    std::uint32_t bits = 0;
-    if (renderer.scale != hookedView_.scale)
-        bits |= ModeNotify::kScaleBit;
-    if (renderer.rotationRad != hookedView_.rotation)
-        bits |= ModeNotify::kRotationBit;
-    if (notify)
-        callNotify(ModeNotify::kViewChanged, bits, nullptr);
-    return true;
-}
-
-bool CZarelView::hookMiddleButtonTool(std::int32_t index) {
-    ToolPair tool;
-    return middleButtonTool(index, tool) && hookSysMode(tool);
-}
-
-bool CZarelView::querySysMode(ToolPair &tool, bool skipSelectionTest) {
-    ModeMngr *modes = services().modes;
-    if (modes == nullptr)
-        return false;
-    const ViewSettings &s = settings();
-    const ModifierState &keys = ModifierState::current();
-    const Qt::KeyboardModifiers m = keys.modifiers();
-    const bool shift = (m & Qt::ShiftModifier) != 0;
-    const bool ctrl = (m & Qt::ControlModifier) != 0;
-    const bool alt = (m & Qt::AltModifier) != 0;
-    const bool space = keys.spaceDown();
-    const ToolPair cur = modes->currentTool();
-    const bool selection = host().hasSelection(doc_);
-    const bool plainMove =
-        cur.mode == Mode::kLayerTools &&
-        (cur.sub == LayerSub::kMoveLayer || cur.sub == LayerSub::kMoveSelection ||
-         cur.sub == LayerSub::kMoveSelectedLayer || cur.sub == LayerSub::kSplit);
-    const bool moveOrTransform =
-        plainMove || (cur.mode == Mode::kLayerTools &&
-                      (cur.sub >= LayerSub::kKeyMoveLayer && cur.sub <= LayerSub::kTransform &&
-                       cur.sub != LayerSub::kSplit && cur.sub != LayerSub::kRectTracker));
-    const bool autoSelectWithSelection =
-        cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} && selection;
-
-    if (cur.mode == Mode::kZoom && (ctrl || (alt && s.toolAltSpuit))) {
-        tool = {Mode::kZoom, cur.sub == ZoomSub::kZoomIn ? ZoomSub::kZoomOut : ZoomSub::kZoomIn};
-        return true;
-    }
-    const bool shiftRules = cur.mode != Mode::kSelection &&
-                            !(cur.mode == Mode::kLayerTools &&
-                              (cur.sub == LayerSub::kTrim || cur.sub == LayerSub::kRectTracker)) &&
-                            !autoSelectWithSelection && !moveOrTransform;
-    if (shift && !alt && shiftRules) {
-        if (cur.mode == Mode::kBrush) {
-            const std::int32_t id = s.toolIDLBtnShiftPaint;
-            tool = toolPairOfId(id >= 0 && id < kToolIdCount ? id : 0);
-            return true;
-        }
-        const bool hookedFromBrush = (inputFlags & kHooked) != 0 && savedMode.mode == Mode::kBrush;
-        if (!s.toolAltSpuit && !hookedFromBrush) {
-            tool = {Mode::kEyedropper, EyedropperSub::kPick};
-            return true;
-        }
-    }
-    if (space) {
-        if (ctrl)
-            tool = {Mode::kZoom, alt ? ZoomSub::kZoomOut : ZoomSub::kZoomIn};
-        else
-            tool = {Mode::kViewTools, alt ? ViewSub::kRotate : ViewSub::kScroll};
-        return true;
-    }
-    const bool altRefused = autoSelectWithSelection || cur.mode == Mode::kSelection || plainMove ||
-                            (cur.mode == Mode::kLayerTools && cur.sub == LayerSub::kTransform);
-    if (alt && !ctrl && !altRefused) {
-        tool = s.toolAltSpuit ? ToolPair{Mode::kEyedropper, EyedropperSub::kPickWhileHeld}
-                              : ToolPair{Mode::kViewTools, ViewSub::kRotate};
-        return true;
-    }
-    if (ctrl && alt && s.toolCtrlAltPenSize && !altRefused) {
-        tool = {Mode::kViewTools, ViewSub::kPenSize};
-        return true;
-    }
-    if (ctrl && !shift && !alt &&
-        ((cur.mode == Mode::kBrush && s.toolPaintCtrlMove) || cur.mode == Mode::kSelection ||
-         cur == ToolPair{Mode::kBucket, BucketSub::kAutoSelect})) {
-        tool = {Mode::kLayerTools, LayerSub::kMoveSelectedLayer};
-        return true;
-    }
-    if (!skipSelectionTest && cur.mode == Mode::kSelection) {
-        const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-        if (host().pressMovesSelection(*this, mirrored(Point{at.x(), at.y()}))) {
-            tool = {Mode::kLayerTools, LayerSub::kMoveSelection};
-            return true;
-        }
-    }
-    return false;
-}
-
 QCursor CZarelView::cursorForMode(bool useModifiers) {
     ModeMngr *modes = services().modes;
     if (modes == nullptr)
         return QCursor(Qt::ArrowCursor);
     ToolPair tool = modes->currentTool();
     ToolPair temporary;
-    if (useModifiers && querySysMode(temporary, false))
+    if (useModifiers && temporaryTool_->query(temporary, false))
         tool = temporary;
     if (tool.mode > Mode::kText)
         tool = {Mode::kNone, 0};
@@ -257,7 +135,7 @@ QCursor CZarelView::cursorForMode(bool useModifiers) {
 }
 
 bool CZarelView::updateCursor(bool useModifiers) {
-    if (!host().pointerOverMainFrame()) {
+    if (!viewInputHost().pointerOverMainFrame()) {
         inputFlags |= kCursorPending;
         return false;
     }
@@ -282,7 +160,8 @@ bool CZarelView::cursorAtPointer() {
     if (!keysPickCursor)
         return false;
     if ((inputFlags & (kLeftDown | kRightDown | kMiddleDown | kHooked)) != 0 ||
-        modeHandlers == nullptr || modeHandlers->hover == nullptr || !host().pointerOverMainFrame())
+        modeHandlers == nullptr || modeHandlers->hover == nullptr ||
+        !viewInputHost().pointerOverMainFrame())
         return false;
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
     if (!viewport()->rect().contains(at))
@@ -294,9 +173,9 @@ bool CZarelView::cursorAtPointer() {
 }
 
 bool CZarelView::defaultHover(const Point *point) {
-    host().showToolHint();
+    viewInputHost().showToolHint();
     if (point == nullptr || (strokeInProgress && !settings().infoUpdtPainting) ||
-        !host().infoVisible())
+        !viewInputHost().infoVisible())
         return false;
     showCursorInfo(point, false);
     return false;
@@ -304,10 +183,10 @@ bool CZarelView::defaultHover(const Point *point) {
 
 bool CZarelView::showCursorInfo(const Point *point, bool onlyWhenVisible) {
     if (point == nullptr || (strokeInProgress && !settings().infoUpdtPainting) ||
-        (onlyWhenVisible && !host().infoVisible()) || !renderer.isReady())
+        (onlyWhenVisible && !viewInputHost().infoVisible()) || !renderer.isReady())
         return false;
     const Point paper = renderer.viewToPaper(Point{point->x << 16, point->y << 16});
-    host().showCursorPosition(*point, paper);
+    viewInputHost().showCursorPosition(*point, paper);
     return true;
 }
 
@@ -319,14 +198,13 @@ bool CZarelView::showDragInfo(Point from, Point to) {
     // The extent is rounded down after adding an eighth of a pixel.
     const Point extent{static_cast<std::int32_t>((std::int64_t{b.x} + 8192 - a.x) >> 16),
                        static_cast<std::int32_t>((std::int64_t{b.y} + 8192 - a.y) >> 16)};
-    return host().showDrag(Point{a.x >> 16, a.y >> 16}, extent);
+    return viewInputHost().showDrag(Point{a.x >> 16, a.y >> 16}, extent);
 }
 
 bool CZarelView::constrainKeyDown() const {
     const Qt::KeyboardModifiers m = ModifierState::current().modifiers();
     // A tool hooked from the brush keeps Ctrl, as the brush's own straight lines do.
-    const bool ctrlKey =
-        ((inputFlags & kHooked) != 0 && savedMode.mode == Mode::kBrush) || !settings().toolAltSpuit;
+    const bool ctrlKey = temporaryTool_->hookedFromBrush() || !settings().toolAltSpuit;
     return (m & (ctrlKey ? Qt::ControlModifier : Qt::ShiftModifier)) != 0;
 }
 

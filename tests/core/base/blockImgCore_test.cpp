@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -68,6 +69,31 @@ TEST(BlockImgCore, NewBlocksAreUniformZeroAndStale) {
     EXPECT_TRUE(c.blocks[0].stale);
     EXPECT_EQ(c.blocks[0].value, 0u);
     EXPECT_EQ(c.usedBytes(), 0u);
+}
+
+// The uniformity check agrees with a byte-by-byte look at the rows: any one byte that differs
+// from the first, at any place of any row, in rows of block width and of other widths, inside
+// a wider image; the bytes between the rows are not looked at.
+TEST(BlockImgCore, UniformBytesFindsAnyByteThatDiffers) {
+    constexpr std::ptrdiff_t kStride = 80;
+    for (const std::int32_t w : {1, 7, 8, 15, 16, 17, 63, 64, 65}) {
+        for (const std::int32_t h : {1, 2, 5}) {
+            std::vector<std::uint8_t> image(static_cast<std::size_t>(kStride * h), 9);
+            for (std::int32_t y = 0; y < h; ++y)
+                std::fill_n(image.begin() + y * kStride + w, kStride - w, 200);
+            EXPECT_TRUE(BlockImgCore::uniformBytes(image.data(), kStride, w, h)) << w << "x" << h;
+            for (std::int32_t y = 0; y < h; ++y)
+                for (std::int32_t x = 0; x < w; ++x) {
+                    if (x == 0 && y == 0)
+                        continue;
+                    std::uint8_t &b = image[static_cast<std::size_t>(y * kStride + x)];
+                    b = 10;
+                    EXPECT_FALSE(BlockImgCore::uniformBytes(image.data(), kStride, w, h))
+                        << w << "x" << h << " at " << x << "," << y;
+                    b = 9;
+                }
+        }
+    }
 }
 
 class BlockRows : public ::testing::Test {

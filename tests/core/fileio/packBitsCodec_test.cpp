@@ -163,25 +163,49 @@ TEST(PackBitsCodec, DecodeRefusesOverrunsAndTruncatedRows) {
     EXPECT_FALSE(codec.decode(2, nullptr));
 }
 
-// The header walk that checks a row before it is expanded agrees with decoding it: the same
-// length for a whole row, -1 for one cut inside a run.
-TEST(PackBitsCodec, ExpandedLengthAgreesWithDecode) {
+// The header walk that checks rows before they are expanded agrees with decoding them: a set
+// of rows passes when every row decodes whole to at most the limit, in sets of any size (the
+// rows are walked several side by side).
+TEST(PackBitsCodec, RowCheckAgreesWithDecode) {
     std::mt19937 random(11);
     PackBitsCodec codec;
     Bytes out(40 * 128);
     for (std::int32_t i = 0; i < 3000; ++i) {
-        Bytes packed(random() % 40);
-        for (auto &b : packed)
-            b = static_cast<std::uint8_t>(random() % 4 == 0 ? 128 + random() % 128 : random());
-        const auto n = static_cast<std::int32_t>(packed.size());
-        codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
-        const bool whole = n == 0 || codec.decode(n, packed.data());
+        const std::size_t n = 1 + random() % 20;
+        std::vector<Bytes> packed(n);
+        std::vector<const std::uint8_t *> rows(n);
+        std::vector<std::int32_t> counts(n);
+        // Damage is rare enough that many sets pass.
+        const bool cut = random() % 3 == 0;
+        const std::int64_t limit = 64 + random() % 2000;
+        bool expected = true;
+        for (std::size_t r = 0; r < n; ++r) {
+            Bytes &row = packed[r];
+            for (std::size_t k = random() % 12; k > 0; --k) {
+                const auto header = static_cast<std::uint8_t>(
+                    random() % 4 == 0 ? 128 + random() % 128 : random() % 128);
+                row.push_back(header);
+                const std::size_t data = header < 128 ? header + 1u : header > 128 ? 1u : 0u;
+                for (std::size_t d = 0; d < data; ++d)
+                    row.push_back(static_cast<std::uint8_t>(random()));
+            }
+            if (cut && r == n / 2 && !row.empty())
+                row.pop_back();
+            rows[r] = row.data();
+            counts[r] = static_cast<std::int32_t>(row.size());
+            codec.setOutput(out.data(), static_cast<std::int32_t>(out.size()));
+            const bool whole = row.empty() || codec.decode(counts[r], row.data());
+            expected = expected && whole && (row.empty() || codec.total <= limit);
+        }
         SCOPED_TRACE(i);
-        EXPECT_EQ(PackBitsCodec::expandedLength(n, packed.data()), whole ? codec.total : -1);
+        EXPECT_EQ(PackBitsCodec::rowsExpandWithin(rows.data(), counts.data(), n, limit), expected);
     }
     const std::uint8_t cutRepeat[] = {0x00, 7, 0xFE};
-    EXPECT_EQ(PackBitsCodec::expandedLength(3, cutRepeat), -1);
-    EXPECT_EQ(PackBitsCodec::expandedLength(2, cutRepeat), 1);
+    const std::uint8_t *rows[] = {cutRepeat};
+    const std::int32_t three[] = {3}, two[] = {2};
+    EXPECT_FALSE(PackBitsCodec::rowsExpandWithin(rows, three, 1, 100));
+    EXPECT_TRUE(PackBitsCodec::rowsExpandWithin(rows, two, 1, 1));
+    EXPECT_FALSE(PackBitsCodec::rowsExpandWithin(rows, two, 1, 0));
 }
 
 } // namespace

@@ -354,7 +354,8 @@ TEST_F(PsdPixels, DeclaredSizesAreCheckedBeforeAnythingIsMadeForThem) {
 // A channel taller than a block row, starting off the block grid, goes into its planes a
 // band of block rows at a time: every row lands in its place, with short rows padded and long
 // ones cut in any band, in RGB and in grey (one channel into three planes). A row damaged in
-// the last band fails the layer before any row of that channel is written.
+// the last band fails the layer and leaves the plane as it was: as the layer was made (every
+// block uniform again), or holding the rows an earlier channel of the same plane wrote.
 TEST_F(PsdPixels, TallPackBitsChannelsLandRowForRowOrNotAtAll) {
     constexpr std::int32_t w = 100, h = 200;
     constexpr std::int32_t left = 3, top = 50, cw = 70, ch = 140; // bands of 14, 64, 62 rows
@@ -381,25 +382,31 @@ TEST_F(PsdPixels, TallPackBitsChannelsLandRowForRowOrNotAtAll) {
         std::uint16_t mode;
         std::vector<std::int32_t> planes; // those the first channel goes into
         bool damaged;
+        bool again; // the damaged rows come in a second channel of the same plane
     } cases[] = {
-        {"rgb", 3, {2}, false},
-        {"grey", 1, {0, 1, 2}, false},
-        {"rgb, last band damaged", 3, {2}, true},
+        {"rgb", 3, {2}, false, false},
+        {"grey", 1, {0, 1, 2}, false, false},
+        {"rgb, last band damaged", 3, {2}, true, false},
+        {"rgb, last band of a second red channel damaged", 3, {2}, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> rows, opaque;
+        std::vector<std::string> rows, damaged, opaque;
         for (std::int32_t r = 0; r < ch; ++r) {
             rows.push_back(stored(r));
+            // Other rows than the channel's, then one cut inside a run.
+            damaged.push_back(r + 1 < ch ? stored(r + 1) : std::string("\x05") + "abc");
             opaque.push_back(std::string("\xBB\xFF", 2)); // 70 times 0xFF
         }
-        if (c.damaged)
-            rows.back() = std::string("\x05") + "abc";
+        if (c.damaged && !c.again)
+            rows = damaged;
         const std::size_t colours = c.mode == 3 ? 3 : 1;
         PsdBytes file = rgb(w, h, plane(w * h * colours, 0));
         file.colorMode = c.mode;
         file.channelCount = static_cast<std::uint16_t>(colours);
         PsdLayerBytes layer{left, top, left + cw, top + ch, "tall", {{0, 1, rle(rows)}}};
+        if (c.again)
+            layer.channels.push_back({0, 1, rle(damaged)});
         for (std::int16_t id = 1; id < static_cast<std::int16_t>(colours); ++id)
             layer.channels.push_back({id, 1, rle(opaque)});
         layer.channels.push_back({-1, 1, rle(opaque)});
@@ -414,10 +421,14 @@ TEST_F(PsdPixels, TallPackBitsChannelsLandRowForRowOrNotAtAll) {
             for (std::int32_t r = 0; r < ch; ++r) {
                 const std::string row = rowOf(channel, top + r, w);
                 // Left of the channel the plane keeps the value it was made with.
-                const std::string expected =
-                    c.damaged ? std::string(static_cast<std::size_t>(cw), row[0]) : pixels(r);
+                const std::string expected = c.damaged && !c.again
+                                                 ? std::string(static_cast<std::size_t>(cw), row[0])
+                                                 : pixels(r);
                 ASSERT_EQ(row.substr(left, cw), expected) << "plane " << p << " row " << r;
             }
+            if (c.damaged && !c.again)
+                for (const ImgBlock &block : channel.blocks)
+                    EXPECT_FALSE(block.hasData) << "plane " << p;
         }
     }
 }

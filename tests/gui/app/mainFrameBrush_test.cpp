@@ -8,6 +8,7 @@
 #include "core/paper/paper.h"
 #include "gui/app/appDocFrame_p.h"
 #include "gui/app/childFrame_p.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -139,7 +140,7 @@ TEST_F(MainFrameBrushTest, TheProfilesReachTheBrushInputAndTheGhost) {
     ext.brushRadiusMax = 1600; // the ghost may grow to four radii
     start();
 
-    const BrushGhost *ghost = frame->brushGhost();
+    const BrushGhost *ghost = &frame->brushGhost().ghost();
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(BrushGhostOverlay::sharedGhost(), ghost);
     EXPECT_EQ(ghost->mode(), BrushGhost::kSolidDensity) << "the type is clamped to 0..3";
@@ -178,14 +179,14 @@ TEST_F(MainFrameBrushTest, TheGhostGoesWhenTheMouseMovesOverAToolWindow) {
     start();
     const std::uint32_t paper = backBufferAt({100, 80});
     hover({100, 80});
-    ASSERT_TRUE(view->ghostOverlay.shown());
+    ASSERT_TRUE(view->ghostOverlay().shown());
     UIClientArea *client = frame->brushWindows().penTip()->clientArea();
     ASSERT_NE(client, nullptr);
     const QPointF at(5, 5);
     QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                   Qt::NoModifier);
     QApplication::sendEvent(client, &e);
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), paper);
 }
 
@@ -193,31 +194,31 @@ TEST_F(MainFrameBrushTest, TheGhostShowsInTheBackBufferAndGoesFromEveryView) {
     start();
     const std::uint32_t paper = backBufferAt({100, 80});
     hover({100, 80});
-    ASSERT_TRUE(view->ghostOverlay.shown());
+    ASSERT_TRUE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), kGreen) << "the pen end's brush in the foreground colour";
     EXPECT_NE(paper, kGreen);
 
-    EXPECT_EQ(frame->eraseGhostInAllViews(), 1);
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_EQ(frame->brushGhost().eraseInAllViews(), 1);
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({100, 80}), paper);
 
     // The options turn the ghost off: no ghost at the next hover.
     profile.brushGhostType = BrushGhost::kNone;
-    frame->applyGhostType();
+    frame->brushGhost().applyType();
     hover({110, 80});
-    EXPECT_FALSE(view->ghostOverlay.shown());
+    EXPECT_FALSE(view->ghostOverlay().shown());
     EXPECT_EQ(backBufferAt({110, 80}), paper);
 
     // Painting with the pen, the ghost follows the pen's points.
     profile.brushGhostType = BrushGhost::kSolid;
-    frame->applyGhostType();
+    frame->brushGhost().applyType();
     proximity(true);
     send(QEvent::TabletPress, {150, 100}, 0.5, false);
     mouse(QEvent::MouseButtonPress, {150, 100});
     send(QEvent::TabletMove, {160, 104}, 0.5, false);
     ASSERT_TRUE(BrushInput::of(*view).stroke().isStrokeActive());
-    EXPECT_TRUE(view->ghostOverlay.shown());
-    EXPECT_EQ(view->ghostOverlay.point(), (Point{160, 104}));
+    EXPECT_TRUE(view->ghostOverlay().shown());
+    EXPECT_EQ(view->ghostOverlay().point(), (Point{160, 104}));
     mouse(QEvent::MouseButtonRelease, {160, 104});
 }
 

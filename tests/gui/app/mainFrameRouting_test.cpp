@@ -2,6 +2,7 @@
 // prompts, the pen-size wheel, the application as the last command target, and the tools it
 // starts with.
 #include "gui/app/frameKeyRouter_p.h"
+#include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/statusBarEx_p.h"
 #include "gui/base/appCursors.h"
@@ -257,7 +258,7 @@ struct RecordingSizeLocks : SizeLockCopies {
 
 TEST_F(FrameRouting, RefusedResizesOfferToLiftTheSizeLock) {
     RecordingSizeLocks copies;
-    frame->setSizeLockCopies(&copies);
+    frame->sizeLock().setCopies(&copies);
     profile.lockResize = true;
     CommandState state = frame->commandState(CMainFrame::kSizeLockCommand);
     EXPECT_TRUE(state.checked);
@@ -275,8 +276,8 @@ TEST_F(FrameRouting, RefusedResizesOfferToLiftTheSizeLock) {
         sink.clear();
         sink.queueAnswer(r.answer);
         for (std::uintptr_t attempt = 1; attempt <= 3; ++attempt)
-            EXPECT_EQ(frame->onSizeLock(attempt), 1);
-        EXPECT_EQ(frame->onSizeLock(4), r.last);
+            EXPECT_EQ(frame->sizeLock().refused(attempt), 1);
+        EXPECT_EQ(frame->sizeLock().refused(4), r.last);
         EXPECT_EQ(profile.lockResize, r.lockedAfter);
         EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::ConfirmWindow).size(), r.locked ? 1u : 0u);
     }

@@ -1,6 +1,7 @@
 #include "core/app/shortcutCatalogue.h"
 #include "core/app/shortcutSetFile.h"
 #include "gui/app/frameKeyRouter_p.h"
+#include "gui/app/frameMemoryPane_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
@@ -159,7 +160,7 @@ TEST_F(MainFrameCommands, TheSizePaneShowsMemoryByCommand) {
     EXPECT_TRUE(frame->commandState(CMainFrame::kShowPhysicalMemory).checked);
     EXPECT_FALSE(frame->commandState(CMainFrame::kShowPaperSize).checked);
     // Written just now: the idle pass leaves it for ten seconds.
-    EXPECT_FALSE(frame->showMemoryStatus());
+    EXPECT_FALSE(frame->memoryPane().show());
 
     EXPECT_TRUE(frame->routeCommand(CMainFrame::kShowVirtualMemory));
     EXPECT_TRUE(frame->statusText(2).startsWith("VMem "));
@@ -168,7 +169,7 @@ TEST_F(MainFrameCommands, TheSizePaneShowsMemoryByCommand) {
     EXPECT_EQ(profile.barInfoType, 0);
     EXPECT_EQ(CZarelView::settings().barInfoType, 0);
     EXPECT_EQ(frame->statusText(2), "");
-    EXPECT_FALSE(frame->showMemoryStatus());
+    EXPECT_FALSE(frame->memoryPane().show());
 }
 
 TEST_F(MainFrameCommands, PopupMenusShowTheBoundKeysAndTheStates) {

@@ -2,6 +2,7 @@
 // script, one command per pass, and draws the paper's pending preview.
 #include "core/blend/blendDispatch.h"
 #include "core/paper/paper.h"
+#include "gui/app/frameIdlePass_p.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/zarelApp_p.h"
@@ -87,7 +88,7 @@ protected:
         ASSERT_NE(doc->paper(), nullptr);
         QCoreApplication::sendPostedEvents();
         IdleClock settle;
-        for (int i = 0; i < 100000 && app.mainFrame()->onModalIdle(settle); ++i) {
+        for (int i = 0; i < 100000 && app.mainFrame()->idle().runModal(settle); ++i) {
         }
         ASSERT_EQ(queued(), 0);
     }
@@ -139,7 +140,7 @@ TEST_F(ModalIdlePaper, TheListWindowsUpdateLeavesThePassToTheRestOfItsWork) {
     ASSERT_EQ(queued(), 1);
     IdleClock clock;
     clock.lastIdleUpdate = tickCount() - kCmdUiThrottleMs;
-    EXPECT_TRUE(app.mainFrame()->onModalIdle(clock));
+    EXPECT_TRUE(app.mainFrame()->idle().runModal(clock));
     EXPECT_NE(clock.lastIdleUpdate, tickCount() - kCmdUiThrottleMs) << "the update was due";
     EXPECT_EQ(queued(), 0) << "the preview slice ran in the same pass";
 }

@@ -2,6 +2,7 @@
 // documents, the views, the brush ghost and the brush input.
 #include "core/app/brushGhost.h"
 #include "core/cmd/cmdMngr.h"
+#include "gui/app/frameBrushGhost_p.h"
 #include "gui/app/frameDialogCommands_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -15,6 +16,7 @@
 #include "gui/materials/radiusListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
+#include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 
@@ -74,7 +76,7 @@ TEST_F(OptionEffects, EachAppliedSettingTakesEffectInTheOpenProgram) {
          [](CMainFrame &, CZarelDoc &) { return CZarelView::settings().toolWheelFunc == 2; }},
         {"ghost display", OptionSheet::kPen,
          [](AppProfile &p, ExtProfile &) { p.brushGhostType = 3; },
-         [](CMainFrame &f, CZarelDoc &) { return f.brushGhost()->mode() == 3; }},
+         [](CMainFrame &f, CZarelDoc &) { return f.brushGhost().ghost().mode() == 3; }},
         {"pressure range", OptionSheet::kTablet,
          [](AppProfile &, ExtProfile &e) { e.tabletPrsMapMin = 200; },
          [](CMainFrame &, CZarelDoc &) { return BrushInput::settings().tabletPrsMapMin == 200; }},
@@ -87,7 +89,7 @@ TEST_F(OptionEffects, EachAppliedSettingTakesEffectInTheOpenProgram) {
     CMainFrame &frame = *app.mainFrame();
     CZarelDoc *doc = app.OpenDocumentFile(picture());
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(frame.brushGhost(), nullptr);
+    ASSERT_EQ(BrushGhostOverlay::sharedGhost(), &frame.brushGhost().ghost());
     for (const Effect &e : effects) {
         const OptionSnapshot before = OptionSnapshot::of(app.profile, app.extProfile);
         e.change(app.profile, app.extProfile);

@@ -2,6 +2,7 @@
 // it, decides what becomes unsaved and which windows are refreshed; and the views' timers
 // after a display change.
 #include "docTestSupport.h"
+#include "gui/view/viewOverlayPainter.h"
 
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommandFixture.h"
@@ -139,12 +140,13 @@ TEST_F(RefreshTest, TimerRestartKeepsEachViewsIdAndTakesTheNewRate) {
     Window other;
     CZarelView second(doc.get());
     ASSERT_TRUE(doc->newPaper({16, 16}));
-    const std::uint64_t ids[] = {view->timerId(), second.timerId()};
+    const std::uint64_t ids[] = {view->overlayPainter().timerId(),
+                                 second.overlayPainter().timerId()};
     for (int i = 0; i < 3; ++i) {
         view->overlayPainter().onSelectionTimer();
         second.overlayPainter().onSelectionTimer();
     }
-    ASSERT_EQ(view->timerTicks(), 3);
+    ASSERT_EQ(view->overlayPainter().timerTicks(), 3);
 
     struct Case {
         std::int32_t rate;
@@ -153,17 +155,18 @@ TEST_F(RefreshTest, TimerRestartKeepsEachViewsIdAndTakesTheNewRate) {
     for (const Case c : {Case{100, 20}, Case{4, 33}, Case{60, 33}}) {
         CZarelView::settings().refreshRate = c.rate;
         EXPECT_EQ(doc->restartViewTimers(), 2);
-        EXPECT_EQ(view->timerPeriodMs(), c.period) << c.rate;
-        EXPECT_EQ(second.timerPeriodMs(), c.period) << c.rate;
-        EXPECT_EQ(view->timerTicks(), 0);
-        EXPECT_EQ(second.timerTicks(), 0);
-        EXPECT_EQ(view->timerId(), ids[0]);
-        EXPECT_EQ(second.timerId(), ids[1]);
-        EXPECT_EQ(other.view->timerPeriodMs(), 33) << "another document's view is left alone";
+        EXPECT_EQ(view->overlayPainter().timerPeriodMs(), c.period) << c.rate;
+        EXPECT_EQ(second.overlayPainter().timerPeriodMs(), c.period) << c.rate;
+        EXPECT_EQ(view->overlayPainter().timerTicks(), 0);
+        EXPECT_EQ(second.overlayPainter().timerTicks(), 0);
+        EXPECT_EQ(view->overlayPainter().timerId(), ids[0]);
+        EXPECT_EQ(second.overlayPainter().timerId(), ids[1]);
+        EXPECT_EQ(other.view->overlayPainter().timerPeriodMs(), 33)
+            << "another document's view is left alone";
     }
     CZarelView::settings().refreshRate = 100;
     EXPECT_TRUE(doc->applySetting(2, 0));
-    EXPECT_EQ(view->timerPeriodMs(), 20);
+    EXPECT_EQ(view->overlayPainter().timerPeriodMs(), 20);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(BrushGhostOverlayTest, TheGhostFollowsTheCursorAndTheWindowShowsIt) {
     hover({60, 50});
-    const BrushGhostOverlay &overlay = view->ghostOverlay;
+    const BrushGhostOverlay &overlay = view->ghostOverlay();
     ASSERT_TRUE(overlay.shown());
     EXPECT_EQ(overlay.rect(), (Box{40, 30, 40, 40}));
     QImage shown = screen();
@@ -134,10 +134,10 @@ TEST_F(BrushGhostOverlayTest, TheGhostIsPlacedInToolCoordinatesOnAFlippedView) {
     view->setFlip(true);
     plain = screen();
     hover({30, 40});
-    ASSERT_TRUE(view->ghostOverlay.shown());
+    ASSERT_TRUE(view->ghostOverlay().shown());
     // The tools see the mirrored x: the ghost sits under the pointer on the screen.
     const std::int32_t toolX = view->viewport()->width() - 30 - 1;
-    EXPECT_EQ(view->ghostOverlay.rect(), (Box{toolX - 20, 20, 40, 40}));
+    EXPECT_EQ(view->ghostOverlay().rect(), (Box{toolX - 20, 20, 40, 40}));
     EXPECT_EQ(rgb(screen(), {30, 40}), kRed);
 }
 
@@ -175,10 +175,10 @@ TEST_F(BrushGhostOverlayTest, TheGhostGoesWithoutAMark) {
         for (int i = 0; i < 12; ++i)
             hover({30 + 11 * i, 40 + 5 * (i % 3)});
         view->invalidateView();
-        ASSERT_TRUE(view->ghostOverlay.shown());
+        ASSERT_TRUE(view->ghostOverlay().shown());
         ASSERT_NE(screen(), plain);
         c.away();
-        EXPECT_FALSE(view->ghostOverlay.shown());
+        EXPECT_FALSE(view->ghostOverlay().shown());
         EXPECT_EQ(screen(), plain);
     }
 }
@@ -204,17 +204,17 @@ TEST_F(BrushGhostOverlayTest, PaintingHidesOrThrottlesTheGhostAsTheSettingsSay) 
         s.ignorePeriod = c.period;
         s.ignoreSizeMouse = c.sizeMouse;
         hover({60, 50});
-        ASSERT_TRUE(view->ghostOverlay.shown());
+        ASSERT_TRUE(view->ghostOverlay().shown());
         mouse(QEvent::MouseButtonPress, {60, 50}, Qt::LeftButton);
-        EXPECT_FALSE(view->ghostOverlay.shown()) << "a stroke starts without the ghost";
+        EXPECT_FALSE(view->ghostOverlay().shown()) << "a stroke starts without the ghost";
         mouse(QEvent::MouseMove, {100, 80}, Qt::LeftButton);
-        EXPECT_EQ(view->ghostOverlay.shown(), c.shownAfterMove);
+        EXPECT_EQ(view->ghostOverlay().shown(), c.shownAfterMove);
         if (c.shownAfterMove) {
-            EXPECT_EQ(view->ghostOverlay.rect(), (Box{80, 60, 40, 40}));
+            EXPECT_EQ(view->ghostOverlay().rect(), (Box{80, 60, 40, 40}));
         }
         mouse(QEvent::MouseButtonRelease, {100, 80});
         hover({110, 90});
-        EXPECT_TRUE(view->ghostOverlay.shown()) << "it returns with the next hover";
+        EXPECT_TRUE(view->ghostOverlay().shown()) << "it returns with the next hover";
     }
 }
 

@@ -7,6 +7,9 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/modes/modifierState.h"
+#include "gui/view/viewInputRouter.h"
+#include "gui/view/viewScrollZoom.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "platform/cpuLevel.h"
 #include "platform/keyboardLayout.h"
 
@@ -206,11 +209,26 @@ TEST_F(ViewInputTest, HandlersSeeTheButtonTheButtonsHeldAndTheModifiers) {
     // Shift comes only after the press, so no temporary tool takes the drag.
     const Step steps[] = {
         {QEvent::MouseButtonPress, Qt::LeftButton, {}, {}, {20, 30}, "press", Qt::LeftButton},
-        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier, {25, 31}, "move",
+        {QEvent::MouseMove,
+         Qt::NoButton,
+         Qt::LeftButton,
+         Qt::ShiftModifier,
+         {25, 31},
+         "move",
          Qt::LeftButton},
-        {QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier, {26, 32}, "move",
+        {QEvent::MouseMove,
+         Qt::NoButton,
+         Qt::LeftButton,
+         Qt::ControlModifier,
+         {26, 32},
+         "move",
          Qt::LeftButton},
-        {QEvent::MouseButtonRelease, Qt::LeftButton, {}, Qt::ShiftModifier, {27, 33}, "release",
+        {QEvent::MouseButtonRelease,
+         Qt::LeftButton,
+         {},
+         Qt::ShiftModifier,
+         {27, 33},
+         "release",
          {}},
     };
     for (const Step &s : steps) {
@@ -407,26 +425,26 @@ TEST_F(ViewInputTest, LosingTheCaptureEndsTheDrag) {
 }
 
 TEST_F(ViewInputTest, ASecondHookKeepsTheFirstTemporaryTool) {
-    ASSERT_TRUE(view->hookSysMode({4, 0}));
-    EXPECT_FALSE(view->hookSysMode({2, 0}));
+    ASSERT_TRUE(view->temporaryTool().hook({4, 0}));
+    EXPECT_FALSE(view->temporaryTool().hook({2, 0}));
     EXPECT_EQ(host.beeps, 1);
     EXPECT_EQ(modes.currentTool(), (ToolPair{4, 0}));
-    EXPECT_TRUE(view->unhookSysMode(true));
+    EXPECT_TRUE(view->temporaryTool().unhook(true));
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
-    EXPECT_FALSE(view->unhookSysMode(true));
+    EXPECT_FALSE(view->temporaryTool().unhook(true));
 }
 
 // While its document plays a script, a view hooks no tool that would change the paper; the
 // tools that only look still come.
 TEST_F(ViewInputTest, APlayingScriptKeepsTemporaryPaintToolsAway) {
     doc.player().playing = true;
-    EXPECT_FALSE(view->hookSysMode({8, 0}));
+    EXPECT_FALSE(view->temporaryTool().hook({8, 0}));
     EXPECT_EQ(modes.currentTool(), (ToolPair{1, 0}));
-    EXPECT_TRUE(view->hookSysMode({4, 0}));
-    EXPECT_TRUE(view->unhookSysMode(true));
+    EXPECT_TRUE(view->temporaryTool().hook({4, 0}));
+    EXPECT_TRUE(view->temporaryTool().unhook(true));
     doc.player().playing = false;
-    EXPECT_TRUE(view->hookSysMode({8, 0}));
-    EXPECT_TRUE(view->unhookSysMode(true));
+    EXPECT_TRUE(view->temporaryTool().hook({8, 0}));
+    EXPECT_TRUE(view->temporaryTool().unhook(true));
 }
 
 TEST_F(ViewInputTest, TheEdgeOfTheViewScrollsADragOnward) {
@@ -482,11 +500,11 @@ TEST_F(ViewInputTest, TheConstraintKeyIsShiftOrCtrlByTheSettingAndCtrlOverTheBru
     for (const Case &c : cases) {
         CZarelView::settings().toolAltSpuit = c.altSpuit;
         if (c.hookedFromBrush) {
-            ASSERT_TRUE(view->hookSysMode({7, 3}));
+            ASSERT_TRUE(view->temporaryTool().hook({7, 3}));
         }
         keys.mods = c.mods;
         EXPECT_EQ(view->constrainKeyDown(), c.down);
-        view->unhookSysMode(false);
+        view->temporaryTool().unhook(false);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/view/viewOverlayPainter.h"
+#include "gui/view/viewScrollZoom.h"
 #include "platform/cpuLevel.h"
 #include "support/tempDir.h"
 
@@ -375,7 +377,7 @@ TEST_F(CanvasViewTest, OutlineTimerTakesTwoFramesOfTheDisplay) {
     for (const Case c : {Case{60, 33}, Case{75, 26}, Case{144, 13}, Case{4, 33}, Case{-1, 33}}) {
         CZarelView::settings().refreshRate = c.rate;
         CZarelView view(&doc);
-        EXPECT_EQ(view.timerPeriodMs(), c.period) << c.rate;
+        EXPECT_EQ(view.overlayPainter().timerPeriodMs(), c.period) << c.rate;
     }
 }
 
@@ -383,10 +385,10 @@ TEST_F(CanvasViewTest, ViewsOfADocumentHaveTheirOwnTimersAndIndices) {
     CZarelView *first = patternView({100, 100}, {120, 120});
     CZarelView *second = addView({120, 120});
     ASSERT_TRUE(second->OnInitialUpdate()) << "a further view binds the same paper";
-    EXPECT_NE(first->timerId(), second->timerId());
-    EXPECT_EQ(second->timerId(), std::uint64_t(CZarelView::viewCount()) + 1);
-    EXPECT_EQ(first->lowestTimerId(), first->timerId());
-    EXPECT_EQ(second->lowestTimerId(), first->timerId());
+    EXPECT_NE(first->overlayPainter().timerId(), second->overlayPainter().timerId());
+    EXPECT_EQ(second->overlayPainter().timerId(), std::uint64_t(CZarelView::viewCount()) + 1);
+    EXPECT_EQ(first->overlayPainter().lowestTimerId(), first->overlayPainter().timerId());
+    EXPECT_EQ(second->overlayPainter().lowestTimerId(), first->overlayPainter().timerId());
     EXPECT_EQ(first->viewIndex(), 0);
     EXPECT_EQ(second->viewIndex(), 1);
     views.erase(views.begin());

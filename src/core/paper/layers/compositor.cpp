@@ -44,13 +44,15 @@ struct LayerCompositor::Op {
 };
 
 // The scratch of one thread composing tiles: the tile work planes and two fetches, the draw
-// blending and the next one, looked up ahead (fetched, with its piece, until it is drawn).
+// blending and the next one, looked up ahead (fetched, with its piece and tile, until it is
+// drawn; the next one may be the first draw of the next tile).
 struct LayerCompositor::TileState {
     TileWork work;
     TileFetch fetches[2];
     std::int32_t slot = 0;
     const Draw *fetched = nullptr;
     Box fetchedPiece;
+    Box fetchedTile;
 };
 
 LayerCompositor::LayerCompositor(const LayerList &layers)
@@ -79,6 +81,9 @@ namespace {
 
 // Tiles to a thread at least: a few tiles are composed before a wake-up of the workers pays.
 constexpr std::size_t kTilesPerThread = 4;
+// Tiles a thread takes at once, in a row: while it blends the last draw of one, the first draw
+// of the next is fetched toward the cache.
+constexpr std::size_t kTilesPerItem = 4;
 
 // The tiles given to each thread: a tile's work is its pixels times the stack's layers.
 std::size_t tilesPerThread(std::int32_t layers) {
@@ -404,10 +409,10 @@ bool LayerCompositor::fetchDraw(TileState &s, const Draw &d, const Box &tile, Bo
 
 void LayerCompositor::drawTile(TileState &s, const Draw &d, const Box &tile,
                                std::uint8_t *const planes[4], bool &uniform, std::uint32_t &value,
-                               const Draw *next) const {
+                               const Draw *next, const Box *nextTile) const {
     Box piece;
     TileFetch *fetchAt = &s.fetches[s.slot];
-    if (s.fetched == &d) {
+    if (s.fetched == &d && s.fetchedTile == tile) {
         // Looked up while the draw before it blended.
         piece = s.fetchedPiece;
     } else if (!fetchDraw(s, d, tile, piece, *fetchAt)) {
@@ -438,10 +443,12 @@ void LayerCompositor::drawTile(TileState &s, const Draw &d, const Box &tile,
     const TilePlanes *ahead = nullptr;
     if (next != nullptr && next->flat == nullptr) {
         TileFetch &nextFetch = s.fetches[s.slot ^ 1];
+        const Box &at = nextTile != nullptr ? *nextTile : tile;
         Box nextPiece;
-        if (fetchDraw(s, *next, tile, nextPiece, nextFetch, false)) {
+        if (fetchDraw(s, *next, at, nextPiece, nextFetch, false)) {
             s.fetched = next;
             s.fetchedPiece = nextPiece;
+            s.fetchedTile = at;
             s.slot ^= 1;
             // The prefetch follows this draw's rows: only a piece of the same shape.
             if (!nextFetch.uniform && nextPiece.size() == piece.size())
@@ -500,7 +507,7 @@ void LayerCompositor::groupTile(TileState &s, const Op &op, const Box &tile,
 }
 
 void LayerCompositor::composeTile(TileState &s, XDib32 &dst, const Box &tile, bool fromCache,
-                                  const ComposeOverrides *ov) const {
+                                  const ComposeOverrides *ov, const Box *nextTile) const {
     const TileSet dest(s.work, TileWork::kDest);
     bool uniform = true;
     std::uint32_t value = layers_.paperColor() | 0xFF000000u;
@@ -513,19 +520,25 @@ void LayerCompositor::composeTile(TileState &s, XDib32 &dst, const Box &tile, bo
             uniform = false;
         }
     }
-    s.fetched = nullptr;
     for (std::size_t i = 0; i < ops_.size(); ++i) {
         const Op &op = ops_[i];
         if (op.isGroup) {
             groupTile(s, op, tile, dest.plane, uniform, value);
             continue;
         }
-        // The draw after each one, when it is another plain draw.
-        const Draw *following =
-            i + 1 < ops_.size() && !ops_[i + 1].isGroup ? &ops_[i + 1].draws.front() : nullptr;
-        for (std::size_t k = 0; k < op.draws.size(); ++k)
+        // The draw after each one, when it is another plain draw: after the last, the first of
+        // the next tile.
+        const bool last = i + 1 == ops_.size();
+        const std::size_t after = last ? 0 : i + 1;
+        const Draw *following = (!last || nextTile != nullptr) && !ops_[after].isGroup
+                                    ? &ops_[after].draws.front()
+                                    : nullptr;
+        for (std::size_t k = 0; k < op.draws.size(); ++k) {
+            const bool lastDraw = k + 1 == op.draws.size();
             drawTile(s, op.draws[k], tile, dest.plane, uniform, value,
-                     k + 1 < op.draws.size() ? &op.draws[k + 1] : following);
+                     lastDraw ? following : &op.draws[k + 1],
+                     lastDraw && last ? nextTile : nullptr);
+        }
     }
     if (uniform)
         dst.fillBox(tile, value);
@@ -533,8 +546,8 @@ void LayerCompositor::composeTile(TileState &s, XDib32 &dst, const Box &tile, bo
         joinPixels(dst, tile, dest.plane, kTileSize);
 }
 
-std::size_t LayerCompositor::tileStates(std::size_t tiles, std::size_t grain) {
-    const std::size_t wanted = WorkerPool::instance().threadsFor(tiles, grain);
+std::size_t LayerCompositor::tileStates(std::size_t items, std::size_t grain) {
+    const std::size_t wanted = WorkerPool::instance().threadsFor(items, grain);
     try {
         while (states_.size() < wanted) {
             auto state = std::make_unique<TileState>();
@@ -570,8 +583,9 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
     const std::int32_t rows = (rect.y + rect.h - 1) / kTileSize - firstRow + 1;
     const auto tiles = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
     // One grain for the states and the loop, so every thread slot has its state.
-    const std::size_t grain = tilesPerThread(layers_.count());
-    const std::size_t threads = tileStates(tiles, grain);
+    const std::size_t items = (tiles + kTilesPerItem - 1) / kTilesPerItem;
+    const std::size_t grain = (tilesPerThread(layers_.count()) + kTilesPerItem - 1) / kTilesPerItem;
+    const std::size_t threads = tileStates(items, grain);
     if (threads == 0)
         return false;
     const std::int32_t start = resumeFromCache(rect, ov);
@@ -585,14 +599,25 @@ bool LayerCompositor::composeRect(XDib32 &dst, Box &rect, const ComposeOverrides
         intersectBox(tile, rect);
         return tile;
     };
+    // Tiles first .. end - 1 in a row, each fetching the next one's first draw; nothing
+    // fetched before (by another call, whose draws are gone) is taken.
+    const auto run = [&](TileState &s, std::size_t first, std::size_t end) {
+        s.fetched = nullptr;
+        Box tile = tileAt(first);
+        for (std::size_t i = first; i < end; ++i) {
+            const Box next = i + 1 < end ? tileAt(i + 1) : Box{};
+            composeTile(s, dst, tile, start > 0, ov, i + 1 < end ? &next : nullptr);
+            tile = next;
+        }
+    };
     // Layer textures were prepared for reading when they were bound, so they are read from
     // every thread alike.
     if (threads == 1) {
-        for (std::size_t i = 0; i < tiles; ++i)
-            composeTile(*states_.front(), dst, tileAt(i), start > 0, ov);
+        run(*states_.front(), 0, tiles);
     } else {
-        parallelFor(tiles, grain, [&](std::size_t i) {
-            composeTile(*states_[WorkerPool::threadSlot()], dst, tileAt(i), start > 0, ov);
+        parallelFor(items, grain, [&](std::size_t k) {
+            run(*states_[WorkerPool::threadSlot()], k * kTilesPerItem,
+                std::min(tiles, (k + 1) * kTilesPerItem));
         });
     }
     ops_.clear();

@@ -121,15 +121,19 @@ private:
     // crosses blocks (such a piece is read into the work's fetch planes).
     bool fetchDraw(TileState &s, const Draw &d, const Box &tile, Box &piece, TileFetch &fetch,
                    bool acrossBlocks = true) const;
+    // Composes a tile; its last draw fetches the first draw of nextTile (when there is one)
+    // toward the cache.
     void composeTile(TileState &s, XDib32 &dst, const Box &tile, bool fromCache,
-                     const ComposeOverrides *ov) const;
-    // The tile states of the threads a call of `tiles` tiles at `grain` tiles a thread spreads
-    // over (kept between calls); 0 when not even one can be had.
-    std::size_t tileStates(std::size_t tiles, std::size_t grain);
+                     const ComposeOverrides *ov, const Box *nextTile) const;
+    // The tile states of the threads a call of `items` items (runs of tiles) at `grain` items a
+    // thread spreads over (kept between calls); 0 when not even one can be had.
+    std::size_t tileStates(std::size_t items, std::size_t grain);
     // Blends one draw into the tile planes; uniform: the tile is still one value. The next
-    // draw (or null) is looked up meanwhile and its pixels fetched toward the cache.
+    // draw (or null), in the same tile or in nextTile when given, is looked up meanwhile and
+    // its pixels fetched toward the cache.
     void drawTile(TileState &s, const Draw &d, const Box &tile, std::uint8_t *const planes[4],
-                  bool &uniform, std::uint32_t &value, const Draw *next = nullptr) const;
+                  bool &uniform, std::uint32_t &value, const Draw *next = nullptr,
+                  const Box *nextTile = nullptr) const;
     // Builds a clipping group's tile and blends it into the tile planes.
     void groupTile(TileState &s, const Op &op, const Box &tile, std::uint8_t *const planes[4],
                    bool &uniform, std::uint32_t value) const;

@@ -39,34 +39,6 @@ void fillOutside(PlaneArrayN &image, const Box &area, const Box &src, std::uint3
         image.fillBox(Box::fromRect(pieces[i]), value, 0xFFFFFFFFu);
 }
 
-// Walks the runs of set flags of a tile grid (one byte per tile square of side `tile`, `columns`
-// to a row, from frame's corner) over the tiles that `in` (inside frame) touches, row by row
-// from the left. Each run is handed to take(row, start, end, box): its flags [start, end) in
-// the grid row and its box in paper coordinates, whole tiles. Stops, false, when take does.
-template <class Take>
-bool forEachTileRun(std::uint8_t *grid, std::int32_t columns, std::int32_t tile, const Box &frame,
-                    const Box &in, Take take) {
-    const std::int32_t x0 = (in.x - frame.x) / tile, x1 = (in.x + in.w - 1 - frame.x) / tile;
-    const std::int32_t y0 = (in.y - frame.y) / tile, y1 = (in.y + in.h - 1 - frame.y) / tile;
-    for (std::int32_t ty = y0; ty <= y1; ++ty) {
-        std::uint8_t *row = grid + static_cast<std::ptrdiff_t>(ty) * columns;
-        for (std::int32_t tx = x0; tx <= x1;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            // A run of set tiles is one copy.
-            const std::int32_t start = tx;
-            while (tx <= x1 && row[tx])
-                ++tx;
-            const Box run{frame.x + start * tile, frame.y + ty * tile, (tx - start) * tile, tile};
-            if (!take(row, start, tx, run))
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r) {
@@ -89,10 +61,7 @@ bool putPlaneArray(BlkPlanes &planes, PlaneArrayN &flat, Box r) {
     return true;
 }
 
-LayerCacheCtx::LayerCacheCtx() {
-    // A stroke fills the flat copy only where it paints: memory it never reaches stays unmade.
-    flat_.setPagesOnDemand(true);
-}
+LayerCacheCtx::LayerCacheCtx() = default;
 
 LayerCacheCtx::~LayerCacheCtx() = default;
 
@@ -109,34 +78,37 @@ const Rect *LayerCacheCtx::slotMargin(std::int32_t n) const {
 }
 
 void LayerCacheCtx::invalidate() {
+    invalidateFlat();
+    tiles_.markAllStale();
+}
+
+void LayerCacheCtx::invalidateFlat() {
     state_ = kStale;
     dirty_ = Box{};
+}
+
+void LayerCacheCtx::unbindTiles() {
+    tiles_.markAllStale();
+    tilesLayer_ = -1;
+    tilesSerial_ = -1;
+}
+
+void LayerCacheCtx::markFlatDirty(const Box &r) {
+    if (state_ == kValid) {
+        state_ = kDirty;
+        dirty_ = r;
+    } else if (state_ == kDirty) {
+        Rect u = dirty_.toRect();
+        dirty_ = Box::fromRect(unionRectBox(u, r));
+    }
 }
 
 bool LayerCacheCtx::fitFlat(const Box &r) {
     // Stale first: a failed creation must leave nothing that looks valid, and pixels re-pointed
     // to another rectangle are no longer where the layer has them.
-    if (!inPlace(flat_, r)) {
-        invalidate();
-        clearPending();
-    }
+    if (!inPlace(flat_, r))
+        invalidateFlat();
     return fitImage(flat_, r, cachedLayer_ >= 0);
-}
-
-Box LayerCacheCtx::tileGrid() const {
-    const Box &f = flat_.rect;
-    return {f.x, f.y, (f.w + kTouchTile - 1) / kTouchTile, (f.h + kTouchTile - 1) / kTouchTile};
-}
-
-void LayerCacheCtx::markAllPending() {
-    const Box grid = tileGrid();
-    pendingTiles_ = static_cast<std::size_t>(grid.w) * static_cast<std::size_t>(grid.h);
-    pending_.assign(pendingTiles_, 1);
-}
-
-void LayerCacheCtx::clearPending() {
-    pending_.clear();
-    pendingTiles_ = 0;
 }
 
 bool LayerCacheCtx::putPlanes(BlkPlanes &planes, const Box &r) {
@@ -144,10 +116,6 @@ bool LayerCacheCtx::putPlanes(BlkPlanes &planes, const Box &r) {
 }
 
 bool LayerCacheCtx::cacheLayer(std::int32_t row, LayerBase *layer) {
-    return bindLayer(row, layer) && loadArea(*layer, flat_.rect);
-}
-
-bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
     if (!layer)
         return false;
     if (!fitFlat(layer->rect()))
@@ -157,24 +125,23 @@ bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
     Box area = flat_.rect;
     // The row alone does not tell the layer: another layer object at the row reloads all.
     const bool same = cachedLayer_ == row && cachedSerial_ == layer->serial() && sourceId_ < 0;
-    if (same && state_ == kValid)
+    if (same && state_ == kValid && !failedLoad_)
         return true;
-    const bool partial = same && state_ == kDirty;
-    if (partial)
+    if (same && state_ == kDirty && !failedLoad_)
         area = dirty_;
     if (!isLayerType(layer->type()) || !layer->image())
         return false;
+    // The tiles stand for the cached layer only.
+    if (!same)
+        unbindTiles();
     // Nothing is trusted while the copy runs: a copy that fails part-way leaves the cache
     // stale as a whole, names no layer and is never written back.
-    invalidate();
+    invalidateFlat();
     failedLoad_ = true;
-    // A dirty part is copied now: outside it, a tile may hold a stroke's pixels that are not
-    // written back yet. The whole cache is left to loadArea.
-    if (!partial)
-        markAllPending();
-    else if (!putPlanes(*layer->image(), area)) {
+    if (!putPlanes(*layer->image(), area)) {
         cachedLayer_ = -1;
         cachedSerial_ = -1;
+        unbindTiles();
         return false;
     }
     // Still naming the layer loaded before, so that slot 4 learns which part of the border
@@ -183,6 +150,7 @@ bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
     if (!cacheExtraPlanes(layer, area) && extraCopyFailed_) {
         cachedLayer_ = -1;
         cachedSerial_ = -1;
+        unbindTiles();
         return false;
     }
     failedLoad_ = false;
@@ -194,52 +162,84 @@ bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
     return true;
 }
 
+bool LayerCacheCtx::bindLayer(std::int32_t row, LayerBase *layer) {
+    if (!layer || !isLayerType(layer->type()) || !layer->image())
+        return false;
+    if (!prepareFor(layer))
+        return false;
+    // The row alone does not tell the layer: another layer object at the row reloads all.
+    const bool same = cachedLayer_ == row && cachedSerial_ == layer->serial() && sourceId_ < 0;
+    const bool tilesHeld =
+        !tilesFailed_ && tilesLayer_ == row && tilesSerial_ == layer->serial() && same;
+    if (!tiles_.fit(layer->rect())) {
+        unbindTiles();
+        return false;
+    }
+    if (!tilesHeld)
+        tiles_.markAllStale();
+    // The extra planes go stale with the flat cache: what went stale since is copied now, as
+    // cacheLayer copies it.
+    Box area = layer->rect();
+    if (same && state_ == kValid)
+        area = {};
+    else if (same && state_ == kDirty)
+        area = dirty_;
+    if (!area.isEmpty() && !cacheExtraPlanes(layer, area) && extraCopyFailed_) {
+        cachedLayer_ = -1;
+        cachedSerial_ = -1;
+        unbindTiles();
+        return false;
+    }
+    if (!same) {
+        // The flat cache is left unread: it holds no layer until cacheLayer reads it whole.
+        invalidateFlat();
+        failedLoad_ = true;
+        sourceId_ = -1;
+        cachedLayer_ = row;
+        cachedSerial_ = layer->serial();
+    }
+    tilesFailed_ = false;
+    tilesLayer_ = row;
+    tilesSerial_ = layer->serial();
+    return true;
+}
+
 bool LayerCacheCtx::loadArea(LayerBase &layer, const Box &r) {
-    Box in = r;
-    if (pendingTiles_ == 0 || !intersectBox(in, flat_.rect))
+    // Stale tiles stand for the layer bound last; no other layer's pixels fill them.
+    const bool bound = !tilesFailed_ && tilesLayer_ >= 0 && layer.serial() == tilesSerial_ &&
+                       layer.image() != nullptr;
+    if (!tiles_.anyStale(r))
         return true;
-    const Box &f = flat_.rect;
-    // Pending tiles stand for the layer bound last; no other layer's pixels fill them.
-    const bool bound = !failedLoad_ && cachedLayer_ >= 0 && sourceId_ < 0 &&
-                       layer.serial() == cachedSerial_ && layer.image() != nullptr;
-    return forEachTileRun(pending_.data(), tileGrid().w, kTouchTile, f, in,
-                          [&](std::uint8_t *row, std::int32_t start, std::int32_t end, Box run) {
-                              intersectBox(run, f);
-                              if (!bound || !putPlanes(*layer.image(), run)) {
-                                  invalidate();
-                                  failedLoad_ = true;
-                                  cachedLayer_ = -1;
-                                  cachedSerial_ = -1;
-                                  clearPending();
-                                  return false;
-                              }
-                              std::fill(row + start, row + end, std::uint8_t{0});
-                              pendingTiles_ -= static_cast<std::size_t>(end - start);
-                              return true;
-                          });
+    if (!bound || !tiles_.load(*layer.image(), r)) {
+        tilesFailed_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool LayerCacheCtx::markCacheDirty(std::int32_t row, const Box &r) {
-    if (cachedLayer_ < 0 || cachedLayer_ != row)
+    if (row < 0)
         return false;
-    if (state_ == kValid) {
-        state_ = kDirty;
-        dirty_ = r;
-    } else if (state_ == kDirty) {
-        Rect u = dirty_.toRect();
-        dirty_ = Box::fromRect(unionRectBox(u, r));
-    }
+    const bool tiles = tilesLayer_ == row;
+    if (tiles)
+        tiles_.markStale(r);
+    if (cachedLayer_ != row)
+        return tiles;
+    markFlatDirty(r);
     return true;
 }
 
 bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
     if (failedLoad_ || !layer || !flat_.isValid() || !isLayerType(layer->type()) ||
-        !layer->image() || layer->image()->planeCount != flat_.planeCount || !loadArea(*layer, r))
+        !layer->image() || layer->image()->planeCount != flat_.planeCount)
         return false;
     Point to = r.position();
     Box from = r;
     if (!layer->image()->copyFromPlanes(flat_, to, from))
         return false;
+    // The tiles read the written pixels again.
+    if (tilesLayer_ == cachedLayer_)
+        tiles_.markStale(r);
     // A single-colour layer keeps only the alpha written back; its colour is the layer's one
     // value, which the cache's colour planes need not hold there any more. The next load of
     // the layer reads the area again, so nothing drawn next sees colours the layer has not.
@@ -248,53 +248,23 @@ bool LayerCacheCtx::fetchLayerRect(LayerBase *layer, const Box &r) {
     return true;
 }
 
-void LayerCacheCtx::markTouched(const Box &r) {
-    Box in = r;
-    if (!flat_.isValid() || !intersectBox(in, flat_.rect))
-        return;
-    const Box &f = flat_.rect;
-    const Box grid = tileGrid();
-    if (grid != touchedGrid_) {
-        // The cache moved or changed size: what was touched before is no longer where it was.
-        touchedGrid_ = grid;
-        touched_.assign(static_cast<std::size_t>(grid.w) * static_cast<std::size_t>(grid.h), 0);
-        lastMarked_ = {};
-    }
-    const std::int32_t x0 = (in.x - f.x) / kTouchTile, x1 = (in.x + in.w - 1 - f.x) / kTouchTile;
-    const std::int32_t y0 = (in.y - f.y) / kTouchTile, y1 = (in.y + in.h - 1 - f.y) / kTouchTile;
-    // A stroke's next dab mostly lands on the tiles its last one marked.
-    const Box &m = lastMarked_;
-    if (x0 >= m.x && x1 < m.x + m.w && y0 >= m.y && y1 < m.y + m.h)
-        return;
-    for (std::int32_t ty = y0; ty <= y1; ++ty)
-        std::fill_n(touched_.begin() + static_cast<std::ptrdiff_t>(ty) * grid.w + x0, x1 - x0 + 1,
-                    std::uint8_t{1});
-    lastMarked_ = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
 bool LayerCacheCtx::fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written) {
     written.clear();
-    // The tiles fetched below are unmarked.
-    lastMarked_ = {};
-    Box in = area;
-    const Box &f = flat_.rect;
-    if (!flat_.isValid() || touchedGrid_ != tileGrid() || !intersectBox(in, f)) {
-        // Nothing was ever marked on this cache: the whole area, as fetchLayerRect.
-        if (!fetchLayerRect(layer, area))
-            return false;
-        written.push_back(area);
-        return true;
+    if (tilesFailed_ || !layer || tilesLayer_ < 0 || layer->serial() != tilesSerial_ ||
+        !isLayerType(layer->type()) || !layer->image() || layer->image()->planeCount != 4)
+        return false;
+    if (!tiles_.writeTouched(*layer->image(), area, written))
+        return false;
+    for (const Box &r : written) {
+        if (cachedLayer_ == tilesLayer_)
+            markFlatDirty(r);
+        // A single-colour layer keeps only the alpha written back; its colour is the layer's
+        // one value, which the tiles' colour planes need not hold there any more. They read
+        // it again, so that nothing drawn next sees colours the layer has not.
+        if (layer->type() == kLayerTypeSingleColor)
+            tiles_.markStale(r);
     }
-    return forEachTileRun(touched_.data(), touchedGrid_.w, kTouchTile, f, in,
-                          [&](std::uint8_t *row, std::int32_t start, std::int32_t end, Box run) {
-                              std::fill(row + start, row + end, std::uint8_t{0});
-                              if (!intersectBox(run, in))
-                                  return true;
-                              if (!fetchLayerRect(layer, run))
-                                  return false;
-                              written.push_back(run);
-                              return true;
-                          });
+    return true;
 }
 
 void LayerCacheCtx::clearExtraCache() {
@@ -402,8 +372,8 @@ bool LayerCacheCtx::cacheImage(std::int32_t id, const Dib32 &image) {
         return false;
     if (!fitFlat(Box{0, 0, image.width, image.height}))
         return false;
-    invalidate();
-    clearPending();
+    invalidateFlat();
+    unbindTiles();
     cachedLayer_ = -1;
     failedLoad_ = true;
     if (!flat_.loadFromImage(Point{0, 0}, image, Box{0, 0, image.width, image.height}))
@@ -421,8 +391,8 @@ bool LayerCacheCtx::cachePlanes(BlkPlanes *planes, PlaneArray4 **out, const Box 
     const Box r = area ? *area : source;
     if (!fitFlat(r))
         return false;
-    invalidate();
-    clearPending();
+    invalidateFlat();
+    unbindTiles();
     cachedLayer_ = -1;
     failedLoad_ = true;
     if (!putPlanes(*planes, source))

@@ -5,6 +5,7 @@
 #include "core/base/box.h"
 #include "core/base/dib32.h"
 #include "core/base/planeArray.h"
+#include "core/paper/layers/cacheTiles.h"
 #include "core/paper/masks/maskTraceScratch.h"
 
 #include <array>
@@ -22,10 +23,11 @@ class LayerBase;
 // because only their dirty part is cleared. Slot 0 holds the seed fill's work mask and the
 // outline's scratch image, slots 0 to 3 a buffered or bordered stroke's coverage, bleed and
 // border planes (slots 1 and 2 also an edit target's extra planes), slot 4 the current layer's
-// watercolour border plane. The flat copy stays between strokes; a stroke marks the tiles it
-// paints, and only those are written back. A stroke binds the layer without copying it: the
-// copy then comes in tile by tile as the dabs reach it, so that a stroke's start costs what the
-// stroke touches, not the whole layer.
+// watercolour border plane. Strokes keep their copy of the layer in tiles instead (tiles()):
+// a tile is made and read from the layer the first time a dab reaches it, so that a stroke
+// costs what it touches, not the size of the layer. Both copies stand for the one cached layer
+// and only reload what went stale; a stroke marks the tiles it paints, and only those are
+// written back.
 class LayerCacheCtx : public MaskTraceScratch {
 public:
     static constexpr std::int32_t kSlots = 5;
@@ -50,25 +52,28 @@ public:
     // Loads the layer at row into the flat cache, copying only what went stale since the
     // last load of that layer. A failed copy leaves the cache stale as a whole, never trusted.
     bool cacheLayer(std::int32_t row, LayerBase *layer);
-    // As cacheLayer, but what went stale as a whole is left pending, tile by tile, for
-    // loadArea to copy when it is about to be read (a part marked dirty is copied at once).
+    // Binds the layer at row to the stroke's tiles: what went stale since the tiles last held
+    // it is read again when loadArea reaches it, nothing before. The extra-plane cache is kept
+    // as cacheLayer keeps it.
     bool bindLayer(std::int32_t row, LayerBase *layer);
-    // Copies the pending tiles of the flat cache that meet r from the layer bound last. False
-    // when one is pending and cannot be copied (another layer, or a row that cannot be read):
-    // the cache is then stale as a whole and never written back.
+    // Reads the stale tiles that meet r from the layer bound last. False when one is stale and
+    // cannot be read (another layer, or memory or a row that cannot be had): the tiles then
+    // hold no layer and are never written back until the next bind.
     bool loadArea(LayerBase &layer, const Box &r);
-    // Records that the layer at row changed inside r (only for the cached row).
+    // Records that the layer at row changed inside r (only for the cached row): both copies
+    // read r again.
     bool markCacheDirty(std::int32_t row, const Box &r);
-    // Marks the cache stale as a whole, whatever it holds.
+    // Marks both copies stale as a whole, whatever they hold.
     void invalidate();
-    // Writes r of the flat cache back into the layer's image (its pending tiles copied from
-    // the layer first); refused after a failed load until a load succeeds.
+    // Writes r of the flat cache back into the layer's image; refused after a failed load and
+    // while the flat cache does not hold the layer, until a load succeeds.
     bool fetchLayerRect(LayerBase *layer, const Box &r);
-    // Records that drawing changed r of the flat cache. A stroke marks every dab, so that its
+    // Records that a stroke changed r of the tiles. A stroke marks every dab, so that its
     // write-back copies the tiles it painted instead of its whole bounding box.
-    void markTouched(const Box &r);
-    // Writes the touched tiles inside area back into the layer (as fetchLayerRect) and forgets
-    // every touched tile that meets area; written receives the boxes copied, in row order.
+    void markTouched(const Box &r) { tiles_.markTouched(r); }
+    // Writes the touched tiles inside area back into the layer and forgets every touched tile
+    // that meets area; written receives the boxes copied, in row order. The flat cache reads
+    // them again at its next load.
     bool fetchTouched(LayerBase *layer, const Box &area, std::vector<Box> &written);
     // Keeps the extra-plane cache for the layer.
     bool prepareFor(LayerBase *layer);
@@ -104,6 +109,9 @@ public:
 
     std::int32_t sourceId() const { return sourceId_; }
     std::int32_t cachedLayer() const { return cachedLayer_; }
+    // The row the stroke's tiles hold, -1 after a failed load or when none is bound.
+    std::int32_t boundLayer() const { return tilesFailed_ ? -1 : tilesLayer_; }
+    CacheTiles &tiles() { return tiles_; }
     std::int32_t state() const { return state_; }
     const Box &dirtyRect() const { return dirty_; }
     PlaneArray4 &flatCache() { return flat_; }
@@ -117,11 +125,12 @@ public:
 
 private:
     bool validSlot(std::int32_t n) const { return n >= 0 && n < kSlots; }
-    // The kTouchTile squares over the flat cache, in tile units from its corner.
-    Box tileGrid() const;
-    // Every tile of the flat cache awaits a copy from the layer / none does.
-    void markAllPending();
-    void clearPending();
+    // The flat cache changed inside r: state 0 becomes 1 with r, state 1 takes r in.
+    void markFlatDirty(const Box &r);
+    // The flat cache is stale as a whole.
+    void invalidateFlat();
+    // The tiles no longer stand for any layer.
+    void unbindTiles();
     // Re-points or re-creates the flat cache over r; a re-created or moved cache is stale.
     bool fitFlat(const Box &r);
     void clearExtraCache();
@@ -131,7 +140,8 @@ private:
     std::int32_t sourceId_ = -1;
     std::int32_t cachedLayer_ = -1;
     std::int32_t cachedSerial_ = -1;
-    // A load failed part-way: the flat cache holds pixels of no one and is never written back.
+    // A load failed part-way, or a stroke bound the layer without loading the flat cache: the
+    // flat cache holds pixels of no one and is never written back.
     bool failedLoad_ = false;
     std::int32_t state_ = kStale;
     Box dirty_;
@@ -141,16 +151,12 @@ private:
     bool extraCopyFailed_ = false;
     std::unique_ptr<BlkPlaneGA8> extra_;
     std::int32_t borderSlotLayer_ = -1;
-    // One flag per kTouchTile square of the flat cache, row by row from its corner.
-    static constexpr std::int32_t kTouchTile = 64;
-    std::vector<std::uint8_t> touched_;
-    Box touchedGrid_{};
-    // The tiles (in grid units) the last markTouched set, all still set in touched_; empty
-    // once any may have been cleared.
-    Box lastMarked_{};
-    // One flag per tile of tileGrid(): set while the tile holds nothing of the layer yet.
-    std::vector<std::uint8_t> pending_;
-    std::size_t pendingTiles_ = 0;
+    // The stroke's copy of the cached layer, named by its row and serial.
+    CacheTiles tiles_;
+    std::int32_t tilesLayer_ = -1;
+    std::int32_t tilesSerial_ = -1;
+    // A tile could not be read: the tiles hold no layer and are never written back.
+    bool tilesFailed_ = false;
     std::array<Rect, kSlots> margins_{};
     std::array<SlotRecord, kSlots> records_{};
     std::array<PlaneArray1, kSlots> slots_;

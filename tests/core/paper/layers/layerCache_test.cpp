@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -240,8 +241,9 @@ TEST_F(LayerCacheTest, ReloadsCopyOnlyWhatWentStale) {
 // again after a write-back, on the tiles the dab before it marked, is written back again.
 TEST_F(LayerCacheTest, AWriteBackTakesTheTilesMarkedSinceTheLastOne) {
     auto layer = newLayer({0, 0, 90, 70}, 12);
-    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
     const Box all{0, 0, 90, 70};
+    ASSERT_TRUE(cache.loadArea(*layer, all));
     struct Step {
         std::vector<Box> marks;
         std::vector<Box> written;
@@ -261,43 +263,90 @@ TEST_F(LayerCacheTest, AWriteBackTakesTheTilesMarkedSinceTheLastOne) {
     }
 }
 
-// A bound layer comes in by the 64-pixel tiles asked for: a tile nobody asked for keeps what
-// the cache held, until a whole load or a write-back over it copies it from the layer first.
-TEST_F(LayerCacheTest, ABoundLayerComesInByTheTilesAskedFor) {
-    auto layer = newLayer({0, 0, 150, 100}, 4);
-    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
-    const std::uint8_t old = cache.flatCache().entryAt(0)->getPixelPtr(10, 10)[0];
-    ASSERT_NE(old, 0x04);
-    cache.invalidate();
-    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
-    // Changed without telling the cache: only what it copies from now on shows the change.
-    ASSERT_TRUE(layer->image()->fill(0x01020304));
-    ASSERT_TRUE(cache.loadArea(*layer, {70, 10, 5, 5}));
-    const PlaneArray4 &flat = cache.flatCache();
-    EXPECT_EQ(flat.entryAt(0)->getPixelPtr(64, 0)[0], 0x04);
-    EXPECT_EQ(flat.entryAt(3)->getPixelPtr(127, 63)[0], 0x01);
-    EXPECT_EQ(flat.entryAt(0)->getPixelPtr(10, 10)[0], old);
-    // A write-back over a tile never loaded writes the layer's own pixels back.
-    ASSERT_TRUE(cache.fetchLayerRect(layer.get(), {0, 64, 150, 36}));
+// The pixel (x, y) of the stroke's tiles as B, G, R, A, or none when its tile is not read.
+std::optional<std::uint32_t> tilePixel(LayerCacheCtx &cache, std::int32_t x, std::int32_t y) {
+    const PlaneArray4 *tile = cache.tiles().tileAt(x, y);
+    if (!tile)
+        return std::nullopt;
     std::uint32_t v = 0;
-    ASSERT_TRUE(layer->getPixel({140, 90}, v));
-    EXPECT_EQ(v, 0x01020304u);
+    for (std::int32_t i = 0; i < 4; ++i)
+        v |= std::uint32_t{tile->entryAt(i)->getPixelPtr(x - tile->rect.x, y - tile->rect.y)[0]}
+             << (8 * i);
+    return v;
+}
+
+// A bound layer comes in by the 64-pixel tiles of the paper's grid asked for, made only then:
+// a tile nobody asked for holds nothing, and one asked for again keeps what it held until the
+// cache is told the layer changed there.
+TEST_F(LayerCacheTest, ABoundLayerComesInByTheTilesAskedFor) {
+    auto layer = newLayer({-20, 0, 150, 100}, 4);
+    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
+    EXPECT_EQ(cache.boundLayer(), 0);
+    EXPECT_EQ(cache.tiles().rect(), layer->rect());
+    std::uint32_t old = 0;
+    ASSERT_TRUE(layer->getPixel({70, 10}, old));
+    ASSERT_TRUE(cache.loadArea(*layer, {70, 10, 5, 5}));
+    EXPECT_EQ(tilePixel(cache, 70, 10), old);
+    EXPECT_TRUE(tilePixel(cache, 64, 0).has_value());
+    EXPECT_TRUE(tilePixel(cache, 127, 63).has_value());
+    for (const Point p : {Point{63, 10}, Point{128, 10}, Point{70, 64}, Point{-20, 0}})
+        EXPECT_FALSE(tilePixel(cache, p.x, p.y).has_value()) << p.x << "," << p.y;
+    // Changed without telling the cache: the tile read keeps the old pixels, a tile read now
+    // the new ones; told, the cache reads the tile again.
+    ASSERT_TRUE(layer->image()->fill(0x01020304));
+    ASSERT_TRUE(cache.loadArea(*layer, {70, 10, 60, 5}));
+    EXPECT_EQ(tilePixel(cache, 70, 10), old);
+    EXPECT_EQ(tilePixel(cache, 129, 10), 0x01020304u);
+    EXPECT_TRUE(cache.markCacheDirty(0, {100, 50, 4, 4}));
+    EXPECT_FALSE(tilePixel(cache, 70, 10).has_value());
+    ASSERT_TRUE(cache.loadArea(*layer, {70, 10, 1, 1}));
+    EXPECT_EQ(tilePixel(cache, 70, 10), 0x01020304u);
+    // The flat cache was never read for the stroke: it writes nothing back until it is.
+    EXPECT_FALSE(cache.fetchLayerRect(layer.get(), {0, 64, 150, 36}));
     ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
     expectCacheEquals(*layer);
 }
 
-// Pending tiles are filled from the layer bound last only; asked to fill them from another,
-// the cache is stale as a whole and refuses every write-back until a load succeeds.
+// What a stroke writes back through the tiles, the flat cache reads again at its next load,
+// and what a fill writes back through the flat cache, the tiles read again.
+TEST_F(LayerCacheTest, EachCopyReadsWhatTheOtherWroteBack) {
+    auto layer = newLayer({0, 0, 90, 70}, 14);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
+    ASSERT_TRUE(cache.loadArea(*layer, {0, 0, 90, 70}));
+    PlaneArray4 &tile = *cache.tiles().tileAt(70, 10);
+    tile.fillBox({64, 0, 26, 64}, 0x11223344, 0xF);
+    cache.markTouched({70, 10, 3, 3});
+    std::vector<Box> written;
+    ASSERT_TRUE(cache.fetchTouched(layer.get(), {0, 0, 90, 70}, written));
+    EXPECT_EQ(cache.state(), LayerCacheCtx::kDirty);
+    ASSERT_TRUE(cache.cacheLayer(0, layer.get()));
+    EXPECT_EQ(cache.flatCache().entryAt(2)->getPixelPtr(80, 20)[0], 0x22);
+    cache.flatCache().fillBox({0, 0, 10, 10}, 0x55667788, 0xF);
+    ASSERT_TRUE(cache.fetchLayerRect(layer.get(), {0, 0, 10, 10}));
+    ASSERT_TRUE(cache.bindLayer(0, layer.get()));
+    EXPECT_FALSE(tilePixel(cache, 5, 5).has_value());
+    ASSERT_TRUE(cache.loadArea(*layer, {5, 5, 1, 1}));
+    EXPECT_EQ(tilePixel(cache, 5, 5), 0x55667788u);
+    EXPECT_EQ(tilePixel(cache, 80, 20), 0x11223344u);
+}
+
+// Stale tiles are read from the layer bound last only; asked to read them from another, the
+// tiles hold no layer and every write-back is refused until the layer is bound again.
 TEST_F(LayerCacheTest, PendingTilesNeverTakeAnotherLayersPixels) {
     auto bound = newLayer({0, 0, 90, 70}, 5);
     auto other = newLayer({0, 0, 90, 70}, 9);
     ASSERT_TRUE(cache.bindLayer(0, bound.get()));
-    EXPECT_TRUE(cache.loadArea(*other, {100, 0, 5, 5})); // nothing pending there
+    EXPECT_TRUE(cache.loadArea(*other, {100, 0, 5, 5})); // nothing stale there
     EXPECT_FALSE(cache.loadArea(*other, {0, 0, 5, 5}));
-    EXPECT_FALSE(cache.fetchLayerRect(bound.get(), {0, 0, 90, 70}));
+    EXPECT_EQ(cache.boundLayer(), -1);
+    std::vector<Box> written;
+    EXPECT_FALSE(cache.fetchTouched(bound.get(), {0, 0, 90, 70}, written));
     ASSERT_TRUE(cache.bindLayer(0, bound.get()));
     ASSERT_TRUE(cache.loadArea(*bound, {0, 0, 90, 70}));
-    expectCacheEquals(*bound);
+    std::uint32_t v = 0;
+    ASSERT_TRUE(bound->getPixel({89, 69}, v));
+    EXPECT_EQ(tilePixel(cache, 89, 69), v);
 }
 
 TEST_F(LayerCacheTest, AFailedCopyIsNeverTrustedNorWrittenBack) {

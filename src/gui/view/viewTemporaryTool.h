@@ -1,0 +1,41 @@
+#pragma once
+
+#include "gui/modes/modeMngr.h"
+
+#include <cstdint>
+
+namespace morvane {
+
+class CZarelView;
+
+// The temporary tool of one view: the modifier keys, Space or the middle button put another
+// tool over the current one for the length of a press. It is hooked for this view alone and
+// given back at the release, when the tool it replaced hears how the press changed the scale
+// and the rotation.
+class ViewTemporaryTool {
+public:
+    explicit ViewTemporaryTool(CZarelView &view) : view_(view) {}
+
+    // The temporary tool the modifiers (and Space) choose now; false when none applies.
+    bool query(ToolPair &tool, bool skipSelectionTest);
+    // Refused (false) while one is hooked, and for a tool that edits the paper while the
+    // document plays a script.
+    bool hook(ToolPair tool);
+    // False when none is hooked; notify tells the tool given back what the display did.
+    bool unhook(bool notify);
+    // The middle button's tool of the settings' index.
+    bool hookMiddleButton(std::int32_t index);
+    // A tool is hooked now and the one it replaced is the brush.
+    bool hookedFromBrush() const;
+    // The tool the last hook replaced; it stays after the release.
+    ToolPair saved() const { return saved_; }
+
+private:
+    CZarelView &view_;
+    ToolPair saved_{};
+    // The display the hook started from.
+    std::int32_t scale_ = 0;
+    double rotation_ = 0.0;
+};
+
+} // namespace morvane
