@@ -69,7 +69,8 @@ std::int32_t layerFromImageCommand(CmdMngr &manager, const CmdParam &command) {
     run.paper.setCurrentLayer(row, false);
     run.info.changes = {undoChange::AddedLayer{.index = row}};
     run.markStale(LayerCommandRun::Stale::From, row);
-    return run.finish(rect, false);
+    // The layers clipped right above it now clip to it, wherever their paint lies.
+    return holdsClipped(run.layers, row) ? run.finishWhole() : run.finish(rect, false);
 }
 
 } // namespace morvane

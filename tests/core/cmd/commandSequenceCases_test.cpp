@@ -1,6 +1,8 @@
 // The faults random sequences found, each as the short sequence that showed it.
 #include "commandSequence.h"
+#include "core/base/bmp.h"
 #include "core/brush/strokePoint.h"
+#include "core/cmd/imageBody.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperBodies.h"
 #include "core/paper/masks/maskList.h"
@@ -158,6 +160,21 @@ protected:
         Action x = kinds(kLayerColourFromMask, row, 0, 0);
         x.body[5] = 255;
         putU32(x.body.data() + 8, 0x2040C0);
+        return x;
+    }
+    // Layer code 16: a 6 x 6 picture pasted as a new layer above row, with no attribute parts.
+    static Action pasted(std::uint16_t row) {
+        BMP picture;
+        EXPECT_TRUE(picture.create(6, 6, 32));
+        std::uint8_t *bits = picture.getBits();
+        std::fill(bits, bits + picture.getBitsSize(), std::uint8_t{0xC0});
+        DibPacketBuf packet;
+        EXPECT_TRUE(packet.setBitmap(picture, 2, row, {}));
+        Action x;
+        x.group = kGroupLayer;
+        x.code = kLayerFromImage;
+        x.body.assign(packet.bytes().begin(), packet.bytes().end());
+        x.extra.assign(bits, bits + packet.pixelByteCount());
         return x;
     }
     // A layer code whose body is a pair of rows.
@@ -486,6 +503,7 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThemAndTheFold
         {"a layer merged down from under the layer clipped to it",
          clippedTo(kShown, pair(kLayerMergeDown, 2))},
         {"a new layer under the layer clipped", clippedTo(kShown, newRow(2, kShown, square))},
+        {"a picture pasted as a layer under the layer clipped", clippedTo(kShown, pasted(2))},
         {"a layer copied under the layer clipped",
          {newRow(1, kShown, {20, 20, 6, 6}), refill(2, 0xFF808080), newRow(2, kShown, square),
           refill(3, 0xFF2040C0), newRow(3, kClipped), refill(4, 0xFF30C050),
