@@ -21,8 +21,8 @@
 // interleaved, three runs each, ours over pixman: before, 1 thread 0.84, 0.94, 0.80 and 8
 // threads 0.89, 0.72, 0.99 (CPU time 0.90, 0.99, 0.92); after, 1 thread 0.92, 0.90, 0.84 and 8
 // threads 0.79, 0.80, 0.71 (CPU time 0.83, 0.90, 0.91). At this load the figures swing by more
-// than the change; no quiet machine was had to measure the 8-thread row where it is bound by
-// memory.
+// than the change. On a quiet machine (load 0.5 to 1.1), after, one run: 1 thread 52.0 / 57.1
+// ms (0.91), 8 threads 9.14 / 10.43 ms (0.88; CPU time 0.91).
 #include "core/base/blkPlanes.h"
 #include "core/base/channel.h"
 #include "core/base/paperLimits.h"

@@ -91,8 +91,10 @@
 // and 1.16 / 1.78 s (0.65, 0.65), 8 threads 0.44 / 0.72 s and 0.44 / 0.75 s (0.61, 0.59; 3.0 and
 // 2.6 cores); after, 1 thread 1.09 / 1.88 s and 0.99 / 1.59 s (0.58, 0.62), 8 threads 0.57 /
 // 0.94 s and 0.32 / 0.44 s (0.60, 0.72; 2.0 and 3.4 cores). At this load the 8-thread rows get
-// two to three and a half cores and measure the work more than its spread; no quiet machine was
-// had for them. Every save is now checked to be the file the same paper saves on one thread.
+// two to three and a half cores and measure the work more than its spread. On a quiet machine
+// (load 1.0 to 1.5), after, one run, sparse: 1 thread 0.836 / 1.46 s (0.57), 8 threads 0.151 /
+// 0.230 s (0.65; 6.6 cores, the peer 7.2). Every save is now checked to be the file the same
+// paper saves on one thread.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

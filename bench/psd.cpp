@@ -47,7 +47,10 @@
 // runs each, ours / the floor: before, 1 thread 1.19 / 1.15 s and 1.27 / 1.19 s (1.03, 1.06), 8
 // threads 0.85 / 1.11 s and 0.57 / 0.68 s; after, 1 thread 0.85 / 1.16 s and 0.78 / 1.04 s
 // (0.74, 0.74), 8 threads 0.51 / 1.05 s and 0.48 / 0.97 s. The open's CPU time on 1 thread went
-// from 1.05-1.15 s to 0.74-0.76 s (load 11 to 12); no quiet machine was had.
+// from 1.05-1.15 s to 0.74-0.76 s (load 11 to 12). On a quiet machine (load 1.0 to 1.1), after,
+// three repetitions, mean: 1 thread 0.713 / 0.750 s (0.95), 8 threads 0.118 / 0.326 s (0.36).
+// Under a load of 3 to 4.5 the 1-thread row ranged 0.81-1.30 s against the floor's 0.98-1.23 s
+// (medians 0.976 / 1.002 s): a single run on a busy machine falls either side of the floor.
 #include "core/base/blkPlanes.h"
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"

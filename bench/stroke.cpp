@@ -23,7 +23,9 @@
 //   1500 pages are made a stroke where there were 16000, and the 12000 x 12000 row is 0.98,
 //   0.87, 1.48 and 1.10 of the 4000 x 3000 one run by run (30 strokes of each, one after the
 //   other: 0.75; that paper's thumbnail takes more of the stroke's pixels). The whole program
-//   runs in about 22 seconds.
+//   runs in about 22 seconds. On a quiet machine (load 0.02 to 0.3), three repetitions, mean:
+//   10.3 / 15.0 ms (0.69) and 10.9 / 15.6 ms (0.70); the 12000 x 12000 row is 1.06 of the
+//   4000 x 3000 one.
 #include "core/base/paperLimits.h"
 #include "core/blend/blendDispatch.h"
 #include "core/brush/strokeContext.h"

@@ -47,6 +47,8 @@
 // Without the real-time policy at load 20: radius 200 2.27 / 6.40 (QPainter 3.72 / 22.7),
 // radius 20 0.127 / 0.37 (QPainter 0.095 / 0.57). At radius 20 about three quarters of a
 // step's instructions are the recomposite of its rectangle through the ten layers.
+// On a quiet machine at last (load 0.3 to 0.5), no real-time policy, at 100 %, one run: radius
+// 200 0.90 / 1.51 (QPainter 1.78 / 2.96), radius 20 0.074 / 0.22 (QPainter 0.053 / 0.30).
 #include "benchStroke.h"
 #include "benchView.h"
 #include "gui/input/brushInput.h"
