@@ -4,6 +4,7 @@
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/cmd/selectionBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,9 @@ Packet strokePacket(std::uint8_t group, std::int32_t x, std::int32_t y) {
     return p;
 }
 
-Packet ellipse(std::uint16_t mask) {
-    return Packet(kGroupSelection, 16, 22)
+// A box selected into the mask, from (4, 3) to (30, 30).
+Packet box(std::uint16_t mask) {
+    return Packet(kGroupSelection, kSelectBox, SelectionShapeBody::kSize)
         .u16(0, 1)
         .u16(2, mask)
         .u8(4, 2)
@@ -89,7 +91,7 @@ const Case kCases[] = {
      1,
      -1,
      R::Picture::Area},
-    {"selection", {ellipse(0)}, R::kMaskPixels, -1, 0, R::Picture::Unchanged},
+    {"selection", {box(0)}, R::kMaskPixels, -1, 0, R::Picture::Unchanged},
     {"masks",
      {Packet(kGroupSelection, 4, 18).u16(0, 1).u8(4, 2).u16(6, 0).u16(8, 1)},
      R::kMaskPixels | R::kMaskList,
@@ -111,7 +113,7 @@ TEST_P(ChangeReportTest, CommandUndoAndRedoNameTheSameChange) {
     const Case &c = GetParam();
     // The masks case copies a selection that holds pixels.
     if (c.parts & R::kMaskList) {
-        ASSERT_TRUE(run(ellipse(0)));
+        ASSERT_TRUE(run(box(0)));
     }
     for (const Packet &p : c.packets)
         ASSERT_TRUE(run(p)) << int(p.group) << ":" << int(p.code);
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ChangeReportTest, ::testing::ValuesIn(kCases)
 using ChangeReportCommand = test::PaperCommandTest;
 
 TEST_F(ChangeReportCommand, AFailedCommandReportsNoChange) {
-    ASSERT_TRUE(run(ellipse(0)));
+    ASSERT_TRUE(run(box(0)));
     EXPECT_FALSE(mgr.lastChange().empty());
     EXPECT_FALSE(run(Packet(kGroupLayer, 1, 4).u16(0, 9)));
     EXPECT_TRUE(mgr.lastChange().empty());

@@ -3,8 +3,11 @@
 #include "core/base/bmp.h"
 #include "core/brush/strokePoint.h"
 #include "core/cmd/imageBody.h"
+#include "core/cmd/layerBodies.h"
 #include "core/cmd/layerCommands.h"
+#include "core/cmd/layerLongBodies.h"
 #include "core/cmd/paperBodies.h"
+#include "core/cmd/selectionBodies.h"
 #include "core/paper/masks/maskList.h"
 #include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
@@ -46,18 +49,28 @@ protected:
         x.c = flattening;
         return x;
     }
-    static Action attributes(std::uint8_t blendMode, std::uint8_t colorProtect) {
+    // A layer command with this body.
+    template <class Body> static Action layerCommand(std::uint8_t code, const Body &body) {
         Action x;
         x.group = kGroupLayer;
-        x.code = 8;
-        x.body.assign(42, 0);
-        putU16(x.body.data(), 1);
-        LayerAttrBody a;
-        a.blendMode = blendMode;
-        a.colorProtect = colorProtect;
-        a.flags = LayerAttrBody::kVisible;
-        a.write(x.body.data());
+        x.code = code;
+        const auto bytes = body.encode();
+        x.body.assign(bytes.begin(), bytes.end());
         return x;
+    }
+    // Layer code 8 on row: shown, at depth, with this mode and colour protection.
+    static Action attributesOf(std::uint16_t row, std::uint16_t depth, std::uint8_t blendMode = 0,
+                               std::uint8_t colorProtect = 0) {
+        LayerAttributesBody body;
+        body.layer = row;
+        body.attrs.blendMode = blendMode;
+        body.attrs.colorProtect = colorProtect;
+        body.attrs.depth = depth;
+        body.attrs.flags = LayerAttrBody::kVisible;
+        return layerCommand(kLayerAttributes, body);
+    }
+    static Action attributes(std::uint8_t blendMode, std::uint8_t colorProtect) {
+        return attributesOf(1, 0, blendMode, colorProtect);
     }
     // A command as the shrunk sequences print it: group, code and the body in hex.
     static Action recorded(std::uint8_t group, std::uint8_t code, const std::string &hex) {
@@ -83,47 +96,26 @@ protected:
         x.kind = Action::Kind::Undo;
         return x;
     }
-    // Layer code 8 on row: shown, mode 0, at depth.
-    static Action attributesAt(std::uint16_t row, std::uint16_t depth) {
-        Action x = attributesWithDepth(depth);
-        putU16(x.body.data(), row);
-        return x;
-    }
-    static Action attributesWithDepth(std::uint16_t depth) {
-        Action x = attributes(0, 0);
-        putU16(x.body.data() + 8, depth);
-        return x;
-    }
+    static Action attributesWithDepth(std::uint16_t depth) { return attributesOf(1, depth); }
     // Layer code 41: the folder at `from` and its `members` layers moved to `to`, at `depth`.
-    static Action moveFolder(std::int32_t from, std::int32_t to, std::int32_t depth,
-                             std::int32_t members) {
-        Action x;
-        x.group = kGroupLayer;
-        x.code = 41;
-        x.body.assign(20, 0);
-        putU16(x.body.data(), static_cast<std::uint16_t>(from));
-        putU16(x.body.data() + 2, static_cast<std::uint16_t>(to));
-        putU32(x.body.data() + 4, static_cast<std::uint32_t>(depth | (members << 16)));
-        return x;
+    static Action moveFolder(std::uint16_t from, std::uint16_t to, std::uint16_t depth,
+                             std::uint16_t members) {
+        return layerCommand(kLayerMoveFolder, LayerPlaceBody{from, to, depth, members});
     }
     // Layer code 42: the folder at `row` and its `members` layers set to `depth`.
-    static Action folderLevel(std::int32_t row, std::int32_t depth, std::int32_t members) {
-        Action x = moveFolder(row, row, depth, members);
-        x.code = 42;
-        return x;
+    static Action folderLevel(std::uint16_t row, std::uint16_t depth, std::uint16_t members) {
+        return layerCommand(kLayerFolderLevel, LayerPlaceBody{row, row, depth, members});
     }
     // Layer code 40: the layer at `from` moved to `to`, at `depth`.
-    static Action moveToDepth(std::int32_t from, std::int32_t to, std::int32_t depth) {
-        Action x = moveFolder(from, to, depth, 0);
-        x.code = 40;
-        return x;
+    static Action moveToDepth(std::uint16_t from, std::uint16_t to, std::uint16_t depth) {
+        return layerCommand(kLayerMoveToLevel, LayerPlaceBody{from, to, depth, 0});
     }
     // Layer code 0: a new row above `below` with these flags, canvas, depth and opacity.
     static Action newRow(std::uint16_t below, std::uint32_t flags, const Box &rect = {0, 0, 40, 32},
                          std::uint16_t depth = 0, std::uint8_t opacity = 255) {
         Action x;
         x.group = kGroupLayer;
-        x.code = 0;
+        x.code = kLayerNew;
         x.body.assign(LayerDesc::kSize, 0);
         LayerDesc desc;
         desc.index = below;
@@ -139,28 +131,16 @@ protected:
     }
     // Layer code 26: the layer at row filled with one colour (0xAARRGGBB) all over its canvas.
     static Action refill(std::uint16_t row, std::uint32_t colour) {
-        Action x;
-        x.group = kGroupLayer;
-        x.code = 26;
-        x.body.assign(20, 0);
-        putU16(x.body.data(), row);
-        putU32(x.body.data() + 4, colour);
-        return x;
+        return layerCommand(kLayerRefill, LayerValueBody{row, 0, colour});
     }
     // A layer code whose body is two rows, a kind and no colour.
     static Action kinds(std::uint8_t code, std::uint16_t layer, std::uint16_t other,
                         std::uint8_t kind) {
-        Action x = pair(code, layer, other);
-        x.body.resize(20, 0);
-        x.body[4] = kind;
-        return x;
+        return layerCommand(code, LayerKindBody{layer, other, kind, 0, 0});
     }
     // Layer code 34: a single-colour layer above row, opaque where the selection is.
     static Action colourFromSelection(std::uint16_t row) {
-        Action x = kinds(kLayerColourFromMask, row, 0, 0);
-        x.body[5] = 255;
-        putU32(x.body.data() + 8, 0x2040C0);
-        return x;
+        return layerCommand(kLayerColourFromMask, LayerKindBody{row, 0, 0, 255, 0x2040C0});
     }
     // Layer code 16: a 6 x 6 picture pasted as a new layer above row, with no attribute parts.
     static Action pasted(std::uint16_t row) {
@@ -179,13 +159,7 @@ protected:
     }
     // A layer code whose body is a pair of rows.
     static Action pair(std::uint8_t code, std::uint16_t first, std::uint16_t second = 0) {
-        Action x;
-        x.group = kGroupLayer;
-        x.code = code;
-        x.body.assign(4, 0);
-        putU16(x.body.data(), first);
-        putU16(x.body.data() + 2, second);
-        return x;
+        return layerCommand(code, LayerPairBody{first, second});
     }
     // Paper code 10: the paper trimmed to w x h from (x, y).
     static Action trim(std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h) {
@@ -477,15 +451,16 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThemAndTheFold
             refill(4, 0xFF30C050),
             edit};
     };
-    // The selection an ellipse over the left part of the square.
+    // The selection a box from (3, 3) to (4, 8), by the left edge of the square.
     Action select;
     select.group = kGroupSelection;
-    select.code = 16;
-    select.body.assign(22, 0);
-    putU16(select.body.data(), 1);
-    select.body[4] = 2;
-    for (const auto &[at, v] : {std::pair{6, 3}, {10, 3}, {14, 4}, {18, 8}})
-        putI32(select.body.data() + at, fx(v));
+    select.code = kSelectBox;
+    SelectionShapeBody box;
+    box.head = {.layerIndex = 1, .maskIndex = 0, .mode = 2};
+    box.first = {fx(3), fx(3)};
+    box.second = {fx(4), fx(8)};
+    const auto selectBytes = box.encode();
+    select.body.assign(selectBytes.begin(), selectBytes.end());
     std::vector<Action> fromMask = clippedTo(kShown, select);
     fromMask.push_back(pair(kLayerNewFromMask, 2, 0));
     const struct {
@@ -539,9 +514,8 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThemAndTheFold
              Action x;
              x.group = kGroupPaper;
              x.code = kPaperLayerToSelection;
-             x.body.assign(LayerToSelectionBody::kSize, 0);
-             putU16(x.body.data(), kMaskNew);
-             putU16(x.body.data() + 2, 2);
+             const auto bytes = LayerToSelectionBody{kMaskNew, 2, 0}.encode();
+             x.body.assign(bytes.begin(), bytes.end());
              v.push_back(x);
              return v;
          }()},
@@ -552,10 +526,10 @@ TEST_F(CommandSequenceCases, ListEditsReportTheLayersClippedBesideThemAndTheFold
           newRow(2, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128)}},
         {"a layer set out of a folder at half opacity",
          {newRow(1, kShown | LayerDesc::kFolder, {0, 0, 40, 32}, 0, 128),
-          newRow(2, kShown, {0, 0, 40, 32}, 1), refill(3, 0xFF2040C0), attributesAt(3, 0)}},
+          newRow(2, kShown, {0, 0, 40, 32}, 1), refill(3, 0xFF2040C0), attributesOf(3, 0)}},
         {"a layer under the layer clipped set into the folder below",
          {newFolder(1), newRow(2, kShown, square), refill(3, 0xFF2040C0), newRow(3, kClipped),
-          refill(4, 0xFF30C050), attributesAt(3, 1)}},
+          refill(4, 0xFF30C050), attributesOf(3, 1)}},
         {"an empty folder deleted from under the layer clipped above it",
          {newRow(1, kShown, square), refill(2, 0xFF2040C0), newFolder(2), newRow(3, kClipped),
           refill(4, 0xFF30C050), pair(kLayerDeleteFolder, 3)}},
@@ -575,7 +549,7 @@ TEST_F(CommandSequenceCases, UndoAndRedoChooseTheCurrentLayerWhereTheRecordKeeps
     const auto newLayer = [](std::uint16_t below) {
         Action x;
         x.group = kGroupLayer;
-        x.code = 0;
+        x.code = kLayerNew;
         x.body.assign(LayerDesc::kSize, 0);
         LayerDesc desc;
         desc.index = below;
