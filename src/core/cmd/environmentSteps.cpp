@@ -16,15 +16,7 @@ namespace morvane {
 namespace {
 
 // The records of steps 1 to 22 in the order they are compared and written.
-enum class Step : std::uint8_t {
-    Record,
-    Text,
-    PaperTone,
-    MatiereTone,
-    Pattern,
-    Gradient,
-    PenShape
-};
+enum class Step : std::uint8_t { Record, Text, PaperTone, MatiereTone, Pattern, Definition };
 
 struct EnvStep {
     Step step;
@@ -45,10 +37,10 @@ constexpr EnvStep kSteps[] = {
     {Step::Record, CtxRec::ToolWord},
     {Step::Record, CtxRec::LayerState},
     {Step::Record, CtxRec::Color},
-    {Step::Gradient, CtxRec::Gradient},
+    {Step::Definition, CtxRec::Gradient},
     {Step::Record, CtxRec::DensityCurve},
     {Step::Record, CtxRec::TipSize},
-    {Step::PenShape, CtxRec::PenShape},
+    {Step::Definition, CtxRec::PenShape},
     {Step::Record, CtxRec::TipOption},
     {Step::Record, CtxRec::PenKind},
     {Step::Record, CtxRec::PenStrength},
@@ -65,6 +57,15 @@ bool EnvironmentSteps::writeRecordPacket(CtxRec rec, const std::uint8_t *extra,
     packet.group = info.group;
     packet.code = info.code;
     return m_.writePacket(packet, m_.context().record(rec), info.size, extra, extraLength);
+}
+
+std::int32_t EnvironmentSteps::applyAndWrite(CtxRec rec, const std::uint8_t *extra,
+                                             std::uint32_t extraLength) {
+    if (!applyRecord(rec))
+        return CmdMngr::kApplyFailed;
+    if (!writeRecordPacket(rec, extra, extraLength))
+        return CmdMngr::kWriteFailed;
+    return 1;
 }
 
 bool EnvironmentSteps::applyRecord(CtxRec rec) {
@@ -124,11 +125,7 @@ std::int32_t EnvironmentSteps::recordStep(const CmdContext &live, CtxRec rec) {
     if (mine.holds(rec) && mine.sameRecord(rec, live))
         return 0;
     mine.setRecord(rec, live.record(rec));
-    if (!applyRecord(rec))
-        return CmdMngr::kApplyFailed;
-    if (!writeRecordPacket(rec, nullptr, 0))
-        return CmdMngr::kWriteFailed;
-    return 1;
+    return applyAndWrite(rec, nullptr, 0);
 }
 
 std::int32_t EnvironmentSteps::textStep(const CmdContext &live) {
@@ -178,11 +175,7 @@ std::int32_t EnvironmentSteps::toneStep(const CmdContext &live, int which) {
     if (got != 1)
         return got;
     mine.mark(rec);
-    if (!applyRecord(rec))
-        return CmdMngr::kApplyFailed;
-    if (!writeRecordPacket(rec, extra, extraLength))
-        return CmdMngr::kWriteFailed;
-    return 1;
+    return applyAndWrite(rec, extra, extraLength);
 }
 
 std::int32_t EnvironmentSteps::patternStep(const CmdContext &live) {
@@ -205,37 +198,19 @@ std::int32_t EnvironmentSteps::patternStep(const CmdContext &live) {
     if (got != 1)
         return got;
     mine.mark(CtxRec::Pattern);
-    if (!applyRecord(CtxRec::Pattern))
-        return CmdMngr::kApplyFailed;
-    if (!writeRecordPacket(CtxRec::Pattern, extra, extraLength))
-        return CmdMngr::kWriteFailed;
-    return 1;
+    return applyAndWrite(CtxRec::Pattern, extra, extraLength);
 }
 
-std::int32_t EnvironmentSteps::gradientStep(const CmdContext &live) {
+std::int32_t EnvironmentSteps::definitionStep(const CmdContext &live, CtxRec rec) {
+    CmdContext &mine = m_.context();
     const std::uint8_t *extra = nullptr;
     std::uint32_t extraLength = 0;
-    const std::int32_t got = m_.context().updateExStatGradient(live, extra, extraLength);
+    const std::int32_t got = rec == CtxRec::Gradient
+                                 ? mine.updateExStatGradient(live, extra, extraLength)
+                                 : mine.updateExStatPenShape(live, extra, extraLength);
     if (got != 1)
         return got;
-    if (!applyRecord(CtxRec::Gradient))
-        return CmdMngr::kApplyFailed;
-    if (!writeRecordPacket(CtxRec::Gradient, extra, extraLength))
-        return CmdMngr::kWriteFailed;
-    return 1;
-}
-
-std::int32_t EnvironmentSteps::penShapeStep(const CmdContext &live) {
-    const std::uint8_t *extra = nullptr;
-    std::uint32_t extraLength = 0;
-    const std::int32_t got = m_.context().updateExStatPenShape(live, extra, extraLength);
-    if (got != 1)
-        return got;
-    if (!applyRecord(CtxRec::PenShape))
-        return CmdMngr::kApplyFailed;
-    if (!writeRecordPacket(CtxRec::PenShape, extra, extraLength))
-        return CmdMngr::kWriteFailed;
-    return 1;
+    return applyAndWrite(rec, extra, extraLength);
 }
 
 std::int32_t EnvironmentSteps::write(const CmdContext &live) {
@@ -252,10 +227,8 @@ std::int32_t EnvironmentSteps::write(const CmdContext &live) {
                 return toneStep(live, 1);
             case Step::Pattern:
                 return patternStep(live);
-            case Step::Gradient:
-                return gradientStep(live);
-            case Step::PenShape:
-                return penShapeStep(live);
+            case Step::Definition:
+                return definitionStep(live, s.rec);
             }
             return 0;
         };

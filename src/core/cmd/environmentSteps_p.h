@@ -26,8 +26,11 @@ private:
     std::int32_t textStep(const CmdContext &live);
     std::int32_t toneStep(const CmdContext &live, int which);
     std::int32_t patternStep(const CmdContext &live);
-    std::int32_t gradientStep(const CmdContext &live);
-    std::int32_t penShapeStep(const CmdContext &live);
+    // The gradient or the pen shape, whose definitions tell whether the record changed.
+    std::int32_t definitionStep(const CmdContext &live, CtxRec rec);
+    // Applies a record taken over to the engine and writes its packet: 1, -6 the engine did
+    // not take it, -5 the recording could not.
+    std::int32_t applyAndWrite(CtxRec rec, const std::uint8_t *extra, std::uint32_t extraLength);
     bool applyRecord(CtxRec rec);
     bool applyToolWord();
     bool applyPaperLimits();
