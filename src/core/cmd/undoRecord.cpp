@@ -28,10 +28,7 @@ bool UndoRecord::redo(UndoResult &result) {
     if (!isValid() || state_ != 1 || !apply(kRedo))
         return false;
     restoreNameCounters(kRedo);
-    // A redo draws the change at once, however the command drew it.
-    ChangeReport again = change_;
-    again.painted = false;
-    fillResult(result, again);
+    fillResult(result, change_);
     return true;
 }
 

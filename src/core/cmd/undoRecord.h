@@ -91,7 +91,8 @@ protected:
     std::int32_t state_ = 0;
     std::int32_t serial_;
     UndoStack *owner_;
-    // What the command changed, as it told its caller.
+    // What the command changed, made from its changes as it told its caller, though never
+    // painted: an undo or redo draws the change at once, however the command drew it.
     ChangeReport change_;
     UndoState before_;
     UndoState after_;
