@@ -190,8 +190,9 @@ TEST_P(OpenedPaperAllocationSweep, EveryReaderGivesTheWholePictureOrFails) {
                     ASSERT_TRUE(got.output == whole.output) << "success with another picture";
                 } else {
                     ASSERT_TRUE(fired) << "failed although no allocation failed";
-                    if (reader.saves)
+                    if (reader.saves) {
                         ASSERT_EQ(readFileBytes(target), "the old file") << "the old file was lost";
+                    }
                 }
                 ASSERT_EQ(namesIn(dir.path()), files) << "no temporary may stay";
                 // With memory to spare again, everything is drawn and the reader gives it.
