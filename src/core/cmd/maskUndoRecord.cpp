@@ -59,7 +59,8 @@ bool MaskUndoRecord::apply(std::int32_t direction) {
         },
         step_);
     const Box whole{0, 0, paper_->size().w, paper_->size().h};
-    finishMaskOp(direction, changed, &whole, true);
+    // A changed list loads the current mask afresh below, whichever mask that is.
+    finishMaskOp(direction, changed, &whole, !listChanged);
     if (listChanged && cache_)
         paper_->loadDrawMask(paper_->currentMask(), *cache_, &whole);
     flipState();
