@@ -99,11 +99,12 @@ bool WorkerPool::processorsToSpare() {
         !readAt.compare_exchange_strong(last, now, std::memory_order_relaxed))
         return spare.load(std::memory_order_relaxed);
     // The fourth field of the load figures is "ready/total"; the reader itself is one of the
-    // ready tasks. Without the figures the machine counts as busy.
+    // ready tasks. Without the figures the machine counts as busy. The three load averages
+    // before it are skipped as words: read as numbers they would follow the locale's decimal
+    // point, which the program sets from the user's.
     long ready = std::numeric_limits<long>::max();
     if (std::FILE *f = std::fopen("/proc/loadavg", "r")) {
-        double a = 0, b = 0, c = 0;
-        if (std::fscanf(f, "%lf %lf %lf %ld/", &a, &b, &c, &ready) != 4)
+        if (std::fscanf(f, "%*s %*s %*s %ld/", &ready) != 1)
             ready = std::numeric_limits<long>::max();
         std::fclose(f);
     }

@@ -39,6 +39,19 @@ Box centredPlacement(Size frame, Size size) {
     return {(frame.w - w) / 2, 0, w, frame.h};
 }
 
+// Runs draw; when it fails, or throws (the exception then passes on), runs undone first.
+template <class Draw, class Undone> bool drawOrElse(Draw &&draw, Undone &&undone) {
+    try {
+        if (draw())
+            return true;
+    } catch (...) {
+        undone();
+        throw;
+    }
+    undone();
+    return false;
+}
+
 } // namespace
 
 Paper::Paper(const PaperLimits *limits) : limits_(limits), layers_(limits), compositor_(layers_) {
@@ -234,15 +247,8 @@ bool Paper::composeRect(Box &rect, const ComposeOverrides *overrides) {
         if (took && clipBoxToSize(area, {width_, height_}))
             composite_.fillBox(area, paperColor_);
     };
-    try {
-        if (compositor_.composeRect(composite_, rect, overrides))
-            return true;
-    } catch (...) {
-        leaveUndrawn();
-        throw;
-    }
-    leaveUndrawn();
-    return false;
+    return drawOrElse([&] { return compositor_.composeRect(composite_, rect, overrides); },
+                      leaveUndrawn);
 }
 
 bool Paper::recompose(Box &rect, const ComposeOverrides *overrides, bool deferred) {
@@ -354,15 +360,7 @@ bool Paper::updatePreview(const Box &rect, bool deferred) {
         queue_.add(boxToRect(rect));
         previewBehind_ = true;
     };
-    try {
-        if (drawPreviewArea(area))
-            return true;
-    } catch (...) {
-        drawLater();
-        throw;
-    }
-    drawLater();
-    return false;
+    return drawOrElse([&] { return drawPreviewArea(area); }, drawLater);
 }
 
 bool Paper::drawPreviewArea(const Box &area) {

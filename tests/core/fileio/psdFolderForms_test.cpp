@@ -56,6 +56,14 @@ PsdLayerBytes opaque(const std::string &name, std::int32_t width, char r, char g
     return layer;
 }
 
+// Opens the file's layers and masks into paper; the load's result, its code in code.
+bool openLayers(const std::string &path, Paper &paper, std::int32_t &code) {
+    PaperFileArgs args;
+    args.paper = &paper;
+    args.flags = PaperContent::kLayers | PaperContent::kMasks;
+    return loadPsdSafe(path, args, code);
+}
+
 struct Expected {
     const char *name;
     bool folder;
@@ -100,11 +108,8 @@ TEST_F(PsdFolderForms, EveryDividerFormOpensAsItsFolder) {
     EXPECT_EQ(psd.unmatchedMarkers, 0);
 
     RecordingMessageSink::Installed sink;
-    PaperFileArgs args;
-    args.paper = &paper;
-    args.flags = PaperContent::kLayers | PaperContent::kMasks;
     std::int32_t code = -1;
-    ASSERT_TRUE(loadPsdSafe(path, args, code));
+    ASSERT_TRUE(openLayers(path, paper, code));
     EXPECT_EQ(code, 0);
     const Expected expected[] = {
         {"Group A", true, 0, true, false, 255, 1}, {"a", false, 1, true, false, 255, 0},
@@ -174,11 +179,8 @@ TEST_F(PsdFolderForms, FoldersNotPassThroughAreToldOnce) {
         ASSERT_TRUE(writeFileBytes(path, file.build()));
         RecordingMessageSink::Installed sink;
         Paper opened(&limits);
-        PaperFileArgs args;
-        args.paper = &opened;
-        args.flags = PaperContent::kLayers | PaperContent::kMasks;
         std::int32_t code = -1;
-        ASSERT_TRUE(loadPsdSafe(path, args, code));
+        ASSERT_TRUE(openLayers(path, opened, code));
         EXPECT_EQ(code, 0);
         const std::vector<std::string> warnings = sink.texts(RecordingMessageSink::Kind::Warning);
         EXPECT_EQ(warnings.size(), c.told ? 1u : 0u);
