@@ -5,7 +5,10 @@
 #include "gui/view/viewOverlayPainter.h"
 
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/paper/masks/selectionOps.h"
+#include "core/paper/shapes/areaFill.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +26,9 @@ bool send(CZarelDoc &doc, const Packet &packet) {
     return doc.send(packet.param());
 }
 
-Packet ellipse() {
-    return Packet(kGroupSelection, 16, 22)
+// A box selected on the selection mask.
+Packet boxSelection() {
+    return Packet(kGroupSelection, kSelectBox, 22)
         .u8(4, 2)
         .i32(6, 4 << 16)
         .i32(10, 3 << 16)
@@ -56,7 +60,7 @@ TEST_F(RefreshTest, EachFamilyRefreshesTheWindowsThatShowWhatItChanged) {
          CZarelDoc::kModifiedContent, layerWindows},
         {"fill",
          [](CZarelDoc &d) {
-             return send(d, Packet(kGroupFill, 0, 38)
+             return send(d, Packet(kGroupFill, kFillBox, 38)
                                 .i32(6, static_cast<std::int32_t>(0xFF00FF00))
                                 .i32(14, 1000)
                                 .i32(22, 2 << 16)
@@ -71,16 +75,21 @@ TEST_F(RefreshTest, EachFamilyRefreshesTheWindowsThatShowWhatItChanged) {
          },
          CZarelDoc::kModifiedContent, layerWindows},
         {"layer list edit",
-         [](CZarelDoc &d) { return send(d, Packet(kGroupLayer, 3, 4).u16(2, 1)); },
+         [](CZarelDoc &d) { return send(d, Packet(kGroupLayer, kLayerDuplicate, 4).u16(2, 1)); },
          CZarelDoc::kModifiedContent, layerWindows},
         {"attributes",
-         [](CZarelDoc &d) { return send(d, Packet(kGroupLayer, 8, 42).u8(7, 90).u8(10, 1)); },
+         [](CZarelDoc &d) {
+             return send(d, Packet(kGroupLayer, kLayerAttributes, 42).u8(7, 90).u8(10, 1));
+         },
          CZarelDoc::kModifiedContent, layerWindows},
-        {"selection", [](CZarelDoc &d) { return send(d, ellipse()); },
+        {"selection", [](CZarelDoc &d) { return send(d, boxSelection()); },
          CZarelDoc::kModifiedSelection, maskWindows},
         {"masks",
-         [](CZarelDoc &d) { return send(d, Packet(kGroupSelection, 4, 18).u8(4, 2).u16(8, 1)); },
-         CZarelDoc::kModifiedMasks, maskWindows, [](CZarelDoc &d) { return send(d, ellipse()); }},
+         [](CZarelDoc &d) {
+             return send(d, Packet(kGroupSelection, kMaskToNew, 18).u8(4, 2).u16(8, 1));
+         },
+         CZarelDoc::kModifiedMasks, maskWindows,
+         [](CZarelDoc &d) { return send(d, boxSelection()); }},
         {"paper size",
          [](CZarelDoc &d) {
              return d.cmdPaperSize(4, {40, 36});

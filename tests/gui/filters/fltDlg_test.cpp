@@ -2,6 +2,7 @@
 // the slider scales, one dialog at a time, the shared position and what OK hands back.
 #include "../doc/docTestSupport.h"
 
+#include "core/app/commandIds.h"
 #include "core/filters/colourFilters.h"
 #include "core/filters/filterRunner.h"
 #include "core/filters/filterSource.h"
@@ -180,15 +181,15 @@ TEST_F(FltDlgTest, EveryPreviewIsWhatOkApplies) {
         bool colourProtected = false;
     };
     const Case cases[] = {
-        {"hue, saturation, lightness", 33112, {"40", "-30", "20"}},
-        {"brightness and contrast", 33116, {"40", "-25"}},
-        {"gamma", 33117, {"1.60"}},
-        {"levels", 33124, {"30", "1.40", "200", "10", "240"}},
-        {"sharpen", 33283, {"60"}},
-        {"blur", 33286, {"6"}},
-        {"blur on a colour-protected layer", 33286, {"6"}, true},
-        {"median", 33287, {"3"}},
-        {"mosaic", 33288, {"7"}},
+        {"hue, saturation, lightness", cmd::kFilterColor, {"40", "-30", "20"}},
+        {"brightness and contrast", cmd::kFilterContrast, {"40", "-25"}},
+        {"gamma", cmd::kFilterGamma, {"1.60"}},
+        {"levels", cmd::kFilterLevels, {"30", "1.40", "200", "10", "240"}},
+        {"sharpen", cmd::kFilterSharpenBy, {"60"}},
+        {"blur", cmd::kFilterBlurBy, {"6"}},
+        {"blur on a colour-protected layer", cmd::kFilterBlurBy, {"6"}, true},
+        {"median", cmd::kFilterMedian, {"3"}},
+        {"mosaic", cmd::kFilterMosaic, {"7"}},
     };
     const Box all = layer()->rect();
     for (const Case &c : cases) {
@@ -288,7 +289,7 @@ TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
         d->field(1)->setText(QStringLiteral("-60"));
         d->accept();
     });
-    EXPECT_TRUE(doc->runCommand(33112));
+    EXPECT_TRUE(doc->runCommand(cmd::kFilterColor));
     EXPECT_EQ(FilterMemory::instance().colour, (std::array<std::int32_t, 3>{0, 0, -60}));
     EXPECT_TRUE(samePixels(*layer()->image(), *expected->image(), all));
     // The mosaic remembers its value and preview switch; cancelling changes nothing.
@@ -297,7 +298,7 @@ TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
         d->field()->setText(QStringLiteral("4"));
         d->accept();
     });
-    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_TRUE(doc->runCommand(cmd::kFilterMosaic));
     EXPECT_EQ(FilterMemory::instance().mosaic, 4);
     EXPECT_FALSE(FilterMemory::instance().singlePreview[3]);
     EXPECT_TRUE(FilterMemory::instance().singlePreview[0]);
@@ -306,7 +307,7 @@ TEST_F(FltDlgTest, MenuCommandsSendWhatTheDialogsConfirmed) {
         d->field()->setText(QStringLiteral("9"));
         d->reject();
     });
-    EXPECT_TRUE(doc->runCommand(33288));
+    EXPECT_TRUE(doc->runCommand(cmd::kFilterMosaic));
     EXPECT_EQ(FilterMemory::instance().mosaic, 4);
 }
 
