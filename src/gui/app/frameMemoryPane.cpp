@@ -1,5 +1,6 @@
 #include "gui/app/frameMemoryPane_p.h"
 
+#include "core/app/commandIds.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/settings/appProfile.h"
@@ -9,9 +10,9 @@
 namespace morvane {
 
 bool FrameMemoryPane::runCommand(int id) {
-    if (id < kShowPaperSize || id > kShowVirtualMemory)
+    if (id < cmd::kShowPaperSize || id > cmd::kShowVirtualMemory)
         return false;
-    profile_.barInfoType = id - kShowPaperSize;
+    profile_.barInfoType = id - cmd::kShowPaperSize;
     CZarelView::settings().barInfoType = profile_.barInfoType;
     shownAt_.reset();
     if (profile_.barInfoType == 0) {
@@ -28,10 +29,10 @@ bool FrameMemoryPane::runCommand(int id) {
 }
 
 bool FrameMemoryPane::commandState(int id, CommandState &state) {
-    if (id < kShowPaperSize || id > kShowVirtualMemory)
+    if (id < cmd::kShowPaperSize || id > cmd::kShowVirtualMemory)
         return false;
     state = CommandState{};
-    state.checked = profile_.barInfoType == id - kShowPaperSize;
+    state.checked = profile_.barInfoType == id - cmd::kShowPaperSize;
     return true;
 }
 

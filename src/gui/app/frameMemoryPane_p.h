@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/app/commandIds.h"
 #include "gui/base/commandTarget.h"
 
 #include <cstdint>
@@ -17,9 +16,6 @@ struct MemoryStatus;
 // memory figures current.
 class FrameMemoryPane final : public CommandTarget {
 public:
-    static constexpr int kShowPaperSize = cmd::kShowPaperSize;
-    static constexpr int kShowVirtualMemory = cmd::kShowVirtualMemory;
-
     FrameMemoryPane(CMainFrame &frame, AppProfile &profile) : frame_(frame), profile_(profile) {}
 
     // The memory figures in memory modes: at most every 10 s, and every 30 s while the free

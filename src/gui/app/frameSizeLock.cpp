@@ -1,5 +1,6 @@
 #include "gui/app/frameSizeLock_p.h"
 
+#include "core/app/commandIds.h"
 #include "core/base/messageSink.h"
 #include "gui/app/idleDriver_p.h"
 #include "gui/settings/appProfile.h"
@@ -21,14 +22,14 @@ int FrameSizeLock::refused(std::uintptr_t attempt) {
 }
 
 bool FrameSizeLock::runCommand(int id) {
-    if (id != kCommand)
+    if (id != cmd::kSizeLock)
         return false;
     toggle();
     return true;
 }
 
 bool FrameSizeLock::commandState(int id, CommandState &state) {
-    if (id != kCommand)
+    if (id != cmd::kSizeLock)
         return false;
     state = CommandState{};
     state.checked = profile_.lockResize;

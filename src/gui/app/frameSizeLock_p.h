@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/app/commandIds.h"
 #include "gui/app/sizeLockCounter_p.h"
 #include "gui/base/commandTarget.h"
 
@@ -24,8 +23,6 @@ public:
 // lock when the user keeps trying to resize a window it holds.
 class FrameSizeLock final : public CommandTarget {
 public:
-    static constexpr int kCommand = cmd::kSizeLock;
-
     // owner: the window the question belongs to.
     FrameSizeLock(AppProfile &profile, QWidget *owner) : profile_(profile), owner_(owner) {}
 

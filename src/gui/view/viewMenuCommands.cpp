@@ -19,31 +19,6 @@ namespace morvane {
 
 namespace {
 
-enum ViewCommand : int {
-    kZoomIn = cmd::kZoomIn,
-    kZoomOut = cmd::kZoomOut,
-    kZoom100 = cmd::kZoom100,
-    kFitToWindow = cmd::kFitToWindow,
-    kResetAndFit = cmd::kResetAndFit,
-    kResetAt100 = cmd::kResetAt100,
-    kQuarterTurn0 = cmd::kRotateView0,
-    kQuarterTurn3 = cmd::kRotateView270,
-    kRotateStepPlus = cmd::kRotateStepPlus,
-    kRotateStepMinus = cmd::kRotateStepMinus,
-    kScrollUp = cmd::kScrollUp,
-    kScrollRight = cmd::kScrollRight,
-    kFlip = cmd::kFlipView,
-    kPrint = cmd::kPrint,
-    kPrintPreview = cmd::kPrintPreview,
-};
-
-enum GridCommand : int {
-    kSnapOff = cmd::kSnapOff,
-    kSnapParallel = cmd::kSnapParallel,
-    kSnapIntersections = cmd::kSnapIntersections,
-    kPinTop = cmd::kPinTop,
-};
-
 bool shiftAndCtrlHeld() {
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     return (m & Qt::ShiftModifier) != 0 && (m & Qt::ControlModifier) != 0;
@@ -53,14 +28,16 @@ bool shiftAndCtrlHeld() {
 
 const CommandTable<ViewMenuCommands> &ViewMenuCommands::table() {
     static const CommandTable<ViewMenuCommands> table = {
-        {kZoomIn, kZoomOut, &ViewMenuCommands::onZoomStep, &ViewMenuCommands::zoomStepRule},
-        {kZoom100, kZoom100, &ViewMenuCommands::onZoom100, &ViewMenuCommands::zoom100Rule},
-        {kFitToWindow, kFitToWindow, &ViewMenuCommands::onFit},
-        {kResetAndFit, kResetAt100, &ViewMenuCommands::onResetView},
-        {kQuarterTurn0, kQuarterTurn3, &ViewMenuCommands::onQuarterTurn},
-        {kRotateStepPlus, kRotateStepMinus, &ViewMenuCommands::onUnitRotate},
-        {kScrollUp, kScrollRight, &ViewMenuCommands::onScrollCommand},
-        {kFlip, kFlip, &ViewMenuCommands::onFlip, &ViewMenuCommands::flipRule},
+        {cmd::kZoomIn, cmd::kZoomOut, &ViewMenuCommands::onZoomStep,
+         &ViewMenuCommands::zoomStepRule},
+        {cmd::kZoom100, cmd::kZoom100, &ViewMenuCommands::onZoom100,
+         &ViewMenuCommands::zoom100Rule},
+        {cmd::kFitToWindow, cmd::kFitToWindow, &ViewMenuCommands::onFit},
+        {cmd::kResetAndFit, cmd::kResetAt100, &ViewMenuCommands::onResetView},
+        {cmd::kRotateView0, cmd::kRotateView270, &ViewMenuCommands::onQuarterTurn},
+        {cmd::kRotateStepPlus, cmd::kRotateStepMinus, &ViewMenuCommands::onUnitRotate},
+        {cmd::kScrollUp, cmd::kScrollRight, &ViewMenuCommands::onScrollCommand},
+        {cmd::kFlipView, cmd::kFlipView, &ViewMenuCommands::onFlip, &ViewMenuCommands::flipRule},
         {cmd::kAntialias, cmd::kAntialias, &ViewMenuCommands::onAntialias,
          &ViewMenuCommands::antialiasRule},
         {cmd::kHighQuality, cmd::kHighQuality, &ViewMenuCommands::onQuality,
@@ -78,7 +55,7 @@ const CommandTable<ViewMenuCommands> &ViewMenuCommands::table() {
         {cmd::kAddGuide, cmd::kAddGuide, &ViewMenuCommands::onAddGuide},
         {cmd::kShowGuides, cmd::kShowGuides, &ViewMenuCommands::onGuidesShown,
          &ViewMenuCommands::guidesShownRule},
-        {kPrint, kPrintPreview, &ViewMenuCommands::onPrint},
+        {cmd::kPrint, cmd::kPrintPreview, &ViewMenuCommands::onPrint},
     };
     return table;
 }
@@ -92,12 +69,12 @@ bool ViewMenuCommands::commandState(int id, CommandState &state) {
 }
 
 void ViewMenuCommands::onZoomStep(int id) {
-    view_.stepZoom(id == kZoomIn ? 1 : -1);
+    view_.stepZoom(id == cmd::kZoomIn ? 1 : -1);
 }
 
 void ViewMenuCommands::zoomStepRule(int id, CommandState &state) {
     const std::int32_t level = view_.renderer.nearestZoomLevel();
-    state.enabled = id == kZoomIn ? level < kZoomLevelCount - 1 : level > 0;
+    state.enabled = id == cmd::kZoomIn ? level < kZoomLevelCount - 1 : level > 0;
 }
 
 void ViewMenuCommands::onZoom100(int) {
@@ -118,7 +95,7 @@ void ViewMenuCommands::onResetView(int id) {
     std::uint32_t bits = 0;
     if (view_.renderer.isRotated() && view_.renderer.setRotation(0.0, nullptr, nullptr))
         bits |= ModeNotify::kRotationBit;
-    if (id == kResetAndFit) {
+    if (id == cmd::kResetAndFit) {
         // The whole paper, never enlarged beyond 100 %; the mode hears of a scale change
         // whether or not the fit moved anything.
         view_.renderer.fitToWindow(true, false);
@@ -136,11 +113,11 @@ void ViewMenuCommands::onResetView(int id) {
 }
 
 void ViewMenuCommands::onQuarterTurn(int id) {
-    view_.applyQuarterTurns(id - kQuarterTurn0);
+    view_.applyQuarterTurns(id - cmd::kRotateView0);
 }
 
 void ViewMenuCommands::onUnitRotate(int id) {
-    double sign = id == kRotateStepPlus ? -1.0 : 1.0;
+    double sign = id == cmd::kRotateStepPlus ? -1.0 : 1.0;
     if (view_.isFlipped() && CZarelView::settings().prevRotFlipLR)
         sign = -sign;
     view_.setViewAngle(view_.renderer.rotationRad + sign * std::numbers::pi / 12.0);
@@ -148,7 +125,7 @@ void ViewMenuCommands::onUnitRotate(int id) {
 
 void ViewMenuCommands::onScrollCommand(int id) {
     static constexpr Point kDeltas[] = {{0, 20}, {0, -20}, {20, 0}, {-20, 0}};
-    view_.scrollByDelta(kDeltas[id - kScrollUp], true);
+    view_.scrollByDelta(kDeltas[id - cmd::kScrollUp], true);
 }
 
 void ViewMenuCommands::onFlip(int) {
@@ -205,15 +182,15 @@ void ViewMenuCommands::selectionShownRule(int, CommandState &state) {
 
 void ViewMenuCommands::onPin(int id) {
     if (auto *frame = qobject_cast<QMdiSubWindow *>(view_.parentWidget()))
-        childZOrderPins().toggle(id == kPinTop ? ChildZOrderPins::Top : ChildZOrderPins::Bottom,
-                                 frame);
+        childZOrderPins().toggle(
+            id == cmd::kPinTop ? ChildZOrderPins::Top : ChildZOrderPins::Bottom, frame);
 }
 
 void ViewMenuCommands::pinRule(int id, CommandState &state) {
     const auto *frame = qobject_cast<const QMdiSubWindow *>(view_.parentWidget());
     state.checked = frame != nullptr &&
                     childZOrderPins().contains(
-                        id == kPinTop ? ChildZOrderPins::Top : ChildZOrderPins::Bottom, frame);
+                        id == cmd::kPinTop ? ChildZOrderPins::Top : ChildZOrderPins::Bottom, frame);
 }
 
 void ViewMenuCommands::onGridShown(int) {
@@ -244,7 +221,7 @@ void ViewMenuCommands::onGridDialog(int) {
 
 void ViewMenuCommands::onSnap(int id) {
     ViewGridGuides &g = view_.gridGuides();
-    const std::int32_t mode = id == kSnapOff ? 0 : id - kSnapParallel + 1;
+    const std::int32_t mode = id == cmd::kSnapOff ? 0 : id - cmd::kSnapParallel + 1;
     const bool same = g.snapActive() && g.snapMode() == mode;
     if (mode == 0 || same || (mode == 3 && g.builtKind() != 3))
         g.setSnapMode(0);
@@ -254,13 +231,13 @@ void ViewMenuCommands::onSnap(int id) {
 
 void ViewMenuCommands::snapRule(int id, CommandState &state) {
     const ViewGridGuides &g = view_.gridGuides();
-    if (id == kSnapOff) {
+    if (id == cmd::kSnapOff) {
         state.checked = !g.snapActive();
         return;
     }
-    const std::int32_t mode = id - kSnapParallel + 1;
+    const std::int32_t mode = id - cmd::kSnapParallel + 1;
     state.checked = g.snapActive() && g.snapMode() == mode;
-    if (id == kSnapIntersections)
+    if (id == cmd::kSnapIntersections)
         state.enabled = g.builtKind() == 3;
 }
 

@@ -30,7 +30,7 @@ private:
     void zoomStepRule(int id, CommandState &state);
     void zoom100Rule(int id, CommandState &state);
     void flipRule(int id, CommandState &state);
-    // File > print (57607), print directly (57608) and print preview (57609).
+    // File > print, print directly and print preview.
     void onPrint(int id);
     // The display, grid, guide and snapping switches.
     void onAntialias(int id);

@@ -2,6 +2,7 @@
 // on a tool-bar button: each window's items show their own prompts, written here as the user
 // reads them, and the tool bar's buttons their tips. The palette window's menus word their
 // items as the catalogue does.
+#include "core/app/commandIds.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/toolBarEx_p.h"
@@ -100,49 +101,51 @@ TEST_F(MenuPrompts, EachWindowsItemsShowTheirPrompts) {
         int index; // -1: the main window's menu bar
         std::vector<Prompt> prompts;
     } windows[] = {
-        {"main window", -1, {{33228, "表示画像をWEB用画像として保存します"}}},
+        {"main window", -1, {{cmd::kSaveForWeb, "表示画像をWEB用画像として保存します"}}},
         {"gradients",
          GradListWnd::kWindowIndex,
-         {{33393, "新しいグラデーションを作成します"},
-          {33394, "現在選択されているグラデーションを修正します"},
-          {33395, "現在選択されているグラデーションを複製します"},
-          {33396, "現在選択されているグラデーションを削除します"},
-          {33412, "ファイルにグラデーション集を保存します"},
-          {33413, "現在開いているグラデーション集に現在の設定を上書き保存します"},
-          {33414, "現在のグラデーション集を起動グラデーション集に設定します"},
-          {33389, "グラデーションウインドウをポップアップ表示にします"}}},
+         {{cmd::kNewGradient, "新しいグラデーションを作成します"},
+          {cmd::kGradientSettings, "現在選択されているグラデーションを修正します"},
+          {cmd::kDuplicateGradient, "現在選択されているグラデーションを複製します"},
+          {cmd::kDeleteGradient, "現在選択されているグラデーションを削除します"},
+          {cmd::kSaveGradientSet, "ファイルにグラデーション集を保存します"},
+          {cmd::kOverwriteGradientSet,
+           "現在開いているグラデーション集に現在の設定を上書き保存します"},
+          {cmd::kStartupGradientSet, "現在のグラデーション集を起動グラデーション集に設定します"},
+          {cmd::kGradientPopup, "グラデーションウインドウをポップアップ表示にします"}}},
         {"radius list",
          RadiusListWnd::kIndex,
-         {{33142, "現在のブラシ半径を選択されている半径に上書き保存します"},
-          {33143, "現在のブラシ半径を追加保存します"},
-          {33144, "現在選択されている半径を複製します"},
-          {33145, "現在選択されている半径を削除します"},
-          {33154, "半径リストをファイルから読み込みます"},
-          {33153, "半径リストをファイルに保存します"},
-          {33146, "現在の半径リストを終了時にファイルに自動保存します"},
-          {33139, "小さいアイコンで表示します"},
-          {33140, "標準サイズのアイコンで表示します"},
-          {33141, "大きいアイコンで表示します"},
-          {33156, "半径リストを自動的に小さい順に並べ替えます"}}},
+         {{cmd::kSaveRadius, "現在のブラシ半径を選択されている半径に上書き保存します"},
+          {cmd::kAppendRadius, "現在のブラシ半径を追加保存します"},
+          {cmd::kDuplicateRadius, "現在選択されている半径を複製します"},
+          {cmd::kDeleteRadius, "現在選択されている半径を削除します"},
+          {cmd::kOpenRadiusFile, "半径リストをファイルから読み込みます"},
+          {cmd::kSaveRadiusFile, "半径リストをファイルに保存します"},
+          {cmd::kRadiusAutoSave, "現在の半径リストを終了時にファイルに自動保存します"},
+          {cmd::kRadiusIconsSmall, "小さいアイコンで表示します"},
+          {cmd::kRadiusIconsStandard, "標準サイズのアイコンで表示します"},
+          {cmd::kRadiusIconsLarge, "大きいアイコンで表示します"},
+          {cmd::kRadiusAutoSort, "半径リストを自動的に小さい順に並べ替えます"}}},
         {"pen-tip set",
          ShpListWnd::kIndex,
-         {{32801, "現在の設定を選択されているペン先に上書き保存します"},
-          {32962, "現在選択されているペン先の名前を変更します"},
-          {32802, "現在のペン先設定を追加保存します"},
-          {32803, "現在選択されているペン先設定を複製します"},
-          {32804, "現在選択されているペン先設定を削除します"},
-          {32809, "ファイルからペン先集を開きます"},
-          {32812, "現在のペン先集に、他のペン先集を読み込んで追加します"},
-          {39424, "最近使用したペン先集を開きます (+Shift で追加読み込み)"},
-          {32810, "ファイルにペン先集を保存します"},
-          {33219, "現在開いているペン先集に現在の設定を上書き保存します"},
-          {33071, "現在のペン先集を起動ペン先集に設定します"},
-          {32808, "ファイル画像の輝度をペン形状として取り込みます"},
-          {32813, "選択範囲内画像の輝度をペン形状として取り込みます (+Shift でレイヤ画像から作成)"},
-          {32811, "現在取り込まれているペン先画像を解除します"},
-          {32805, "小さいアイコンで表示します"},
-          {32806, "標準サイズのアイコンで表示します"},
-          {32807, "大きいアイコンで表示します"}}},
+         {{cmd::kSaveNib, "現在の設定を選択されているペン先に上書き保存します"},
+          {cmd::kRenameNib, "現在選択されているペン先の名前を変更します"},
+          {cmd::kAppendNib, "現在のペン先設定を追加保存します"},
+          {cmd::kDuplicateNib, "現在選択されているペン先設定を複製します"},
+          {cmd::kDeleteNib, "現在選択されているペン先設定を削除します"},
+          {cmd::kOpenNibSet, "ファイルからペン先集を開きます"},
+          {cmd::kAddNibSet, "現在のペン先集に、他のペン先集を読み込んで追加します"},
+          {cmd::kRecentNibSet, "最近使用したペン先集を開きます (+Shift で追加読み込み)"},
+          {cmd::kSaveNibSet, "ファイルにペン先集を保存します"},
+          {cmd::kOverwriteNibSet, "現在開いているペン先集に現在の設定を上書き保存します"},
+          {cmd::kStartupNibSet, "現在のペン先集を起動ペン先集に設定します"},
+          {cmd::kNibImageFromFile, "ファイル画像の輝度をペン形状として取り込みます"},
+          {cmd::kNibImageFromSelection,
+           "選択範囲内画像の輝度をペン形状として取り込みます (+Shift でレイヤ画像から作成)"},
+          {cmd::kNibReleaseImage, "現在取り込まれているペン先画像を解除します"},
+          {cmd::kNibIconsSmall, "小さいアイコンで表示します"},
+          {cmd::kNibIconsStandard, "標準サイズのアイコンで表示します"},
+          {cmd::kNibIconsLarge, "大きいアイコンで表示します"}}},
     };
     ToolWndMngr *tools = frame->objects().toolWndMngr();
     ASSERT_NE(tools, nullptr);
@@ -212,18 +215,18 @@ TEST_F(MenuPrompts, ToolBarButtonsShowTheirTipsAndTheirPromptWhilePointedAt) {
     const struct {
         int id;
         const char *tip;
-    } buttons[] = {{57601, "開く"},
-                   {57603, "保存"},
-                   {57635, "切り取り"},
-                   {57634, "コピー"},
-                   {32853, "レイヤ貼り付け"},
-                   {57643, "元に戻す"},
-                   {32787, "やり直し"},
-                   {33480, "自由変型"},
-                   {32857, "左右反転表示"},
-                   {32774, "アンチエイリアス表示"},
-                   {32856, "すべてのツールを隠す"},
-                   {33230, "一部のツールを隠す"}};
+    } buttons[] = {{cmd::kFileOpen, "開く"},
+                   {cmd::kFileSave, "保存"},
+                   {cmd::kCutLayer, "切り取り"},
+                   {cmd::kCopyAll, "コピー"},
+                   {cmd::kPasteAsLayer, "レイヤ貼り付け"},
+                   {cmd::kUndo, "元に戻す"},
+                   {cmd::kRedo, "やり直し"},
+                   {cmd::kFreeTransformButton, "自由変型"},
+                   {cmd::kFlipView, "左右反転表示"},
+                   {cmd::kAntialias, "アンチエイリアス表示"},
+                   {cmd::kHideAll, "すべてのツールを隠す"},
+                   {cmd::kHideSome, "一部のツールを隠す"}};
     ToolBarEx *bar = frame->toolBarEx();
     std::vector<QAction *> shown;
     for (QAction *action : bar->actions())
@@ -239,7 +242,7 @@ TEST_F(MenuPrompts, ToolBarButtonsShowTheirTipsAndTheirPromptWhilePointedAt) {
     // once it left.
     QAction *transform = nullptr;
     for (QAction *action : bar->actions())
-        if (commandIdOf(*action) == 33480)
+        if (commandIdOf(*action) == cmd::kFreeTransformButton)
             transform = action;
     ASSERT_NE(transform, nullptr);
     QWidget *button = bar->widgetForAction(transform);
