@@ -1,10 +1,10 @@
 #include "gui/clipboard/clipboardWatch_p.h"
 
 #include "core/base/messageSink.h"
+#include "gui/base/waitCursor.h"
 #include "gui/clipboard/foreignMimeData_p.h"
 #include "gui/clipboard/xSelectionReader_p.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -21,19 +21,18 @@ constexpr const char *kNoAnswer = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しな
 
 ClipboardWatch *installed = nullptr;
 
-// The busy cursor while a paste waits for another program. The wait holds up the event loop
+// The wait cursor while a paste waits for another program. The wait holds up the event loop
 // that would send the cursor to the display, so it is sent at once.
 class BusyCursor {
 public:
     BusyCursor() {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 != nullptr && x11->connection() != nullptr)
             xcb_flush(x11->connection());
     }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    WaitCursor cursor_;
 };
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/base/waitCursor.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/layerSenders.h"
 #include "gui/doc/selectionSenders.h"
-#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
 #include <QApplication>

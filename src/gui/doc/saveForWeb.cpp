@@ -12,8 +12,8 @@
 #include "core/fileio/fileTypeNames.h"
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "core/fileio/pngFileSaver.h"
+#include "gui/base/waitCursor.h"
 #include "gui/doc/docFrame.h"
-#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 #include "platform/file.h"
 

@@ -9,10 +9,10 @@
 #include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/mask.h"
 #include "core/paper/paper.h"
+#include "gui/base/waitCursor.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docViewState_p.h"
 #include "gui/doc/guideTransform_p.h"
-#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
 namespace morvane {

@@ -9,8 +9,8 @@
 #include "core/cmd/strokeBodies.h"
 #include "core/cmd/strokeCommands.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/base/waitCursor.h"
 #include "gui/doc/docFrame.h"
-#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "core/base/messageSink.h"
 #include "core/cmd/undoStack.h"
 #include "gui/base/toolModes.h"
+#include "gui/base/waitCursor.h"
 #include "gui/doc/docFrame.h"
 #include "gui/doc/docView.h"
-#include "gui/doc/waitCursor.h"
 #include "gui/doc/zarelDoc.h"
 
 #include <malloc.h>

@@ -1,6 +1,6 @@
 #include "gui/filters/fltDlgAdjust_p.h"
 
-#include "gui/doc/waitCursor.h"
+#include "gui/base/waitCursor.h"
 #include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/filters/neighbourhoodFilters.h"
 #include "core/paper/layers/layerFilter.h"
-#include "gui/doc/waitCursor.h"
+#include "gui/base/waitCursor.h"
 #include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 

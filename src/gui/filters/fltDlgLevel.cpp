@@ -3,7 +3,7 @@
 #include "core/base/messageSink.h"
 #include "core/filters/colourFilters.h"
 #include "core/filters/levelHistograms.h"
-#include "gui/doc/waitCursor.h"
+#include "gui/base/waitCursor.h"
 #include "gui/filters/fltPartArea_p.h"
 #include "gui/uiframe/numEdit.h"
 
