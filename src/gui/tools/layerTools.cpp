@@ -193,7 +193,7 @@ bool hover(CZarelView &view, const ViewMouse &mouse) {
                                       : LayerTools::transformZone(view, mouse.point, outer, free);
         cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
     } else if ((sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) &&
-               paperHasSelection(view) && LayerTools::pressMovesSelection(view, mouse.point)) {
+               LayerTools::insideSelection(view, mouse.point)) {
         cursor = QCursor(Qt::SizeAllCursor);
     } else {
         return false;

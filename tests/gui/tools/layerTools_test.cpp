@@ -305,22 +305,45 @@ struct SelectionMoveHost : ViewInputHost {
     }
 };
 
-TEST_F(LayerToolsTest, APressInsideTheSelectionWithTheSelectionToolMovesIt) {
+// A plain press inside the selection moves it; with Shift, Alt or both held the drag outlines
+// a rectangle that adds to, subtracts from or intersects it, wherever it starts.
+TEST_F(LayerToolsTest, APressInsideTheSelectionMovesItUnlessAModifierCombines) {
+    struct Case {
+        const char *name;
+        Qt::KeyboardModifiers keys;
+        std::uint8_t code;    // 7 the selection moved, 16 a rectangle selected
+        std::uint8_t combine; // of a rectangle: 3 add, 4 subtract, 5 intersect
+        Point inside, outside;
+    };
+    const Case cases[] = {
+        {"plain", Qt::NoModifier, 7, 0, {42, 32}, {22, 22}},
+        {"Shift", Qt::ShiftModifier, 16, 3, {42, 32}, {50, 40}},
+        {"Alt", Qt::AltModifier, 16, 4, {22, 22}, {30, 27}},
+        {"Shift+Alt", Qt::ShiftModifier | Qt::AltModifier, 16, 5, {30, 27}, {22, 22}},
+    };
     SelectionMoveHost host;
     CZarelView::services().host = &host;
-    selectBox(20, 20, 20, 10);
-    sender->sent.clear();
-    // The view asks where the pointer is when the button goes down.
-    QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
-    drag(at(25, 25), at(45, 35));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionSenders(*sender).cmdDeselect(mask());
+        selectBox(20, 20, 20, 10);
+        sender->sent.clear();
+        // The view asks where the pointer is when the button goes down.
+        QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
+        keys.held = c.keys;
+        drag(at(25, 25), at(45, 35));
+        keys.held = Qt::NoModifier;
+        ASSERT_EQ(sender->sent.size(), 1u);
+        EXPECT_EQ(last().group, 10);
+        EXPECT_EQ(last().code, c.code);
+        if (c.code == 16)
+            EXPECT_EQ(last().body[4], c.combine);
+        EXPECT_NE(doc.paperIF().selectionValueAt(c.inside), 0u);
+        EXPECT_EQ(doc.paperIF().selectionValueAt(c.outside), 0u);
+        // The selection tool stays, or is back after the move.
+        EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    }
     CZarelView::services().host = nullptr;
-    ASSERT_EQ(sender->sent.size(), 1u);
-    EXPECT_EQ(last().group, 10);
-    EXPECT_EQ(last().code, 7);
-    EXPECT_NE(doc.paperIF().selectionValueAt({40, 30}), 0u);
-    EXPECT_EQ(doc.paperIF().selectionValueAt({20, 20}), 0u);
-    // The selection tool is back after the move.
-    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
 }
 
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
