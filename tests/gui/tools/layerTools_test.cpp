@@ -368,6 +368,68 @@ TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatri
     EXPECT_FALSE(s.frameShown);
 }
 
+// The tool bar's free-transform button: a left click carries the transform out, a right click
+// cancels it without a command: a free transform goes back to its tool, the transform tool's
+// own frame back to the untransformed layer.
+TEST_F(LayerToolsTest, TheToolBarButtonCarriesOutWithTheLeftButtonAndCancelsWithTheRight) {
+    struct ToolBarHost : ViewInputHost {
+        bool left = true;
+        bool toolBarLeftPress() override { return left; }
+    };
+    struct Case {
+        const char *name;
+        bool free;         // entered by the button, else the transform tool chosen
+        bool left;
+        bool sent;         // one transform command
+        ToolPair after;    // the tool afterwards
+    };
+    const Case cases[] = {
+        {"free, right", true, false, false, {9, 0}},
+        {"free, left", true, true, true, {9, 0}},
+        {"tool, right", false, false, false, {6, 11}},
+        {"tool, left", false, true, true, {6, 11}},
+    };
+    ToolBarHost host;
+    CZarelView::services().host = &host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LayerTools::switchTool(*view, {9, 0}));
+        ASSERT_TRUE(LayerSenders(*sender).cmdSetLayerAlphaAll(active(), 0));
+        selectBox(20, 20, 40, 30);
+        ASSERT_TRUE(SelectionSenders(*sender).cmdFill(active(), mask(), 0xFFFF0000, 1000, 0));
+        SelectionSenders(*sender).cmdDeselect(mask());
+        const std::uint32_t undo = doc.latestUndoSerial();
+        sender->sent.clear();
+        host.left = true;
+        if (c.free)
+            ASSERT_TRUE(view->runCommand(33480));
+        else
+            ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+        ASSERT_EQ(modes.currentTool(), (ToolPair{6, 11}));
+        const LayerToolState &s = LayerToolState::of(*view);
+        ASSERT_TRUE(s.frameShown);
+        const FrameCorners origin = s.paper;
+        drag(at(40, 35), at(140, 115));
+        ASSERT_EQ(shown(125, 105), 0xFF0000u);
+        host.left = c.left;
+        ASSERT_TRUE(view->runCommand(33480));
+        EXPECT_EQ(modes.currentTool(), c.after);
+        if (c.sent) {
+            ASSERT_EQ(sender->sent.size(), 1u);
+            EXPECT_EQ(last().group, 8);
+            EXPECT_EQ(layerPixel(125, 105) & 0xFFFFFF, 0xFF0000u);
+            continue;
+        }
+        EXPECT_TRUE(sender->sent.empty());
+        EXPECT_EQ(doc.latestUndoSerial(), undo) << "nothing to undo";
+        EXPECT_EQ(shown(25, 25), 0xFF0000u);
+        EXPECT_EQ(shown(125, 105), 0xFFFFFFu);
+        if (s.frameShown)
+            EXPECT_EQ(s.paper, origin);
+    }
+    CZarelView::services().host = nullptr;
+}
+
 TEST_F(LayerToolsTest, TheLayerFollowsATransformDragBeforeTheRelease) {
     struct Case {
         std::int32_t sampling;
