@@ -5,6 +5,7 @@
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
+#include "gui/app/toolBarEx_p.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
 #include "gui/tools/layerToolState.h"
@@ -77,6 +78,11 @@ bool FrameViewServices::hasSelection(const CZarelDoc *doc) {
 
 bool FrameViewServices::pressMovesSelection(CZarelView &view, Point point) {
     return LayerTools::pressMovesSelection(view, point);
+}
+
+bool FrameViewServices::toolBarLeftPress() {
+    const ToolBarEx *bar = frame_.toolBarEx();
+    return bar == nullptr || bar->lastButtonMessage() == ToolBarEx::kLeftButton;
 }
 
 void FrameViewServices::showToolHint() {

@@ -193,7 +193,12 @@ bool CZarelApp::autoFocusCanvas(const QPoint &globalPos) {
     if (!canvas && !client)
         return false;
     mainFrame_->activateWindow();
-    mainFrame_->setFocus();
+    // The frame hands the keyboard on to its active paper window: a frame that kept it would
+    // see every later move as one more to take, and no move would reach the paper.
+    if (CZarelView *view = mainFrame_->activeView())
+        view->setFocus(Qt::MouseFocusReason);
+    else
+        mainFrame_->setFocus();
     return true;
 }
 
