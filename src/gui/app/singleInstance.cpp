@@ -171,12 +171,11 @@ struct SingleInstance::Connection {
 
 SingleInstance::SingleInstance(const std::string &name) {
     const QString user = qEnvironmentVariable("USER", QString::number(getuid()));
-    const QByteArray tag =
-        QCryptographicHash::hash(QByteArray::fromStdString(name) + user.toUtf8() + '\n' +
-                                     sessionScope(),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
+    const QByteArray tag = QCryptographicHash::hash(QByteArray::fromStdString(name) +
+                                                        user.toUtf8() + '\n' + sessionScope(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
     const QString base = runtimeFolder() + QStringLiteral("/morvane-") + QString::fromLatin1(tag);
     socketName_ = base + QStringLiteral(".sock");
     lock_ = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));

@@ -14,11 +14,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -189,9 +189,7 @@ TEST_F(SingleInstanceTest, EachDesktopSessionHasItsOwnProgram) {
     } cases[] = {
         {"another screen of the display", {{"DISPLAY", ":5.1"}}, 1},
         {"another display", {{"DISPLAY", ":6.0"}}, 0},
-        {"another settings folder",
-         {{"DISPLAY", ":5.0"}, {"XDG_CONFIG_HOME", otherSettings}},
-         0},
+        {"another settings folder", {{"DISPLAY", ":5.0"}, {"XDG_CONFIG_HOME", otherSettings}}, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(runSecond("", false, c.expect, c.setting), 0) << c.what;

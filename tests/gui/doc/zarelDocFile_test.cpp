@@ -366,7 +366,8 @@ TEST_F(FileTest, APlayerNeverAsksToSave) {
     const DocSettings saved = s;
     const struct {
         bool player, quit, asks;
-    } cases[] = {{false, false, true}, {true, false, false}, {false, true, true}, {true, true, false}};
+    } cases[] = {
+        {false, false, true}, {true, false, false}, {false, true, true}, {true, true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "player " << c.player << ", quit " << c.quit);
         s.playerSwitch = c.player;

@@ -41,8 +41,7 @@ void openFolderAsked(QWidget *page, const std::string &folder) {
     std::uint32_t mask = 0;
     if (access.effectiveRights(folder, 1, mask) <= 0 &&
         threadSink().confirm("フォルダのアクセス権に制限があるため注意が必要です！\n", page, {},
-                             BoxStyle::ConfirmWindow) !=
-            BoxResult::Ok)
+                             BoxStyle::ConfirmWindow) != BoxResult::Ok)
         return;
     openOnDesktop(page, folder);
 }

@@ -6,7 +6,6 @@
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "platform/accessCheck.h"
-#include "platform/file.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -57,10 +56,16 @@ TEST(OptionQuestions, EveryQuestionOffersCancelAndCancelDoesNothing) {
     } cases[] = {
         {"モルバン専用画像形式(*.mvp) を関連付けしてよろしいですか？",
          [&] { page.registerType(false); },
-         [&] { return !pathExists(dir.file("data/mime/packages/morvane-tolvek.pict.xml")); }},
+         [&] {
+             return !std::filesystem::exists(
+                 dir.file("data/mime/packages/morvane-tolvek.pict.xml"));
+         }},
         {"モルバンスクリプト形式(*.mvs) を関連付けしてよろしいですか？",
          [&] { page.registerType(true); },
-         [&] { return !pathExists(dir.file("data/mime/packages/morvane-tolvek.script.xml")); }},
+         [&] {
+             return !std::filesystem::exists(
+                 dir.file("data/mime/packages/morvane-tolvek.script.xml"));
+         }},
         {"起動環境データファイルを新しいフォルダにコピーしてよろしいですか？",
          [&] {
              page.findChild<QLineEdit *>(QStringLiteral("1058"))
