@@ -24,7 +24,6 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/optionEffects_p.h"
-#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
@@ -414,18 +413,20 @@ void CZarelApp::reportTotalTime() {
 
 CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
     logTrace("OpenDocumentFile: open \"" + path + "\".\n");
+    // A paper already open from this path is shown instead of opened twice. A script gives its
+    // document a title but no path, so opening a script always plays it into a new paper, also
+    // while the paper it was recorded from (or an earlier replay of it) is open.
     CMDIClient *area = mainFrame_->mdiClient();
     for (QMdiSubWindow *window : area->subWindowList()) {
         auto *frame = qobject_cast<CChildFrame *>(window);
-        if (frame && frame->document() && frame->document()->filePath() == path) {
+        if (frame && frame->document() && !frame->document()->pathName().empty() &&
+            frame->document()->pathName() == path) {
             area->setActiveSubWindow(frame);
             return frame->document();
         }
     }
-    CZarelDoc *doc = openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
-    if (doc != nullptr)
-        recentFiles().add(path);
-    return doc;
+    // The document's path, when it keeps one, puts the file in the recent list.
+    return openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
 }
 
 CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {

@@ -21,6 +21,7 @@
 #include "gui/app/statusBarEx_p.h"
 #include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/recentFileList.h"
 #include "gui/base/testHome.h"
 #include "gui/base/toolModes.h"
 #include "gui/dialogs/jpegOptDlg.h"
@@ -323,11 +324,17 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     const std::string script = home.file("bleed.mvs");
     ASSERT_TRUE(painted->files().saveRoutine(script, false, true));
 
+    // The script plays into a paper of its own, though the paper that recorded it is open and
+    // was saved to it; it is no recent file.
     CZarelDoc *replayed = app->OpenDocumentFile(script);
     ASSERT_NE(replayed, nullptr);
+    ASSERT_NE(replayed, painted);
     for (int i = 0; i < 10000 && replayed->isPlaying(); ++i)
         replayed->playScript();
     ASSERT_FALSE(replayed->isPlaying());
+    EXPECT_EQ(replayed->title(), QStringLiteral("bleed"));
+    for (const std::string &recent : recentFiles().entries())
+        EXPECT_NE(recent, script);
     const Dib32 &a = *painted->paper()->composite();
     const Dib32 &b = *replayed->paper()->composite();
     ASSERT_EQ(a.size(), b.size());

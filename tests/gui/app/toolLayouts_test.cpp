@@ -253,6 +253,8 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
         EXPECT_EQ(names(*layouts), std::vector<std::string>{"b"});
         EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Confirm).back(),
                   "ツール配置 \"a\" を削除してよろしいですか？\n");
+        // The question can be declined on the screen too: it offers Cancel.
+        EXPECT_EQ(boxButtons(sink.entries().back().style), BoxStyle::OkCancel);
     }
     bases->relayoutAll();
     EXPECT_TRUE(frame->commandState(33092).enabled);
