@@ -39,7 +39,6 @@ QString decoded(const TextFormat &format, const QByteArray &bytes) {
     return format.latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
 
-
 // The wait cursor while a paste waits for another program. The wait holds up the event loop
 // that would send the cursor to the display, so it is sent at once.
 class BusyCursor {
@@ -150,7 +149,7 @@ QString ClipboardWatch::selectionText() {
         SelectionReply reply;
         for (const TextFormat &format : kTextFormats) {
             reply = selection_->data(QString::fromLatin1(format.name),
-                                    {limit_, [this] { return stopping_.load(); }});
+                                     {limit_, [this] { return stopping_.load(); }});
             if (reply.kind != SelectionReply::Kind::Refused) {
                 reply.bytes = decoded(format, reply.bytes).toUtf8();
                 break;

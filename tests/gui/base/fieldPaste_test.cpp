@@ -115,13 +115,11 @@ TEST_F(FieldPasteTest, MenuPasteFollowsTheSourceAndOnlyThePasteReadsIt) {
             EXPECT_EQ(source.hasTextAsked, 1);
             EXPECT_TRUE(source.textAsked.isEmpty()) << "the menu waited for the text";
             const char *context = &kind == &kFields[0] ? "QLineEdit" : "QWidgetTextControl";
-            QAction *pasteAction =
-                action(*menu, QCoreApplication::translate(context, "&Paste"));
+            QAction *pasteAction = action(*menu, QCoreApplication::translate(context, "&Paste"));
             ASSERT_NE(pasteAction, nullptr);
             EXPECT_EQ(pasteAction->isEnabled(), hasText);
             if (hasText) {
-                QAction *all =
-                    action(*menu, QCoreApplication::translate(context, "Select All"));
+                QAction *all = action(*menu, QCoreApplication::translate(context, "Select All"));
                 ASSERT_NE(all, nullptr);
                 all->trigger();
                 pasteAction->trigger();
