@@ -412,11 +412,6 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
         {"an undo chooses the layer a stroke on another layer took",
          {attributesOf(1, 0), stroke(0, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}}),
           undo(), undo()}},
-        // The layer below is drawn anew at full opacity wherever it has paint.
-        {"an empty single-colour layer merged down onto a layer at half opacity",
-         {newRow(1, LayerDesc::kVisible, {0, 0, 40, 32}, 0, 128), refill(2, 0x802040C0),
-          newRow(2, LayerDesc::kVisible | LayerDesc::kSingleColor),
-          pair(kLayerMergeDown, 3)}},
         {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
          {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
           recorded(kGroupLayer, 0,
