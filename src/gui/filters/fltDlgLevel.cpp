@@ -31,7 +31,7 @@ struct LevelField {
     std::int32_t min, max, decimals;
 };
 constexpr LevelField kFields[] = {
-    {"inLow", &LevelSetting::inLow, 0, 255, 0},     {"gamma", &LevelSetting::gamma, 10, 1000, 2},
+    {"inLow", &LevelSetting::inLow, 0, 255, 0},     {"gamma", &LevelSetting::gamma, 1, 1000, 2},
     {"inHigh", &LevelSetting::inHigh, 0, 255, 0},   {"outLow", &LevelSetting::outLow, 0, 255, 0},
     {"outHigh", &LevelSetting::outHigh, 0, 255, 0},
 };

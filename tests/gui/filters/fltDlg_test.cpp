@@ -397,10 +397,20 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
         dialog.selectChannel(3, true);
         EXPECT_EQ(dialog.settings[3].inLow, 30);
         EXPECT_EQ(dialog.settings[3].channel, 3);
+        // The field runs from 0.01 to 10.00 and keeps what is typed inside that; the knob
+        // then sits at input high.
+        dialog.field(1)->setText(QStringLiteral("0.05"));
+        EXPECT_EQ(dialog.current().gamma, 5);
+        EXPECT_EQ(dialog.field(1)->text(), QStringLiteral("0.05"));
+        EXPECT_EQ(dialog.field(1)->format.min, 1);
+        std::int32_t knob = -1;
+        ASSERT_TRUE(dialog.getValue(1 << 16 | 1, knob));
+        EXPECT_EQ(knob, 255);
+        dialog.field(1)->setText(QStringLiteral("0"));
+        EXPECT_EQ(dialog.current().gamma, 1);
+        dialog.field(1)->setText(QStringLiteral("0.05"));
         dialog.field(0)->setText(QStringLiteral("200"));
         dialog.field(2)->setText(QStringLiteral("100"));
-        dialog.field(1)->setText(QStringLiteral("0.05"));
-        EXPECT_EQ(dialog.current().gamma, 10); // the mended lower bound
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(sink.showed("入力レベル"));
@@ -410,6 +420,7 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.channel, 3);
     EXPECT_EQ(dialog.current().inHigh, 250);
+    EXPECT_EQ(dialog.current().gamma, 5);
 }
 
 } // namespace
