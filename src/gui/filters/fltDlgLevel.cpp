@@ -259,7 +259,9 @@ bool FltDlgLevel::setValue(std::int32_t id, std::int32_t v, bool render) {
 
 void FltDlgLevel::onEdit(int i) {
     NumEdit *f = fields_[static_cast<std::size_t>(i)];
-    f->readValue(true);
+    // The value is kept within the field's range but the text stays as typed until the field
+    // is left: rewriting "0" as "0.01" at once would make 0.05 impossible to type.
+    f->readValue(false);
     std::int32_t &value = cur().*kFields[i].value;
     if (f->format.value == value)
         return;

@@ -18,8 +18,10 @@
 #include "gui/filters/fltDlgLevel_p.h"
 #include "gui/uiframe/numEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -406,9 +409,19 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
         std::int32_t knob = -1;
         ASSERT_TRUE(dialog.getValue(1 << 16 | 1, knob));
         EXPECT_EQ(knob, 255);
-        dialog.field(1)->setText(QStringLiteral("0"));
-        EXPECT_EQ(dialog.current().gamma, 1);
-        dialog.field(1)->setText(QStringLiteral("0.05"));
+        // Typed key by key over the whole text, as a user replaces it.
+        NumEdit *gamma = dialog.field(1);
+        gamma->selectAll();
+        for (const char c : std::string("0.07")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+            QApplication::sendEvent(gamma, &key);
+            if (c == '0') {
+                EXPECT_EQ(dialog.current().gamma, 1) << "kept within the range";
+            }
+        }
+        EXPECT_EQ(gamma->text(), QStringLiteral("0.07"));
+        EXPECT_EQ(dialog.current().gamma, 7);
+        gamma->setText(QStringLiteral("0.05"));
         dialog.field(0)->setText(QStringLiteral("200"));
         dialog.field(2)->setText(QStringLiteral("100"));
         dialog.accept();
