@@ -265,6 +265,28 @@ TEST_F(BrushWindowsTest, ThePressureFieldsWriteTheBrush) {
     EXPECT_FALSE(prs.setField(4, 1));
 }
 
+// Typed text the hardness field cannot hold is refused: the field shows what the brush keeps.
+TEST_F(BrushWindowsTest, TheHardnessFieldRefusesWhatItCannotHold) {
+    struct Case {
+        std::int32_t held;
+        const char *typed;
+        const char *shown;
+        std::int32_t kept;
+    };
+    const Case cases[] = {
+        {600, "6.01", "6.00", 600},  {600, "7", "6.00", 600}, {5, "0.04", "0.05", 5},
+        {150, "1.505", "1.50", 150}, {150, "1.5", "1.5", 150}, // a number it holds stays typed
+    };
+    NumEdit *field = numberPart(prs, PrsWnd::kHardness)->field();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(prs, PrsWnd::kHardness, c.held);
+        field->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        EXPECT_EQ(params().hardness, c.kept);
+    }
+}
+
 TEST_F(BrushWindowsTest, TheJitterColourRowFollowsTheModeAndRoughnessGatesItsCheck) {
     EXPECT_FALSE(jitter.colorRowShown());
     EXPECT_FALSE(shown(jitter, JitterWnd::kHue));
