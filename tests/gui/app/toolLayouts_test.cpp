@@ -1,7 +1,7 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
-// place, one saved on another screen skipped, a broken one dropped, the Window menu's items, and
-// the bars hidden from the Window menu staying hidden after a restart.
+// place, one saved on another screen skipped, a broken one dropped, the Window menu's items, the
+// reset, and the bars hidden from the Window menu staying hidden after a restart.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
@@ -302,6 +302,33 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
         list->hide();
         EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), QStringLiteral("レディ"));
     }
+    stop();
+}
+
+// The reset builds the bases as a start does and leaves a floating window where the user put
+// it, even on a base.
+TEST_F(ToolLayoutsInTheProgram, TheResetBuildsTheStartBasesAndLeavesFloatingWindowsInPlace) {
+    start();
+    frame->show();
+    const auto paneHeights = [this] {
+        std::vector<int> heights;
+        for (const auto &pane : bases->base(0)->panes)
+            heights.push_back(pane->rect.height());
+        return heights;
+    };
+    ASSERT_EQ(bases->count(), 5);
+    // The colour wheel and the swatches.
+    const std::vector<int> atStart = paneHeights();
+    constexpr int kPatternList = 21;
+    QWidget *pattern = mngr->window(kPatternList);
+    ASSERT_TRUE(pattern && pattern->isVisible());
+    const QPoint onBase = bases->base(0)->geometry().topLeft() + QPoint(10, 10);
+    pattern->move(onBase);
+    ASSERT_TRUE(frame->routeCommand(33092));
+    ASSERT_EQ(bases->count(), 5);
+    EXPECT_EQ(paneHeights(), atStart);
+    EXPECT_EQ(pattern->pos(), onBase);
+    EXPECT_TRUE(pattern->isVisible());
     stop();
 }
 
