@@ -504,6 +504,18 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
 }
 
 bool CZarelApp::OnIdle(int count) {
+    const bool more = idlePass(count);
+    // A command update that came too soon after the last one is owed: the passes start again
+    // once it may run, input or not, so the bars catch up with the last command.
+    if (idleClock.heldBackFor != 0) {
+        if (idle_)
+            idle_->wakeAfter(idleClock.heldBackFor);
+        idleClock.heldBackFor = 0;
+    }
+    return more;
+}
+
+bool CZarelApp::idlePass(int count) {
     // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
     // otherwise hold up, one unit per pass.
     if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
@@ -525,7 +537,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
     const std::uint32_t now = tickCount();
-    if (now - idleClock.lastCmdUiUpdate <= kCmdUiThrottleMs)
+    if (!idleClock.throttleAllows(idleClock.lastCmdUiUpdate, now))
         return false;
     idleClock.lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {
