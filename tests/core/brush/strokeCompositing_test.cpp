@@ -214,6 +214,42 @@ TEST(StrokeCompositing, ScatteredDabsLandWhole) {
     EXPECT_GT(farOff, 0) << "no dab was thrown beyond the path's rectangle";
 }
 
+TEST(StrokeCompositing, EveryBrushKeepsWhatTheLayersProtectionsGuard) {
+    // A stroke of every built-in brush across opaque green paint on the left half and
+    // transparent pixels on the right, with each of the layer's protections in the brush.
+    const struct Guard {
+        std::uint8_t alpha;
+        std::uint8_t colour;
+    } guards[] = {{0, 0}, {1, 0}, {0, 255}, {1, 255}};
+    const std::vector<StrokePoint> across{
+        {px(8), px(30), 0x10000}, {px(40), px(34), 0x10000}, {px(72), px(30), 0x10000}};
+    for (std::int32_t mode = 0; mode < kPenMethodModeCount; ++mode)
+        for (const Guard g : guards) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", alpha " << int(g.alpha)
+                                            << ", colour " << int(g.colour));
+            StrokePaper p(mode);
+            ASSERT_TRUE(p.layer().fill(0));
+            ASSERT_TRUE(p.layer().fillChannels({0, 0, kW / 2, kH}, 0xFF20C040, 15));
+            p.context.penMethod().params.alphaProtect = g.alpha;
+            p.context.penMethod().params.colourProtect = g.colour;
+            const LayerState before = p.state();
+            drawChecked(p, mode, across);
+            const LayerState after = p.state();
+            bool alphaSame = true;
+            bool colourSame = true;
+            for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+                alphaSame &= (before.pixels[i] >> 24) == (after.pixels[i] >> 24);
+                colourSame &= (before.pixels[i] & 0xFFFFFF) == (after.pixels[i] & 0xFFFFFF);
+            }
+            if (g.alpha != 0)
+                EXPECT_TRUE(alphaSame) << "the alpha changed";
+            if (g.colour != 0)
+                EXPECT_TRUE(colourSame) << "the colour changed";
+            if (g.alpha == 0 && g.colour == 0)
+                EXPECT_FALSE(alphaSame && colourSame) << "the stroke changed nothing";
+        }
+}
+
 TEST(StrokeCompositing, BleedAndBorderStrokesReplayBitIdentically) {
     for (std::int32_t mode : {kBleed, kBorderPen, kWaterLine}) {
         StrokePaper first(mode);
