@@ -76,8 +76,9 @@ TEST(AppDocFrame, OffersTheActiveEndsBrushAndTheSlotsColours) {
 
     // The eraser end has a brush of its own, and the documents follow the switch.
     ASSERT_TRUE(ends.selectEnd(false));
-    EXPECT_TRUE(samePen(docs.currentPen(nullptr), penRecordSourceOf(ends.current())));
-    EXPECT_FALSE(samePen(docs.currentPen(nullptr), pen));
+    const PenRecordSource eraser = docs.currentPen(nullptr);
+    EXPECT_TRUE(samePen(eraser, penRecordSourceOf(ends.current())));
+    EXPECT_FALSE(samePen(eraser, pen));
 
     // A stroke's pen takes the protections of the paper's current layer.
     CmdMngr paper;
