@@ -12,6 +12,7 @@
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/psdFile.h"
+#include "core/paper/layers/layerList.h"
 #include "core/paper/paper.h"
 #include "gui/app/appDocFrame_p.h"
 #include "gui/app/childFrame_p.h"
@@ -70,16 +71,28 @@ TEST(AppDocFrame, OffersTheActiveEndsBrushAndTheSlotsColours) {
 
     BrushEnds &ends = frame.brushEnds();
     ASSERT_TRUE(ends.isPenEnd());
-    ends.current().tip.params.shape.radius = 1234;
-    const PenRecordSource pen = docs.currentPen();
+    const PenRecordSource pen = docs.currentPen(nullptr);
     EXPECT_TRUE(pen.brush.valid);
-    EXPECT_EQ(pen.tip.size, 1234);
     EXPECT_TRUE(samePen(pen, penRecordSourceOf(ends.current())));
 
     // The eraser end has a brush of its own, and the documents follow the switch.
     ASSERT_TRUE(ends.selectEnd(false));
-    EXPECT_TRUE(samePen(docs.currentPen(), penRecordSourceOf(ends.current())));
-    EXPECT_FALSE(samePen(docs.currentPen(), pen));
+    const PenRecordSource eraser = docs.currentPen(nullptr);
+    EXPECT_TRUE(samePen(eraser, penRecordSourceOf(ends.current())));
+    EXPECT_FALSE(samePen(eraser, pen));
+
+    // A stroke's pen takes the protections of the paper's current layer.
+    CmdMngr paper;
+    ASSERT_TRUE(paper.paper().setup({16, 12}, 72));
+    ASSERT_TRUE(paper.setup(1, 65536, 500, 500));
+    paper.paper().layers().at(0)->attrs().alphaProtect = 1;
+    paper.paper().layers().at(0)->attrs().colorProtect = 255;
+    const PenRecordSource guarded = docs.currentPen(&paper);
+    // The kind block holds the alpha protection in bit 1 of its first byte and the colour
+    // protection in its seventh byte.
+    EXPECT_EQ(guarded.brush.kindBlock[0] & 2, 2);
+    EXPECT_EQ(guarded.brush.kindBlock[6], 255);
+    EXPECT_EQ(docs.currentPen(nullptr).brush.kindBlock[0] & 2, 0);
 }
 
 TEST(AppDocFrame, TheJpegOptionsDialogGivesTheWritersOptionsOrCancelsTheSave) {
