@@ -1,5 +1,5 @@
-// The status line of the running program while a menu item is highlighted or the pointer
-// rests on a tool-bar button: each window's items show their own prompts, written
+// The status line of the running program while a menu item, greyed or not, is highlighted or
+// the pointer rests on a tool-bar button: each window's items show their own prompts, written
 // here as the user reads them, and the tool bar's buttons their tips. The palette window's
 // menus word their items as the catalogue does. The material set windows' reports of a set
 // saved or opened take the same line, also right after a prompt, until the next prompt or hint.
@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -370,6 +371,36 @@ TEST_F(MenuPrompts, ASavedOrOpenedSetShowsItsReportUntilTheNextPromptOrHint) {
         EXPECT_TRUE(frame->setHintPaneText(0x7001, QStringLiteral("ヒント")));
         EXPECT_EQ(line(), QStringLiteral("ヒント"));
     }
+}
+
+// A greyed item shows its prompt while the pointer rests on it, as an enabled one does; the
+// next enabled item under the pointer shows its own again.
+TEST_F(MenuPrompts, AGreyedItemUnderThePointerShowsItsPrompt) {
+    UICtrlWnd *gradients = frame->objects().toolWndMngr()->window(GradListWnd::kWindowIndex);
+    ASSERT_NE(gradients, nullptr);
+    QMenuBar *bar = gradients->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    const auto [menu, greyed] = find(bar->actions(), cmd::kGradientSettings);
+    ASSERT_NE(menu, nullptr);
+    QAction *enabled = find(menu->actions(), cmd::kNewGradient).second;
+    ASSERT_NE(enabled, nullptr);
+    menu->popup(QPoint(10, 10));
+    greyed->setEnabled(false);
+    enabled->setEnabled(true);
+    const auto pointAt = [&](QAction *action) {
+        const QPointF at = menu->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+    };
+    pointAt(greyed);
+    EXPECT_EQ(line().toStdString(), "現在選択されているグラデーションを修正します");
+    pointAt(enabled);
+    EXPECT_EQ(line().toStdString(), "新しいグラデーションを作成します");
+    pointAt(greyed);
+    EXPECT_EQ(line().toStdString(), "現在選択されているグラデーションを修正します");
+    menu->hide();
+    EXPECT_EQ(line().toStdString(), "レディ");
 }
 
 } // namespace
