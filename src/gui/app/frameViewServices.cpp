@@ -93,10 +93,8 @@ void FrameViewServices::showToolHint() {
 void FrameViewServices::clearDragInfo() {
     if (InfoWnd *info = frame_.colorWindows().info())
         info->clearDrag();
-    if (frame_.hintTextId_ != -1) {
-        frame_.hintTextId_ = -1;
-        frame_.setStatusText(CMainFrame::kStatusPaneCount - 1, {});
-    }
+    if (frame_.hintTextId_ != -1)
+        frame_.setHintPaneText(-1, {});
 }
 
 bool FrameViewServices::infoVisible() {

@@ -259,6 +259,15 @@ bool CMainFrame::setHintPaneText(int textId, const QString &text) {
     return true;
 }
 
+void CMainFrame::setMessageText(const QString &text) {
+    hintTextId_ = -1;
+    QString line = text;
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    statusBar_->pane(kStatusPaneCount - 1).baseText = line;
+    statusBar_->update();
+}
+
 namespace {
 
 constexpr char kToolBarSection[] = "window\\toolBar";
