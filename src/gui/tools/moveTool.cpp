@@ -150,12 +150,7 @@ bool beginLayerSplit(CZarelView &view, const Point *point) {
     LayerToolState &s = LayerToolState::of(view);
     CZarelDoc *doc = view.document();
     PaperIF *p = paper(view);
-    if (doc == nullptr || p == nullptr || !p->hasSelection(nullptr))
-        return false;
-    LayerInfo info;
-    if (!layerInfoOf(view, info) || (info.isFolder && info.folderChildCount <= 0))
-        return false;
-    if (point != nullptr && p->selectionValueAt(paperPixel(view, *point)) == 0)
+    if (doc == nullptr || p == nullptr || !LayerTools::splitPossible(view, point))
         return false;
     EditTarget &t = doc->editTarget;
     t.reset();
@@ -293,6 +288,16 @@ bool insideSelection(CZarelView &view, Point point) {
     PaperIF *p = paper(view);
     return p != nullptr && p->hasSelection(nullptr) &&
            p->selectionValueAt(paperPixel(view, point)) > 0;
+}
+
+bool splitPossible(CZarelView &view, const Point *point) {
+    PaperIF *p = paper(view);
+    if (p == nullptr || !p->hasSelection(nullptr))
+        return false;
+    LayerInfo info;
+    if (!layerInfoOf(view, info) || (info.isFolder && info.folderChildCount <= 0))
+        return false;
+    return point == nullptr || p->selectionValueAt(paperPixel(view, *point)) > 0;
 }
 
 bool pressMovesSelection(CZarelView &view, Point point) {

@@ -16,6 +16,7 @@
 #include "gui/modes/modifierState.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -344,6 +345,65 @@ TEST_F(LayerToolsTest, APressInsideTheSelectionMovesItUnlessAModifierCombines) {
         EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
     }
     CZarelView::services().host = nullptr;
+}
+
+void expectCursor(const QCursor &shown, std::int32_t number) {
+    const QCursor wanted = ToolCursors::cursorOf(number);
+    EXPECT_EQ(shown.shape(), wanted.shape()) << number;
+    EXPECT_EQ(shown.hotSpot(), wanted.hotSpot()) << number;
+    EXPECT_EQ(shown.pixmap().toImage(), wanted.pixmap().toImage()) << number;
+}
+
+// Over the paper the selected-layer move shows whether a press moves the layer or splits off
+// the selected part, and with Alt that it copies; a flipped view asks at the mirrored point.
+TEST_F(LayerToolsTest, TheSelectedLayerMoveCursorShowsASplitAndACopy) {
+    struct Case {
+        const char *name;
+        bool selection, flipped;
+        Qt::KeyboardModifiers held;
+        QPoint point;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"no selection", false, false, Qt::NoModifier, at(25, 25), 246},
+        {"outside the selection", true, false, Qt::NoModifier, at(100, 100), 246},
+        {"inside the selection", true, false, Qt::NoModifier, at(25, 25), 247},
+        {"Alt outside", true, false, Qt::AltModifier, at(100, 100), 248},
+        {"Alt inside", true, false, Qt::AltModifier, at(25, 25), 249},
+        {"flipped, inside", true, true, Qt::NoModifier, at(25, 25), 247},
+        {"flipped, outside", true, true, Qt::NoModifier, at(100, 100), 246},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionSenders(*sender).cmdDeselect(mask());
+        if (c.selection)
+            selectBox(20, 20, 20, 10);
+        tool(6, 4);
+        view->setFlip(c.flipped);
+        keys.held = c.held;
+        // A flipped view shows the paper point at the mirrored window point.
+        const QPoint shownAt =
+            c.flipped ? QPoint(view->viewport()->width() - 1 - c.point.x(), c.point.y()) : c.point;
+        mouse(QEvent::MouseMove, shownAt);
+        expectCursor(view->viewport()->cursor(), c.cursor);
+        keys.held = Qt::NoModifier;
+        view->setFlip(false);
+    }
+    // Alt pressed and released while the pointer rests inside the selection.
+    QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
+    ASSERT_EQ(view->viewport()->mapFromGlobal(QCursor::pos()), at(25, 25));
+    keys.held = Qt::AltModifier;
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(view.get(), &alt);
+    expectCursor(view->viewport()->cursor(), 249);
+    keys.held = Qt::NoModifier;
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &up);
+    expectCursor(view->viewport()->cursor(), 247);
+    // The simple layer move keeps its tool's cursor.
+    tool(6, 2);
+    mouse(QEvent::MouseMove, at(26, 26));
+    EXPECT_EQ(ToolCursors::moveCursor(*view, {at(26, 26).x(), at(26, 26).y()}), 0);
 }
 
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
