@@ -413,6 +413,7 @@ bool moveDrag(CZarelView &view, std::int32_t sub, Point point) {
     const Point offset{now.x - s.paperStart.x + s.savedOffset.x,
                        now.y - s.paperStart.y + s.savedOffset.y};
     applyOffset(view, sub, offset);
+    view.showCursorInfo(&point, true);
     view.showDragInfo(s.dragStart, point);
     return true;
 }

@@ -206,6 +206,34 @@ TEST_F(LayerToolsTest, ALayerDragBecomesOneMoveWhichUndoRestores) {
     EXPECT_EQ(layerPixel(45, 30) & 0xFFFFFF, 0xFF0000u);
 }
 
+// The information window follows a layer drag: the pointer's paper position and the drag from
+// the press.
+TEST_F(LayerToolsTest, TheInformationWindowFollowsALayerDrag) {
+    struct InfoHost : ViewInputHost {
+        bool infoVisible() override { return true; }
+        void showCursorPosition(Point, Point paper) override {
+            cursor = {paper.x >> 16, paper.y >> 16};
+        }
+        bool showDrag(Point origin, Point extent) override {
+            drag = {origin.x, origin.y, extent.x, extent.y};
+            return true;
+        }
+        Point cursor{-1, -1};
+        Box drag{};
+    } host;
+    CZarelView::services().host = &host;
+    tool(6, 2);
+    pressed_ = true;
+    mouse(QEvent::MouseButtonPress, at(30, 30));
+    mouse(QEvent::MouseMove, at(50, 40));
+    mouse(QEvent::MouseMove, at(90, 70));
+    EXPECT_EQ(host.cursor, (Point{90, 70}));
+    EXPECT_EQ(host.drag, (Box{30, 30, 60, 40}));
+    pressed_ = false;
+    mouse(QEvent::MouseButtonRelease, at(90, 70));
+    CZarelView::services().host = nullptr;
+}
+
 TEST_F(LayerToolsTest, ADragOnAZoomedViewMovesByPaperPixels) {
     ASSERT_TRUE(view->setZoomLevel(kZoomLevel100 + 1 == kZoomLevelCount ? kZoomLevel100
                                                                         : kZoomLevel100 + 1));
