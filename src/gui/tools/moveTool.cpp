@@ -362,6 +362,17 @@ bool movePress(CZarelView &view, std::int32_t sub, Point point) {
     PaperIF *p = paper(view);
     if (p == nullptr)
         return false;
+    // During a key move of the selected-layer tool a press on another layer's picture settles
+    // what the keys gathered and drags that layer instead.
+    if (s.keyMove && AreaTools::config().moveAutoSel &&
+        (sub == LayerSub::kKeyMoveLayerAndSelection || sub == LayerSub::kKeySplit) &&
+        layerUnderPoint(view, point) >= 0) {
+        if (s.offset != Point{})
+            commitMove(view, sub, s.offset);
+        else
+            endMove(view);
+        sub = LayerSub::kMoveSelectedLayer;
+    }
     s.pressing = true;
     s.lastPoint = point;
     s.paperStart = paperPixel(view, point);

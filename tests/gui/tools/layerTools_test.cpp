@@ -234,6 +234,37 @@ TEST_F(LayerToolsTest, TheInformationWindowFollowsALayerDrag) {
     CZarelView::services().host = nullptr;
 }
 
+// A key move of the selected-layer tool; a press on another layer's picture commits the
+// gathered offset and drags that layer, while a press on the moving layer adds to the offset.
+TEST_F(LayerToolsTest, APressOnAnotherLayerDuringAKeyMoveCommitsAndPicksIt) {
+    ASSERT_TRUE(doc.runCommand(32783));
+    const std::int32_t above = active();
+    selectBox(120, 80, 20, 20);
+    ASSERT_TRUE(SelectionSenders(*sender).cmdFill(above, mask(), 0xFF0000FF, 1000, 0));
+    SelectionSenders(*sender).cmdDeselect(mask());
+    LayerSenders(*sender).setActiveLayer(0);
+    sender->sent.clear();
+    AreaTools::config().moveAutoSel = true;
+    tool(6, 4);
+    keys.held = Qt::ControlModifier;
+    drag(at(30, 30), at(30, 30));
+    keys.held = Qt::NoModifier;
+    key(Qt::Key_Right);
+    drag(at(31, 30), at(33, 30));
+    EXPECT_TRUE(sender->sent.empty()) << "the press on the moving layer goes on with the keys";
+    EXPECT_EQ(doc.preview.moveDx, 3);
+    drag(at(125, 85), at(135, 95));
+    ASSERT_EQ(sender->sent.size(), 2u);
+    EXPECT_EQ(sender->sent[0].code, 4);
+    EXPECT_EQ(offsetOf(sender->sent[0]), (Point{3, 0}));
+    EXPECT_EQ(getU32(sender->sent[0].body.data()) & 0xFFFF, 0u);
+    EXPECT_EQ(active(), above);
+    EXPECT_EQ(last().code, 4);
+    EXPECT_EQ(getU32(last().body.data()) & 0xFFFF, static_cast<std::uint32_t>(above));
+    EXPECT_EQ(offsetOf(last()), (Point{10, 10}));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 4}));
+}
+
 TEST_F(LayerToolsTest, ADragOnAZoomedViewMovesByPaperPixels) {
     ASSERT_TRUE(view->setZoomLevel(kZoomLevel100 + 1 == kZoomLevelCount ? kZoomLevel100
                                                                         : kZoomLevel100 + 1));
