@@ -111,6 +111,31 @@ QCursor listAction(const std::function<void(QPainter &)> &mark) {
     });
 }
 
+// The layer moves: arrows to the four sides round the hot spot, with a dashed box for the
+// selected part split off (split) and a plus for a copy (copy).
+QCursor layerMove(bool split, bool copy) {
+    return drawn({11, 11}, [split, copy](QPainter &p) {
+        p.drawLine(2, 11, 20, 11);
+        p.drawLine(11, 2, 11, 20);
+        p.drawPolyline(QPolygon({QPoint(5, 8), QPoint(2, 11), QPoint(5, 14)}));
+        p.drawPolyline(QPolygon({QPoint(17, 8), QPoint(20, 11), QPoint(17, 14)}));
+        p.drawPolyline(QPolygon({QPoint(8, 5), QPoint(11, 2), QPoint(14, 5)}));
+        p.drawPolyline(QPolygon({QPoint(8, 17), QPoint(11, 20), QPoint(14, 17)}));
+        if (split) {
+            const QPen pen = p.pen();
+            QPen dashed = pen;
+            dashed.setStyle(Qt::DashLine);
+            p.setPen(dashed);
+            p.drawRect(18, 18, 12, 12);
+            p.setPen(pen);
+        }
+        if (copy) {
+            p.drawLine(20, 24, 28, 24);
+            p.drawLine(24, 20, 24, 28);
+        }
+    });
+}
+
 } // namespace
 
 AppCursors::AppCursors() {
@@ -130,9 +155,16 @@ QCursor AppCursors::resource(int id) {
     case 133: // view scroll
         return QCursor(Qt::OpenHandCursor);
     case 137: // selection move
-    case 246: // layer move
     case 281: // grid origin move
         return QCursor(Qt::SizeAllCursor);
+    case 246: // layer move, the selected part split off, each moved or copied
+        return layerMove(false, false);
+    case 247:
+        return layerMove(true, false);
+    case 248:
+        return layerMove(false, true);
+    case 249:
+        return layerMove(true, true);
     case 135: // new selection added
         return combining('+');
     case 136: // new selection subtracted

@@ -145,6 +145,10 @@ void reprojectMove(CZarelView &view);
 std::int32_t layerUnderPoint(CZarelView &view, Point point);
 // Whether a window point lies inside the paper's selection.
 bool insideSelection(CZarelView &view, Point point);
+// Whether the selected part of the active layer can be split off at a window point (anywhere
+// for none): the paper has a selection, the point lies inside it, and the layer is no empty
+// folder.
+bool splitPossible(CZarelView &view, const Point *point);
 // Whether a press at a window point moves the selection (the selection tools): inside it, with
 // no Shift, Ctrl or Alt held.
 bool pressMovesSelection(CZarelView &view, Point point);

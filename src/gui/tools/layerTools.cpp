@@ -13,6 +13,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
 #include "gui/view/viewTemporaryTool.h"
 #include "gui/view/zarelView.h"
@@ -192,9 +193,9 @@ bool hover(CZarelView &view, const ViewMouse &mouse) {
                                       ? s.zone
                                       : LayerTools::transformZone(view, mouse.point, outer, free);
         cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
-    } else if ((sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) &&
-               LayerTools::insideSelection(view, mouse.point)) {
-        cursor = QCursor(Qt::SizeAllCursor);
+    } else if (sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) {
+        ToolCursors::show(view, ToolCursors::moveCursor(view, mouse.point));
+        return false;
     } else {
         return false;
     }

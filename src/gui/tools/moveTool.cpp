@@ -150,12 +150,7 @@ bool beginLayerSplit(CZarelView &view, const Point *point) {
     LayerToolState &s = LayerToolState::of(view);
     CZarelDoc *doc = view.document();
     PaperIF *p = paper(view);
-    if (doc == nullptr || p == nullptr || !p->hasSelection(nullptr))
-        return false;
-    LayerInfo info;
-    if (!layerInfoOf(view, info) || (info.isFolder && info.folderChildCount <= 0))
-        return false;
-    if (point != nullptr && p->selectionValueAt(paperPixel(view, *point)) == 0)
+    if (doc == nullptr || p == nullptr || !LayerTools::splitPossible(view, point))
         return false;
     EditTarget &t = doc->editTarget;
     t.reset();
@@ -295,6 +290,16 @@ bool insideSelection(CZarelView &view, Point point) {
            p->selectionValueAt(paperPixel(view, point)) > 0;
 }
 
+bool splitPossible(CZarelView &view, const Point *point) {
+    PaperIF *p = paper(view);
+    if (p == nullptr || !p->hasSelection(nullptr))
+        return false;
+    LayerInfo info;
+    if (!layerInfoOf(view, info) || (info.isFolder && info.folderChildCount <= 0))
+        return false;
+    return point == nullptr || p->selectionValueAt(paperPixel(view, *point)) > 0;
+}
+
 bool pressMovesSelection(CZarelView &view, Point point) {
     // With a modifier held the press outlines an area that adds to, subtracts from or
     // intersects the selection, wherever it starts.
@@ -357,6 +362,17 @@ bool movePress(CZarelView &view, std::int32_t sub, Point point) {
     PaperIF *p = paper(view);
     if (p == nullptr)
         return false;
+    // During a key move of the selected-layer tool a press on another layer's picture settles
+    // what the keys gathered and drags that layer instead.
+    if (s.keyMove && AreaTools::config().moveAutoSel &&
+        (sub == LayerSub::kKeyMoveLayerAndSelection || sub == LayerSub::kKeySplit) &&
+        layerUnderPoint(view, point) >= 0) {
+        if (s.offset != Point{})
+            commitMove(view, sub, s.offset);
+        else
+            endMove(view);
+        sub = LayerSub::kMoveSelectedLayer;
+    }
     s.pressing = true;
     s.lastPoint = point;
     s.paperStart = paperPixel(view, point);
@@ -408,6 +424,7 @@ bool moveDrag(CZarelView &view, std::int32_t sub, Point point) {
     const Point offset{now.x - s.paperStart.x + s.savedOffset.x,
                        now.y - s.paperStart.y + s.savedOffset.y};
     applyOffset(view, sub, offset);
+    view.showCursorInfo(&point, true);
     view.showDragInfo(s.dragStart, point);
     return true;
 }

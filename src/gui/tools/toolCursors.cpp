@@ -79,7 +79,19 @@ std::int32_t selectCursor(CZarelView &view, Point window) {
     const bool shift = ToolCommon::shiftDown(), alt = ToolCommon::altDown();
     if (shift || alt)
         return shift && alt ? 224 : shift ? 135 : 136;
-    return LayerTools::pressMovesSelection(view, view.mirrored(window)) ? 137 : 134;
+    return LayerTools::pressMovesSelection(view, window) ? 137 : 134;
+}
+
+std::int32_t moveCursor(CZarelView &view, Point window) {
+    ModeMngr *modes = CZarelView::services().modes;
+    if (modes == nullptr || hookedWithoutMiddle(view) || temporaryToolApplies(view))
+        return 0;
+    const ToolPair tool = modes->currentTool();
+    if (tool.mode != Mode::kLayerTools ||
+        (tool.sub != LayerSub::kMoveSelectedLayer && tool.sub != LayerSub::kKeySplit))
+        return 0;
+    const std::int32_t cursor = LayerTools::splitPossible(view, &window) ? 247 : 246;
+    return tool.sub == LayerSub::kMoveSelectedLayer && ToolCommon::altDown() ? cursor + 2 : cursor;
 }
 
 QCursor cursorOf(std::int32_t number) {

@@ -34,6 +34,11 @@ std::int32_t autoSelectCursor(CZarelView &view);
 // or no selection.
 std::int32_t selectCursor(CZarelView &view, Point window);
 
+// The selected-layer move and the key split of mode 6: 247 where a press would split off the
+// selected part, else 246; with Alt in the selected-layer move 248 and 249 (copying). 0 for
+// another tool, a temporary tool, or keys that would call one.
+std::int32_t moveCursor(CZarelView &view, Point window);
+
 // The cursor of a number; the arrow for 0.
 QCursor cursorOf(std::int32_t number);
 // The view shows the cursor of a number, or for 0 the cursor of its tool as the keys choose.

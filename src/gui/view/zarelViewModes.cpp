@@ -151,12 +151,14 @@ void CZarelView::refreshCursor(bool useModifiers) {
 bool CZarelView::cursorAtPointer() {
     updateCursor(true);
     // Only the tools whose cursor tells what the keys make of a press (how a selection
-    // combines, a guide turned) run their hover step; the others keep the cursor just shown.
+    // combines, a guide turned, a layer copied) run their hover step; the others keep the cursor just shown.
     ModeMngr *modes = services().modes;
     const ToolPair tool = modes != nullptr ? modes->currentTool() : ToolPair{};
     const bool keysPickCursor = tool.mode == Mode::kSelection ||
                                 tool == ToolPair{Mode::kBucket, BucketSub::kAutoSelect} ||
-                                tool == ToolPair{Mode::kViewTools, ViewSub::kGuide};
+                                tool == ToolPair{Mode::kViewTools, ViewSub::kGuide} ||
+                                tool == ToolPair{Mode::kLayerTools, LayerSub::kMoveSelectedLayer} ||
+                                tool == ToolPair{Mode::kLayerTools, LayerSub::kKeySplit};
     if (!keysPickCursor)
         return false;
     if ((inputFlags & (kLeftDown | kRightDown | kMiddleDown | kHooked)) != 0 ||

@@ -47,7 +47,9 @@ TEST(AppCursors, ToolCursorsAreTheirOwnPicturesWithTheirPoints) {
         {131, Qt::BitmapCursor, {10, 10}}, {132, Qt::BitmapCursor, {10, 10}},
         {152, Qt::BitmapCursor, {2, 29}},  {167, Qt::BitmapCursor, {3, 27}},
         {134, Qt::BitmapCursor, {15, 15}}, {133, Qt::OpenHandCursor, {}},
-        {137, Qt::SizeAllCursor, {}},      {246, Qt::SizeAllCursor, {}},
+        {137, Qt::SizeAllCursor, {}},      {246, Qt::BitmapCursor, {11, 11}},
+        {247, Qt::BitmapCursor, {11, 11}}, {248, Qt::BitmapCursor, {11, 11}},
+        {249, Qt::BitmapCursor, {11, 11}},
     };
     for (const Case &c : cases) {
         const QCursor cursor = AppCursors::resource(c.resource);
@@ -59,6 +61,11 @@ TEST(AppCursors, ToolCursorsAreTheirOwnPicturesWithTheirPoints) {
     }
     EXPECT_NE(imageOf(AppCursors::resource(131)), imageOf(AppCursors::resource(132)))
         << "zooming in and out look different";
+    // The layer moves tell a whole layer from a split-off part, and a move from a copy.
+    for (int a = 246; a <= 249; ++a)
+        for (int b = a + 1; b <= 249; ++b)
+            EXPECT_NE(imageOf(AppCursors::resource(a)), imageOf(AppCursors::resource(b)))
+                << a << " " << b;
     EXPECT_EQ(imageOf(AppCursors::resource(999)), imageOf(AppCursors::resource(134)))
         << "a number without a picture points precisely";
 }

@@ -347,6 +347,14 @@ TEST_F(AreaToolsTest, SelectionToolsShowHowAPressWouldCombine) {
         expectCursor(view->viewport()->cursor(), c.cursor);
     }
     keys.held = Qt::NoModifier;
+    // A flipped view shows the selection at the mirrored window point.
+    tool(9, 0);
+    view->setFlip(true);
+    move(QPoint(view->viewport()->width() - 1 - at(20, 20).x(), at(20, 20).y()));
+    expectCursor(view->viewport()->cursor(), 137);
+    move(at(20, 20));
+    expectCursor(view->viewport()->cursor(), 134);
+    view->setFlip(false);
     CZarelView::services().host = nullptr;
     // The bucket is no selection tool.
     tool(5, 0);

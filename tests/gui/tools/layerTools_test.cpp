@@ -16,6 +16,7 @@
 #include "gui/modes/modifierState.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
+#include "gui/tools/toolCursors.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
 
@@ -205,6 +206,65 @@ TEST_F(LayerToolsTest, ALayerDragBecomesOneMoveWhichUndoRestores) {
     EXPECT_EQ(layerPixel(45, 30) & 0xFFFFFF, 0xFF0000u);
 }
 
+// The information window follows a layer drag: the pointer's paper position and the drag from
+// the press.
+TEST_F(LayerToolsTest, TheInformationWindowFollowsALayerDrag) {
+    struct InfoHost : ViewInputHost {
+        bool infoVisible() override { return true; }
+        void showCursorPosition(Point, Point paper) override {
+            cursor = {paper.x >> 16, paper.y >> 16};
+        }
+        bool showDrag(Point origin, Point extent) override {
+            drag = {origin.x, origin.y, extent.x, extent.y};
+            return true;
+        }
+        Point cursor{-1, -1};
+        Box drag{};
+    } host;
+    CZarelView::services().host = &host;
+    tool(6, 2);
+    pressed_ = true;
+    mouse(QEvent::MouseButtonPress, at(30, 30));
+    mouse(QEvent::MouseMove, at(50, 40));
+    mouse(QEvent::MouseMove, at(90, 70));
+    EXPECT_EQ(host.cursor, (Point{90, 70}));
+    EXPECT_EQ(host.drag, (Box{30, 30, 60, 40}));
+    pressed_ = false;
+    mouse(QEvent::MouseButtonRelease, at(90, 70));
+    CZarelView::services().host = nullptr;
+}
+
+// A key move of the selected-layer tool; a press on another layer's picture commits the
+// gathered offset and drags that layer, while a press on the moving layer adds to the offset.
+TEST_F(LayerToolsTest, APressOnAnotherLayerDuringAKeyMoveCommitsAndPicksIt) {
+    ASSERT_TRUE(doc.runCommand(32783));
+    const std::int32_t above = active();
+    selectBox(120, 80, 20, 20);
+    ASSERT_TRUE(SelectionSenders(*sender).cmdFill(above, mask(), 0xFF0000FF, 1000, 0));
+    SelectionSenders(*sender).cmdDeselect(mask());
+    LayerSenders(*sender).setActiveLayer(0);
+    sender->sent.clear();
+    AreaTools::config().moveAutoSel = true;
+    tool(6, 4);
+    keys.held = Qt::ControlModifier;
+    drag(at(30, 30), at(30, 30));
+    keys.held = Qt::NoModifier;
+    key(Qt::Key_Right);
+    drag(at(31, 30), at(33, 30));
+    EXPECT_TRUE(sender->sent.empty()) << "the press on the moving layer goes on with the keys";
+    EXPECT_EQ(doc.preview.moveDx, 3);
+    drag(at(125, 85), at(135, 95));
+    ASSERT_EQ(sender->sent.size(), 2u);
+    EXPECT_EQ(sender->sent[0].code, 4);
+    EXPECT_EQ(offsetOf(sender->sent[0]), (Point{3, 0}));
+    EXPECT_EQ(getU32(sender->sent[0].body.data()) & 0xFFFF, 0u);
+    EXPECT_EQ(active(), above);
+    EXPECT_EQ(last().code, 4);
+    EXPECT_EQ(getU32(last().body.data()) & 0xFFFF, static_cast<std::uint32_t>(above));
+    EXPECT_EQ(offsetOf(last()), (Point{10, 10}));
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 4}));
+}
+
 TEST_F(LayerToolsTest, ADragOnAZoomedViewMovesByPaperPixels) {
     ASSERT_TRUE(view->setZoomLevel(kZoomLevel100 + 1 == kZoomLevelCount ? kZoomLevel100
                                                                         : kZoomLevel100 + 1));
@@ -344,6 +404,65 @@ TEST_F(LayerToolsTest, APressInsideTheSelectionMovesItUnlessAModifierCombines) {
         EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
     }
     CZarelView::services().host = nullptr;
+}
+
+void expectCursor(const QCursor &shown, std::int32_t number) {
+    const QCursor wanted = ToolCursors::cursorOf(number);
+    EXPECT_EQ(shown.shape(), wanted.shape()) << number;
+    EXPECT_EQ(shown.hotSpot(), wanted.hotSpot()) << number;
+    EXPECT_EQ(shown.pixmap().toImage(), wanted.pixmap().toImage()) << number;
+}
+
+// Over the paper the selected-layer move shows whether a press moves the layer or splits off
+// the selected part, and with Alt that it copies; a flipped view asks at the mirrored point.
+TEST_F(LayerToolsTest, TheSelectedLayerMoveCursorShowsASplitAndACopy) {
+    struct Case {
+        const char *name;
+        bool selection, flipped;
+        Qt::KeyboardModifiers held;
+        QPoint point;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"no selection", false, false, Qt::NoModifier, at(25, 25), 246},
+        {"outside the selection", true, false, Qt::NoModifier, at(100, 100), 246},
+        {"inside the selection", true, false, Qt::NoModifier, at(25, 25), 247},
+        {"Alt outside", true, false, Qt::AltModifier, at(100, 100), 248},
+        {"Alt inside", true, false, Qt::AltModifier, at(25, 25), 249},
+        {"flipped, inside", true, true, Qt::NoModifier, at(25, 25), 247},
+        {"flipped, outside", true, true, Qt::NoModifier, at(100, 100), 246},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionSenders(*sender).cmdDeselect(mask());
+        if (c.selection)
+            selectBox(20, 20, 20, 10);
+        tool(6, 4);
+        view->setFlip(c.flipped);
+        keys.held = c.held;
+        // A flipped view shows the paper point at the mirrored window point.
+        const QPoint shownAt =
+            c.flipped ? QPoint(view->viewport()->width() - 1 - c.point.x(), c.point.y()) : c.point;
+        mouse(QEvent::MouseMove, shownAt);
+        expectCursor(view->viewport()->cursor(), c.cursor);
+        keys.held = Qt::NoModifier;
+        view->setFlip(false);
+    }
+    // Alt pressed and released while the pointer rests inside the selection.
+    QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
+    ASSERT_EQ(view->viewport()->mapFromGlobal(QCursor::pos()), at(25, 25));
+    keys.held = Qt::AltModifier;
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(view.get(), &alt);
+    expectCursor(view->viewport()->cursor(), 249);
+    keys.held = Qt::NoModifier;
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &up);
+    expectCursor(view->viewport()->cursor(), 247);
+    // The simple layer move keeps its tool's cursor.
+    tool(6, 2);
+    mouse(QEvent::MouseMove, at(26, 26));
+    EXPECT_EQ(ToolCursors::moveCursor(*view, {at(26, 26).x(), at(26, 26).y()}), 0);
 }
 
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
