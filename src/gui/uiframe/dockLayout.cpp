@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/messageSink.h"
 #include "gui/platform/settingsStore.h"
+#include "gui/platform/x11WindowPlace.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/toolWndMngr.h"
 
@@ -175,7 +176,8 @@ int saveDockLayout(SettingsStore &store, std::string_view section, const DockBas
             store.writeInt(ps, "wndCount", k);
             ++m;
         }
-        const QRect g = base.geometry();
+        // Where the base is on the screen, not where Qt last heard it was.
+        const QRect g = x11ScreenGeometry(base);
         store.writeInt(bs, "wndX", g.x());
         store.writeInt(bs, "wndY", g.y());
         store.writeInt(bs, "wndW", g.width());
