@@ -5,10 +5,13 @@
 # (tests/e2e/wmPing.py) goes out all the time the silent owner holds the clipboard.
 #  1. The blur dialog (ぼかし) is open: a right click in its number field opens the field's menu
 #     and every ping is answered; Shift+Insert in the field too.
-#  2. The text tool's window (文字入力) is open with "abc" in its text field: a right click in
-#     the field opens its menu, Ctrl+V and Shift+Insert are pressed, every ping is answered,
-#     and the text (its preview on the paper) is as it was.
-#  3. Another program serves "XYZ": the text field's menu pastes it (its paste key P), and the
+#  2. The new layer dialog (レイヤの新規作成) is open: a right click in its name field opens the
+#     field's menu and every ping is answered; Ctrl+V in the field too.
+#  3. The text tool's window (文字入力) is open with "abc" in its text field: a right click in
+#     the text field and in its size field (a spin box) opens their menus, Ctrl+V and
+#     Shift+Insert are pressed in both, every ping is answered, and the text (its preview on the
+#     paper) is as it was.
+#  4. Another program serves "XYZ": the text field's menu pastes it (its paste key P), and the
 #     preview grows.
 # The longest answer to a ping while each field was at work is printed.
 # Usage: silentFieldMenus_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
@@ -101,7 +104,24 @@ answering 3 "Shift+Insert in the number field"
 e2e_key Escape
 e2e_wait_closed 'ぼかし'
 
-# 2. The text tool's field, beside the paper, "abc" in it and on the paper.
+# 2. The new layer dialog's name field, found where typing into it changes the dialog.
+e2e_focus "$E2E_WIN"
+e2e_key ctrl+shift+n
+e2e_wait_dialog 'レイヤの新規作成'
+e2e_key alt+n
+import -window "$E2E_DIALOG" "$E2E_WORK/unnamed.png"
+e2e_type abc
+import -window "$E2E_DIALOG" "$E2E_WORK/named.png"
+changed_middle "$E2E_DIALOG" "$E2E_WORK/unnamed.png" "$E2E_WORK/named.png"
+menu_answers "the new layer dialog's name field"
+e2e_focus "$E2E_DIALOG"
+xdotool key --clearmodifiers ctrl+v
+answering 3 "ctrl+v in the name field"
+e2e_key Escape
+e2e_wait_closed 'レイヤの新規作成'
+
+# 3. The text tool's window beside the paper: its text field with "abc" in it and on the
+#    paper, then its size field.
 xdotool mousemove $((px + 20)) $((py + 20))
 e2e_focus "$E2E_WIN"
 e2e_key t
@@ -125,13 +145,29 @@ for key in ctrl+v shift+Insert; do
   xdotool key --clearmodifiers "$key"
   answering 3 "$key in the text tool's field"
 done
+textX=$fx
+textY=$fy
+e2e_focus "$E2E_DIALOG"
+e2e_key alt+s End shift+Home
+import -window "$E2E_DIALOG" "$E2E_WORK/sizeSelected.png"
+e2e_key End
+import -window "$E2E_DIALOG" "$E2E_WORK/sizeCaret.png"
+changed_middle "$E2E_DIALOG" "$E2E_WORK/sizeSelected.png" "$E2E_WORK/sizeCaret.png"
+menu_answers "the text tool's size field"
+e2e_focus "$E2E_DIALOG"
+for key in ctrl+v shift+Insert; do
+  xdotool key --clearmodifiers "$key"
+  answering 3 "$key in the size field"
+done
+fx=$textX
+fy=$textY
 exec {ping}>&-
 wait "$pingPid" || e2e_fail "the pings: $(tail -n 1 "$E2E_WORK/ping.txt")"
 pingPid=""
 previewed
 [ "$n" = "$typed" ] || e2e_fail "the text changed with nothing to paste: $n, not $typed"
 
-# 3. Text on the clipboard: the menu's paste inserts it, once the program has learnt that the
+# 4. Text on the clipboard: the menu's paste inserts it, once the program has learnt that the
 #    clipboard holds text.
 e2e_take_clipboard text XYZ
 menu_pastes() {

@@ -1,7 +1,7 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/singleInstance_p.h"
 #include "gui/app/zarelApp_p.h"
-#include "gui/base/emptyPasteGuard.h"
+#include "gui/base/fieldPasteFilter.h"
 #include "gui/base/screenDisplayMode.h"
 #include "gui/clipboard/textFieldSource.h"
 #include "gui/dialogs/progDlg.h"
@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(QStringLiteral("Vestrel"));
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     installQtTranslations(qapp);
-    installEmptyPasteGuard(qapp);
+    installFieldPasteFilter(qapp);
     installTextFieldSource();
     setDisplayModeQuery(queryScreenDisplayMode);
     // A second start hands its file to the running instance and ends before it reads or writes

@@ -1,24 +1,22 @@
 #include "gui/base/fieldPaste.h"
 
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStyleHints>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <functional>
 
 namespace morvane {
 
 namespace {
-
-const char kThroughSource[] = "morvanePastesThroughSource";
 
 // Asks the desktop's clipboard, and waits with it: what there is without the program's own
 // source.
@@ -60,7 +58,7 @@ struct MenuActions {
     std::function<void()> undo, redo, cut, copy, paste, remove, selectAll;
 };
 
-// The entries both kinds of field answer alike; delete differs.
+// The entries every kind of field answers alike; delete and select all differ.
 template <typename Field> MenuActions actionsOf(Field *field) {
     MenuActions act;
     act.undo = [field] { field->undo(); };
@@ -68,7 +66,6 @@ template <typename Field> MenuActions actionsOf(Field *field) {
     act.cut = [field] { field->cut(); };
     act.copy = [field] { field->copy(); };
     act.paste = [field] { pasteIntoField(field, QClipboard::Clipboard); };
-    act.selectAll = [field] { field->selectAll(); };
     return act;
 }
 
@@ -98,77 +95,12 @@ QMenu *buildMenu(QWidget *field, const MenuState &s, const MenuActions &act) {
     return menu;
 }
 
-bool editable(const QPlainTextEdit *field) {
+template <typename Field> bool editable(const Field *field) {
     return (field->textInteractionFlags() & Qt::TextEditable) != 0;
 }
 
-// Sends a multi-line field's context menu, paste keys and middle click to the source.
-class ThroughSource final : public QObject {
-public:
-    explicit ThroughSource(QPlainTextEdit *field) : QObject(field), field_(field) {
-        field->installEventFilter(this);
-        field->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        switch (event->type()) {
-        case QEvent::ContextMenu:
-            fieldContextMenu(field_)->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
-            return true;
-        case QEvent::KeyPress:
-            if (watched != field_ || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
-                break;
-            if (editable(field_))
-                pasteIntoField(field_, QClipboard::Clipboard);
-            return true;
-        case QEvent::MouseButtonRelease: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (watched != field_->viewport() || mouse->button() != Qt::MiddleButton ||
-                !QGuiApplication::clipboard()->supportsSelection())
-                break;
-            if (editable(field_)) {
-                field_->setTextCursor(field_->cursorForPosition(mouse->position().toPoint()));
-                pasteIntoField(field_, QClipboard::Selection);
-            }
-            return true;
-        }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPlainTextEdit *field_;
-};
-
-} // namespace
-
-FieldPasteSource &fieldPasteSource() {
-    static DesktopClipboard desktop;
-    return installed != nullptr ? *installed : desktop;
-}
-
-void setFieldPasteSource(FieldPasteSource *source) {
-    installed = source;
-}
-
-QMenu *fieldContextMenu(QLineEdit *field) {
-    const bool normal = field->echoMode() == QLineEdit::Normal;
-    const MenuState state{"QLineEdit",
-                          !field->isReadOnly(),
-                          field->isUndoAvailable(),
-                          field->isRedoAvailable(),
-                          field->hasSelectedText() && normal,
-                          !field->text().isEmpty(),
-                          field->selectedText() == field->text()};
-    MenuActions act = actionsOf(field);
-    act.remove = [field] { field->del(); };
-    return buildMenu(field, state, act);
-}
-
-QMenu *fieldContextMenu(QPlainTextEdit *field) {
+// A multi-line field's menu: both kinds answer alike, in the words of their shared control.
+template <typename Field> QMenu *multiLineMenu(Field *field) {
     const QTextDocument *document = field->document();
     const QTextCursor cursor = field->textCursor();
     const bool undoRedo = field->isUndoRedoEnabled();
@@ -189,13 +121,7 @@ QMenu *fieldContextMenu(QPlainTextEdit *field) {
     return buildMenu(field, state, act);
 }
 
-void pasteIntoField(QLineEdit *field, QClipboard::Mode mode) {
-    const QString text = fieldPasteSource().text(mode);
-    if (!text.isEmpty() && !field->isReadOnly())
-        field->insert(text);
-}
-
-void pasteIntoField(QPlainTextEdit *field, QClipboard::Mode mode) {
+template <typename Field> void pasteIntoMultiLine(Field *field, QClipboard::Mode mode) {
     const QString text = fieldPasteSource().text(mode);
     if (text.isEmpty() || !editable(field))
         return;
@@ -204,16 +130,82 @@ void pasteIntoField(QPlainTextEdit *field, QClipboard::Mode mode) {
     field->setTextCursor(cursor);
 }
 
-void pasteThroughSource(QPlainTextEdit *field) {
-    field->setProperty(kThroughSource, true);
-    new ThroughSource(field);
+// A one-line field's menu, select all taking what selectAll selects.
+QMenu *lineMenu(QLineEdit *field, const std::function<void()> &selectAll) {
+    const bool normal = field->echoMode() == QLineEdit::Normal;
+    const MenuState state{"QLineEdit",
+                          !field->isReadOnly(),
+                          field->isUndoAvailable(),
+                          field->isRedoAvailable(),
+                          field->hasSelectedText() && normal,
+                          !field->text().isEmpty(),
+                          field->selectedText() == field->text()};
+    MenuActions act = actionsOf(field);
+    act.remove = [field] { field->del(); };
+    act.selectAll = selectAll;
+    return buildMenu(field, state, act);
 }
 
-bool pastesThroughSource(const QObject *field) {
-    // The field's viewport takes its mouse input.
-    const QObject *parent = field->parent();
-    return field->property(kThroughSource).toBool() ||
-           (parent != nullptr && parent->property(kThroughSource).toBool());
+// What a spin box keeps to itself and to its kinds.
+struct SpinBoxAccess : QAbstractSpinBox {
+    using QAbstractSpinBox::lineEdit;
+    using QAbstractSpinBox::stepEnabled;
+};
+
+} // namespace
+
+FieldPasteSource &fieldPasteSource() {
+    static DesktopClipboard desktop;
+    return installed != nullptr ? *installed : desktop;
+}
+
+void setFieldPasteSource(FieldPasteSource *source) {
+    installed = source;
+}
+
+QMenu *fieldContextMenu(QLineEdit *field) {
+    return lineMenu(field, [field] { field->selectAll(); });
+}
+
+QMenu *fieldContextMenu(QPlainTextEdit *field) {
+    return multiLineMenu(field);
+}
+
+QMenu *fieldContextMenu(QTextEdit *field) {
+    return multiLineMenu(field);
+}
+
+QLineEdit *spinBoxLine(QAbstractSpinBox *box) {
+    return (box->*&SpinBoxAccess::lineEdit)();
+}
+
+QMenu *fieldContextMenu(QAbstractSpinBox *box) {
+    QMenu *menu = lineMenu(spinBoxLine(box), [box] { box->selectAll(); });
+    menu->actions().constLast()->setText(
+        entry("QAbstractSpinBox", "&Select All", QKeySequence::SelectAll));
+    menu->addSeparator();
+    const QAbstractSpinBox::StepEnabled steps = (box->*&SpinBoxAccess::stepEnabled)();
+    QAction *up = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
+    up->setEnabled(steps.testFlag(QAbstractSpinBox::StepUpEnabled));
+    QObject::connect(up, &QAction::triggered, box, [box] { box->stepBy(1); });
+    QAction *down = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
+    down->setEnabled(steps.testFlag(QAbstractSpinBox::StepDownEnabled));
+    QObject::connect(down, &QAction::triggered, box, [box] { box->stepBy(-1); });
+    return menu;
+}
+
+void pasteIntoField(QLineEdit *field, QClipboard::Mode mode) {
+    const QString text = fieldPasteSource().text(mode);
+    if (!text.isEmpty() && !field->isReadOnly())
+        field->insert(text);
+}
+
+void pasteIntoField(QPlainTextEdit *field, QClipboard::Mode mode) {
+    pasteIntoMultiLine(field, mode);
+}
+
+void pasteIntoField(QTextEdit *field, QClipboard::Mode mode) {
+    pasteIntoMultiLine(field, mode);
 }
 
 } // namespace morvane

@@ -3,9 +3,11 @@
 #include <QClipboard>
 #include <QString>
 
+class QAbstractSpinBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTextEdit;
 
 namespace morvane {
 
@@ -34,13 +36,15 @@ void setFieldPasteSource(FieldPasteSource *source);
 // once. The caller shows it; it deletes itself when closed.
 QMenu *fieldContextMenu(QLineEdit *field);
 QMenu *fieldContextMenu(QPlainTextEdit *field);
+QMenu *fieldContextMenu(QTextEdit *field);
+// A spin box's: its line's menu, select all taking the number without prefix and suffix, then
+// step up and step down.
+QMenu *fieldContextMenu(QAbstractSpinBox *box);
 // Inserts the source's text in place of the field's selection; nothing without text.
 void pasteIntoField(QLineEdit *field, QClipboard::Mode mode);
 void pasteIntoField(QPlainTextEdit *field, QClipboard::Mode mode);
-// Makes a multi-line field's context menu, paste keys and middle click take these ways.
-void pasteThroughSource(QPlainTextEdit *field);
-// Whether the field, or the field whose viewport it is, takes its pastes through the source
-// (pasteThroughSource).
-bool pastesThroughSource(const QObject *field);
+void pasteIntoField(QTextEdit *field, QClipboard::Mode mode);
+// The line a spin box edits its number in.
+QLineEdit *spinBoxLine(QAbstractSpinBox *box);
 
 } // namespace morvane

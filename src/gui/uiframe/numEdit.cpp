@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/base/fieldPaste.h"
+#include "gui/base/fieldPasteFilter.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 namespace morvane {
 
 NumEdit::NumEdit(QWidget *parent) : QLineEdit(parent) {
+    // Its menu opens as the right button comes up and Ctrl+V types nothing: it takes its menu
+    // and pastes through the fields' source itself.
+    handlesItsOwnPaste(this);
     connect(this, &QLineEdit::textChanged, this, [this] { emit editUpdate(); });
 }
 

@@ -3,8 +3,8 @@
 // and only a paste asks for the text.
 #include "gui/base/fieldPaste.h"
 
-#include "gui/base/emptyPasteGuard.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/standInPasteSource.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +15,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSpinBox>
 
 #include <functional>
 #include <memory>
 
 namespace morvane {
 namespace {
-
-// A source that knows whether it has text and counts what it is asked.
-struct StandInSource final : FieldPasteSource {
-    bool text_ = false;
-    int hasTextAsked = 0;
-    QList<QClipboard::Mode> textAsked;
-
-    bool hasText() override {
-        ++hasTextAsked;
-        return text_;
-    }
-    QString text(QClipboard::Mode mode) override {
-        textAsked.append(mode);
-        return text_ ? QStringLiteral("42") : QString();
-    }
-    void reset(bool withText) {
-        text_ = withText;
-        hasTextAsked = 0;
-        textAsked.clear();
-    }
-};
 
 // The field kinds, each with the way its menu is opened by the user and its text read.
 struct FieldKind {
@@ -72,7 +52,7 @@ protected:
     }
     void TearDown() override { setFieldPasteSource(nullptr); }
 
-    StandInSource source;
+    StandInPasteSource source;
 };
 
 const FieldKind kFields[] = {
@@ -84,19 +64,13 @@ const FieldKind kFields[] = {
      },
      [](QWidget &w) { fieldContextMenu(&static_cast<QLineEdit &>(w))->popup(QPoint(4, 4)); },
      [](QWidget &w) { return static_cast<QLineEdit &>(w).text(); }},
-    {"the text tool's field",
+    {"a multi-line field",
      [] {
          auto field = std::make_unique<QPlainTextEdit>();
          field->setPlainText(QStringLiteral("7"));
-         pasteThroughSource(field.get());
          return std::unique_ptr<QWidget>(std::move(field));
      },
-     [](QWidget &w) {
-         auto &field = static_cast<QPlainTextEdit &>(w);
-         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
-                                 field.viewport()->mapToGlobal(QPoint(4, 4)));
-         QApplication::sendEvent(field.viewport(), &event);
-     },
+     [](QWidget &w) { fieldContextMenu(&static_cast<QPlainTextEdit &>(w))->popup(QPoint(4, 4)); },
      [](QWidget &w) { return static_cast<QPlainTextEdit &>(w).toPlainText(); }},
 };
 
@@ -132,20 +106,32 @@ TEST_F(FieldPasteTest, MenuPasteFollowsTheSourceAndOnlyThePasteReadsIt) {
     }
 }
 
-// Both paste keys in the text tool's field paste through the source.
-TEST_F(FieldPasteTest, PasteKeysReadTheSource) {
-    installEmptyPasteGuard(guiTestApp());
+// A spin box's menu adds the steps to its line's and selects the number without its prefix.
+TEST_F(FieldPasteTest, SpinBoxMenuStepsAndSelectsTheNumber) {
     source.reset(true);
-    QPlainTextEdit field;
-    pasteThroughSource(&field);
-    field.show();
-    for (const auto &[key, modifiers] : {std::pair{Qt::Key_V, Qt::ControlModifier},
-                                         std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(&field, &press);
-    }
-    EXPECT_EQ(source.textAsked, (QList{QClipboard::Clipboard, QClipboard::Clipboard}));
-    EXPECT_EQ(field.toPlainText(), QStringLiteral("4242"));
+    QSpinBox box;
+    box.setRange(0, 10);
+    box.setValue(10);
+    box.setPrefix(QStringLiteral("x"));
+    box.show();
+    QPointer<QMenu> menu = fieldContextMenu(&box);
+    const auto find = [&](const char *text) {
+        return action(*menu, QCoreApplication::translate("QAbstractSpinBox", text));
+    };
+    QAction *up = find("&Step up");
+    QAction *down = find("Step &down");
+    QAction *all = find("&Select All");
+    QAction *paste = action(*menu, QCoreApplication::translate("QLineEdit", "&Paste"));
+    ASSERT_TRUE(up && down && all && paste);
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_TRUE(paste->isEnabled());
+    down->trigger();
+    EXPECT_EQ(box.value(), 9);
+    all->trigger();
+    EXPECT_EQ(spinBoxLine(&box)->selectedText(), QStringLiteral("9"));
+    EXPECT_TRUE(source.textAsked.isEmpty());
+    delete menu;
 }
 
 } // namespace
