@@ -74,6 +74,18 @@ void frameRect(DibDC32 &image, const Box &r, ColorRef colour) {
     painter.drawRect(QRect(r.x, r.y, r.w - 1, r.h - 1));
 }
 
+// The mark of a gradient bound to the drawing colours, a 16 x 16 picture at (x, y): a black
+// square edged light grey in front of a white one edged grey, like the two colour chips.
+void drawColourLinkMark(DibDC32 &image, std::int32_t x, std::int32_t y) {
+    const auto square = [&](std::int32_t left, std::int32_t top, std::int32_t size,
+                            std::uint32_t edge, std::uint32_t inside) {
+        image.fillBox({x + left, y + top, size, size}, edge);
+        image.fillBox({x + left + 1, y + top + 1, size - 2, size - 2}, inside);
+    };
+    square(6, 7, 5, 0xFF808080, 0xFFFFFFFF);
+    square(3, 4, 6, 0xFFC0C0C0, 0xFF000000);
+}
+
 bool hasColourLink(const GradObj &g) {
     for (std::int32_t i = 0; i <= g.last(); ++i)
         if (g.stop(i).colorSource == 1 || g.stop(i).colorSource == 2)
@@ -447,13 +459,14 @@ bool GradListWnd::drawItem(std::int32_t item, DibDC32 &image, const Box &rect) {
                                       : 0x333333);
     if (item == 0) {
         frameRect(image, {rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, 0x555555);
+        drawColourLinkMark(image, rect.x + rect.w - 14, rect.y + rect.h - 15);
     } else if (e->ownSettings) {
         const Box mark{rect.x + rect.w - 8, rect.y + rect.h - 8, 5, 5};
         image.fillBox(mark, 0xFF000000);
         image.fillBox({mark.x + 1, mark.y + 1, 3, 3}, 0xFFFFFFFF);
     }
     if (item > 0 && hasColourLink(e->gradient()))
-        image.fillBox({rect.x + rect.w - 6, rect.y + 2, 4, 4}, 0xFF808080);
+        drawColourLinkMark(image, rect.x + rect.w - 14, rect.y - 2);
     return true;
 }
 

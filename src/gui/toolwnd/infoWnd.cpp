@@ -3,6 +3,7 @@
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/brushFieldRows.h"
 #include "gui/uiframe/uiLabelPart.h"
+#include "gui/view/zarelView.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -209,6 +210,8 @@ bool InfoWnd::applyOption(int command) {
         return true;
     case kUpdatePainting:
         p.infoUpdtPainting = !p.infoUpdtPainting;
+        // The views keep their own copy of the setting; the next stroke reads it.
+        CZarelView::settings().infoUpdtPainting = p.infoUpdtPainting;
         return true;
     default:
         return false;

@@ -80,6 +80,8 @@ bool UINumEditPart::onCommand(int code, int id, QObject *control) {
         return false;
     handler_->sender = this;
     if (code == uien::kKillFocus) {
+        // A field left holding a number beyond its range shows the value its owner kept.
+        update();
         handler_->editFinished();
     } else if (code == uien::kUpdate && field()->readValue(false)) {
         handler_->valueChanged(field()->format.value);

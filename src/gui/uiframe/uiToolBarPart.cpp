@@ -8,11 +8,40 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QToolButton>
 
 namespace morvane {
 
+namespace {
+
+// The system tool bar's layout: the buttons edge to edge from the bar's corner, separators 8
+// pixels wide. With the style's own margins the bar would need more room than its last button
+// reaches, and fold that button into an overflow menu.
+class ToolBarMetrics : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        switch (metric) {
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+        case PM_ToolBarItemSpacing:
+            return 0;
+        case PM_ToolBarSeparatorExtent:
+            return 8;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+} // namespace
+
 UIToolBarCtrl::UIToolBarCtrl(QWidget *parent) : QToolBar(parent) {
+    // The bar owns its metrics; they outlive the widget part of the bar.
+    auto *metrics = new ToolBarMetrics;
+    metrics->setParent(this);
+    setStyle(metrics);
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -41,9 +70,11 @@ bool UIToolBarCtrl::addButtons(const QImage &strip, const UIToolButton *buttons,
                 if (onCommand)
                     onCommand(buttons_[static_cast<std::size_t>(i)].command);
             });
-            if (QWidget *w = widgetForAction(action)) {
-                w->setMouseTracking(true);
-                w->installEventFilter(this);
+            if (QWidget *button = widgetForAction(action)) {
+                // The system's button size: the picture with 7 pixels across and 6 down.
+                button->setFixedSize(w + 7, h + 6);
+                button->setMouseTracking(true);
+                button->installEventFilter(this);
             }
         }
         actions_.push_back(action);

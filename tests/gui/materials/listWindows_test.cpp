@@ -382,6 +382,34 @@ TEST_F(ListWindowsTest, AnEmptyGradientSetShowsTheFixedGradientAndDuplicatesItTo
     EXPECT_TRUE(w.modified());
 }
 
+// The fixed gradient, and a gradient with a stop bound to a drawing colour, carry the mark of
+// the two colour chips: a black chip in front of a white one.
+TEST_F(ListWindowsTest, GradientsBoundToTheColoursCarryTheColourChipMark) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    ASSERT_TRUE(w.duplicateItem(0));
+    GradObj &bound = w.set().entry(0)->gradient();
+    bound.stop(0).colorSource = 1;
+    const auto grey = [](const DibDC32 &image, std::int32_t x, std::int32_t y) {
+        const std::uint8_t *p = image.getPixelPtr(x, y);
+        return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
+    };
+    struct Case {
+        std::int32_t item;
+        Point mark; // the picture's corner in a 32 x 32 cell
+    };
+    for (const Case c : {Case{0, {18, 17}}, Case{1, {18, -2}}}) {
+        SCOPED_TRACE(c.item);
+        DibDC32 image;
+        ASSERT_TRUE(image.create(32, 32, true));
+        ASSERT_TRUE(w.drawItem(c.item, image, {0, 0, 32, 32}));
+        EXPECT_EQ(grey(image, c.mark.x + 5, c.mark.y + 6), 0);
+        EXPECT_EQ(grey(image, c.mark.x + 3, c.mark.y + 6), 0xC0);
+        EXPECT_EQ(grey(image, c.mark.x + 9, c.mark.y + 10), 0xFF);
+        EXPECT_EQ(grey(image, c.mark.x + 10, c.mark.y + 10), 0x80);
+    }
+}
+
 TEST_F(ListWindowsTest, GradientListCommands) {
     GradListWnd w(host);
     ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));

@@ -9,6 +9,7 @@
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
 #include "gui/uiframe/uiLabelPart.h"
+#include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -201,6 +202,13 @@ TEST_F(ColourWindowsTest, InformationFields) {
     EXPECT_TRUE(profile_.infoColLayer);
     EXPECT_TRUE(info->applyOption(InfoWnd::kHexColor));
     EXPECT_TRUE(profile_.infoColHex);
+    // The views follow the painting option at once, not only after the next options dialog.
+    const bool painting = CZarelView::settings().infoUpdtPainting;
+    EXPECT_TRUE(info->applyOption(InfoWnd::kUpdatePainting));
+    EXPECT_EQ(profile_.infoUpdtPainting, !painting);
+    EXPECT_EQ(CZarelView::settings().infoUpdtPainting, profile_.infoUpdtPainting);
+    EXPECT_TRUE(info->applyOption(InfoWnd::kUpdatePainting));
+    EXPECT_EQ(CZarelView::settings().infoUpdtPainting, painting);
     EXPECT_FALSE(info->applyOption(1));
 }
 

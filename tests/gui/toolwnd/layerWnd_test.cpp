@@ -286,6 +286,25 @@ TEST_F(LayerWndTest, WithoutDoubleClicksTheSecondPressIsAPlainPress) {
     }
 }
 
+// At the window's design size every button of the bar shows, none folded into an overflow
+// menu or cut off by the window's edge.
+TEST_F(LayerWndTest, EveryToolButtonShowsInsideTheWindow) {
+    wnd->show();
+    UIToolBarCtrl *bar = wnd->toolBar();
+    ASSERT_NE(bar, nullptr);
+    const QWidget *client = wnd->clientArea();
+    for (int i = 0; i < bar->buttonCount(); ++i) {
+        if (bar->button(i).style & uitb::kSeparator)
+            continue;
+        SCOPED_TRACE(bar->button(i).command);
+        const QWidget *button = bar->widgetForAction(bar->action(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        const QRect shown(button->mapTo(client, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(client->rect().contains(shown)) << shown.x() << "," << shown.y();
+    }
+}
+
 TEST_F(LayerWndTest, ARowDroppedOnAToolButtonRunsItsCommandOnThatLayer) {
     add(32783);
     add(32783);

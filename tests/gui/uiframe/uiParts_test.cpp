@@ -12,6 +12,8 @@
 #include "uiTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -359,6 +361,34 @@ TEST_F(UIPartsTest, ANumericFieldShowsItsBlockWithoutAHandlerNumberAndTellsOnlyC
     part.control()->setText(QStringLiteral("42"));
     emit part.control()->textEdited(QStringLiteral("42"));
     EXPECT_EQ(handler.changes.back(), 42);
+}
+
+// Typed text beyond the range stays while the user types, and gives way to the kept value when
+// the field is left.
+TEST_F(UIPartsTest, ANumericFieldLeftShowsTheValueItKept) {
+    struct Case {
+        const char *typed;
+        const char *shown;
+        int kept;
+    };
+    const Case cases[] = {{"150", "100", 100}, {"42", "42", 42}, {"", "42", 42}};
+    NumHandler handler;
+    UINumEditParams params;
+    params.handler = &handler;
+    const UIPartDesc d = partDesc(0, kUINumEdit, {10, 10, 60, 20}, 0, &params);
+    ASSERT_TRUE(wnd.create(nullptr, nullptr, windowDefaults(100, 40), &d, 1));
+    auto &part = *static_cast<UINumEditPart *>(wnd.parts.part(0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        part.control()->setText(QString::fromUtf8(c.typed));
+        if (!handler.changes.empty())
+            handler.v = handler.changes.back();
+        EXPECT_EQ(part.control()->text(), QString::fromUtf8(c.typed));
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(part.control(), &left);
+        EXPECT_EQ(part.control()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(handler.v, c.kept);
+    }
 }
 
 // The layout tables let a label's box reach under its field, and size the fields for a
