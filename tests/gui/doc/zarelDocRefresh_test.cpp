@@ -45,10 +45,12 @@ constexpr int kPrev = DocFrame::kPrevWnd, kLayer = DocFrame::kLayerWnd, kMask = 
 TEST_F(RefreshTest, EachFamilyRefreshesTheWindowsThatShowWhatItChanged) {
     const Point line[] = {{4 << 16, 4 << 16}, {20 << 16, 10 << 16}, {28 << 16, 24 << 16}};
     // A mask change redraws the view at once with its outline, which refreshes the preview,
-    // pen and mask windows, and then the mask window.
-    const Windows maskWindows{{kPrev, 1}, {kMask, 2}, {kPen, 1}};
+    // pen and mask windows, and then the mask window; the view's status line is written anew,
+    // and the preview, which follows the view, once more.
+    const Windows maskWindows{{kPrev, 2}, {kMask, 2}, {kPen, 1}};
     const Windows layerWindows{{kPrev, 1}, {kLayer, 1}};
-    const Windows allWindows{{kPrev, 1}, {kLayer, 1}, {kMask, 1}, {kOpt, 1}, {kPen, 1}};
+    // A new paper size changes the view's status line too.
+    const Windows allWindows{{kPrev, 2}, {kLayer, 1}, {kMask, 1}, {kOpt, 1}, {kPen, 1}};
     struct Case {
         const char *family;
         std::function<bool(CZarelDoc &)> run;
