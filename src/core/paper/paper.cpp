@@ -382,26 +382,30 @@ bool Paper::drawPreviewArea(const Box &area) {
 }
 
 bool Paper::previewIdleStep() {
-    if (queue_.capacity() > 0 && !queue_.bounds().isEmpty() && queue_.count() > 0) {
-        Rect &first = queue_.at(0);
-        if (first.isEmpty()) {
-            queue_.removeAt(0);
-            return false;
+    // Nobody asked for this work: memory short is "nothing done", and a slice that could not
+    // be drawn waits in the queue for a later pass.
+    return failOnMemoryFailure(false, [this] {
+        if (queue_.capacity() > 0 && !queue_.bounds().isEmpty() && queue_.count() > 0) {
+            Rect &first = queue_.at(0);
+            if (first.isEmpty()) {
+                queue_.removeAt(0);
+                return false;
+            }
+            const std::int32_t height = first.bottom - first.top;
+            Box slice{first.left, first.top, first.right - first.left, height};
+            if (height <= kIdleRows) {
+                queue_.removeAt(0);
+                previewBehind_ = previewBehind_ && queue_.count() > 0;
+            } else {
+                slice.h = std::min(height / 2, kIdleRows);
+                first.top += slice.h;
+            }
+            if (updatePreview(slice, false))
+                return true;
         }
-        const std::int32_t height = first.bottom - first.top;
-        Box slice{first.left, first.top, first.right - first.left, height};
-        if (height <= kIdleRows) {
-            queue_.removeAt(0);
-            previewBehind_ = previewBehind_ && queue_.count() > 0;
-        } else {
-            slice.h = std::min(height / 2, kIdleRows);
-            first.top += slice.h;
-        }
-        if (updatePreview(slice, false))
-            return true;
-    }
-    // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
-    return pending_.any() && ensureComposed(pending_.firstPendingRow());
+        // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
+        return pending_.any() && ensureComposed(pending_.firstPendingRow());
+    });
 }
 
 bool Paper::renderPreviewTo(Dib32 &target) {
