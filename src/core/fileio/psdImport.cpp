@@ -970,7 +970,9 @@ bool getPsdType(const std::string &path, PsdInfo &info) noexcept {
     std::int32_t code = 0;
     return runPsdGuarded(code, [&] {
         PsdFile psd;
-        if (const std::int32_t failed = psd.open(path))
+        // The summary lies in the header, the resources and the layer count; the layer records
+        // can be most of the file.
+        if (const std::int32_t failed = psd.openSummary(path))
             logInfo(formatted("getPsdType: failed to open psd file. (err=%d)\n", failed));
         if (psd.getInfo(info))
             return true;
@@ -998,7 +1000,7 @@ bool getPsdThumbnail(const std::string &path, BMP &image, ImageFileInfo &info,
         return false;
     return runPsdGuarded(code, [&] {
         PsdFile psd;
-        code = psd.open(path);
+        code = psd.openSummary(path);
         if (code == PsdCode::kOk)
             code = psd.readThumbnail(image);
         if (code != PsdCode::kOk)

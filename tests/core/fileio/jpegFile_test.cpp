@@ -280,5 +280,40 @@ TEST(JpegFile, PsdThumbnailWithTooManyScansIsRefused) {
     EXPECT_EQ(sink.joined(Kind::Warning).find("Progressive JPEG file has more than 100 scans"), 0u);
 }
 
+// The Open dialog shows a PSD's thumbnail from the header and the image resources alone: a
+// file whose layer records are damaged beyond them still shows it, with its size and layers
+// counted.
+TEST(JpegFile, PsdThumbnailIsReadWithoutTheLayerRecords) {
+    TempDir dir;
+    BMP source;
+    makeGradient(source, 40, 24);
+    {
+        File out(dir.file("thumb.jpg"), File::ModeCreate | File::ModeWrite);
+        ASSERT_TRUE(Jpeg6bFileSaverBmp(source).saveDefault(out));
+    }
+    PsdBytes psd;
+    psd.width = 80;
+    psd.height = 48;
+    psd.resources = psdJpegThumbnail(readFileBytes(dir.file("thumb.jpg")), 40, 24);
+    psd.layers.push_back({0, 0, 1, 1, "a", {PsdChannelBytes{0, 0, "\x10"}}});
+    psd.composite = std::string(80 * 48 * 3, '\x7F');
+    std::string bytes = psd.build();
+    // The layer's channel count, after the header, the two section lengths, the resources, the
+    // layer section's two lengths, the layer count and the record's bounds.
+    const std::size_t channelCount = 26 + 4 + 4 + psd.resources.size() + 4 + 4 + 2 + 16;
+    bytes[channelCount] = '\x7F';
+    const std::string path = dir.file("damaged-layers.psd");
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    BMP thumbnail;
+    ImageFileInfo info;
+    std::int32_t code = 0;
+    ASSERT_TRUE(getPsdThumbnail(path, thumbnail, info, code)) << code;
+    EXPECT_EQ(thumbnail.headerWidth(), 40);
+    EXPECT_EQ(info.width, 80);
+    PsdInfo summary;
+    ASSERT_TRUE(getPsdType(path, summary));
+    EXPECT_EQ(summary.layerCount, 1);
+}
+
 } // namespace
 } // namespace morvane
