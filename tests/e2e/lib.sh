@@ -103,7 +103,18 @@ e2e_until() {
 
 e2e_cleanup() {
   if [ -n "${E2E_PID:-}" ]; then kill "$E2E_PID" 2>/dev/null || true; fi
+  if [ -n "${E2E_OWNER_PID:-}" ]; then kill "$E2E_OWNER_PID" 2>/dev/null || true; fi
   rm -rf "${E2E_WORK:?}"
+}
+
+# Another program takes the clipboard, played by tests/e2e/selectionOwner.py ARGS, in place of
+# the one an earlier call started; E2E_OWNER_PID is its process.
+e2e_take_clipboard() {
+  [ -z "${E2E_OWNER_PID:-}" ] || kill "$E2E_OWNER_PID" 2>/dev/null || true
+  local owner line
+  exec {owner}< <(exec "$E2E_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/selectionOwner.py" "$@")
+  E2E_OWNER_PID=$!
+  read -r line <&"$owner" && [ "$line" = owned ] || e2e_fail "no client took the clipboard"
 }
 
 # Prints why, with the program's output, and fails; a lost display exits 75 instead.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end: a recording survives to a replay. A new paper made with "record script" is painted
 # on, gets a layer and a second stroke; File > save script writes the recording, File > save as
-# the picture. Started again with the script and -player, the program replays it into a new paper
-# whose picture is the same, pixel for pixel; with -player -quit it replays and ends with 0.
+# the picture; File > open script plays the script into a new paper, though the paper that
+# recorded it is open. Started again with the script and -player, the program replays it into a
+# new paper whose picture is the same, pixel for pixel, and ends without a save question; with
+# -player -quit it replays and ends with 0.
 # Usage: scriptRecording_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -54,6 +56,12 @@ e2e_key alt+l s
 e2e_drag $((x + 100)) $((y + 400)) $((x + 600)) $((y + 150)) 20
 file_command r "$script"
 file_command a "$recorded"
+# Saved once more, the recording paper holds the script's file as its last save; File > open
+# script still plays it into a new paper of its own, named after the script.
+rm -f "$script"
+file_command r "$script"
+file_command e "$script"
+e2e_until e2e_title_has strokes || e2e_fail "the opened script made no paper: $(xdotool getwindowname "$E2E_WIN")"
 e2e_stop
 
 # 2. Replay with -player: the program stays open on the replayed paper, which is saved as well
@@ -61,7 +69,8 @@ e2e_stop
 e2e_start "$script" -player
 e2e_settle
 file_command a "$replayed"
-e2e_stop
+# A player never asks whether to save: File > Exit ends it at once.
+e2e_exit_from_menu
 [ "$(identify -format '%wx%h' "$replayed")" = 800x600 ] || e2e_fail "the replay is not 800 x 600"
 changed=$(e2e_diff_count "$recorded" "$replayed")
 [ "$changed" = 0 ] || e2e_fail "the replay differs from the recording in $changed pixels"

@@ -6,6 +6,7 @@
 #  - A first start whose file is missing says so in full-width kana; while that box is up, a
 #    second start hands over its picture: the first shows it and, once the box is closed, stays
 #    with it.
+#  - A second start with another settings folder runs a program of its own.
 # Usage: secondStarts_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -76,11 +77,29 @@ case_hand_over_during_failed_open() {
   e2e_stop
 }
 
+# A start with another settings folder is another session: it runs a program of its own,
+# with its own main window, and the first one keeps running without the file.
+case_own_program_per_settings() {
+  e2e_start_in_place
+  local first_pid=$E2E_PID first_win=$E2E_WIN
+  mkdir -p "$E2E_WORK/other/config"
+  XDG_CONFIG_HOME=$E2E_WORK/other/config "$E2E_PROGRAM" "$picture" >"$E2E_WORK/other.txt" 2>&1 &
+  E2E_PID=$!
+  e2e_until e2e_find_main || e2e_fail "the start with other settings has no window of its own"
+  e2e_until e2e_title_has flat.png || e2e_fail "the second program did not open its picture"
+  e2e_stop
+  E2E_PID=$first_pid E2E_WIN=$first_win
+  e2e_alive "after a second program ran beside it"
+  if e2e_title_has flat.png; then e2e_fail "the first program opened the picture"; fi
+  e2e_stop
+}
+
 while read -r name; do
   echo "case $name"
   "case_$name"
 done <<EOF
 raise_without_file
 hand_over_during_failed_open
+own_program_per_settings
 EOF
 e2e_pass

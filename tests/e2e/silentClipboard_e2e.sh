@@ -51,16 +51,6 @@ edit_menu_is() {
   [ "$(e2e_diff_count "$1" "$E2E_WORK/menu.png")" -eq 0 ]
 }
 
-# Another program takes the clipboard (selectionOwner.py ARGS); ownerPid is its process.
-ownerPid=""
-take_clipboard() {
-  [ -z "$ownerPid" ] || kill "$ownerPid" 2>/dev/null || true
-  exec {owner}< <(exec "$E2E_PYTHON" "$here/selectionOwner.py" "$@")
-  ownerPid=$!
-  local line
-  read -r line <&"$owner" && [ "$line" = owned ] || e2e_fail "no client took the clipboard"
-}
-trap '[ -z "$ownerPid" ] || kill "$ownerPid" 2>/dev/null || true; e2e_cleanup' EXIT
 
 # 1. Disabled with an empty clipboard, enabled by a copy (全体のコピー).
 edit_menu_shot "$E2E_WORK/disabled.png"
@@ -70,11 +60,11 @@ edit_menu_shot "$E2E_WORK/enabled.png"
   e2e_fail "a copy did not enable the paste"
 
 # 2. Text only.
-take_clipboard text "not a picture"
+e2e_take_clipboard text "not a picture"
 e2e_until edit_menu_is "$E2E_WORK/disabled.png" || e2e_fail "the paste is enabled for text"
 
 # 3. A silent owner, and the window manager's pings all along.
-take_clipboard silent
+e2e_take_clipboard silent
 exec {ping}> >(exec "$E2E_PYTHON" "$here/wmPing.py" "$E2E_WIN" "$pingLimit" >"$E2E_WORK/ping.txt")
 pingPid=$!
 e2e_poll grep -q answered "$E2E_WORK/ping.txt" || e2e_fail "the window takes no pings"
@@ -105,14 +95,14 @@ exec {ping}>&-
 wait "$pingPid" || e2e_fail "the pings: $(cat "$E2E_WORK/ping.txt")"
 
 # 4. A picture in pieces, pasted as a new layer where the paper starts.
-take_clipboard png "$E2E_WORK/g.png" 4096
+e2e_take_clipboard png "$E2E_WORK/g.png" 4096
 e2e_until edit_menu_is "$E2E_WORK/enabled.png" || e2e_fail "the paste is not enabled for a picture"
 e2e_key ctrl+v
 e2e_wait_box "$green" 120x90
 [ "${box#*+}" = "$px+$py" ] || e2e_fail "the picture was not pasted: $green at $box"
 
 # 5. A picture named but never sent: the paste gives up with a warning, the paper unchanged.
-take_clipboard formats
+e2e_take_clipboard formats
 e2e_settle
 e2e_shot "$E2E_WORK/before.png"
 "$E2E_CONVERT" "$E2E_WORK/before.png" -crop "400x300+$px+$py" +repage "$E2E_WORK/paper0.png"
@@ -125,7 +115,7 @@ e2e_shot "$E2E_WORK/after.png"
 [ "$(e2e_diff_count "$E2E_WORK/paper0.png" "$E2E_WORK/paper1.png")" -eq 0 ] ||
   e2e_fail "the paper changed after a paste that got nothing"
 # Text from another program disables the paste again, and a copy enables it.
-take_clipboard text "not a picture"
+e2e_take_clipboard text "not a picture"
 edit_menu_shot "$E2E_WORK/disabled2.png"
 e2e_key alt+e c
 e2e_until eval '! edit_menu_is "$E2E_WORK/disabled2.png"' || e2e_fail "a copy after the warning failed"

@@ -4,7 +4,7 @@ handling its events is noticed whatever it was doing.
 
     wmPing.py WINDOW LIMIT
 
-It prints "answered" after each answer and runs until its standard input ends; then it prints
+It prints "answered N ms" after each answer (N: how long it took) and runs until its standard input ends; then it prints
 how many pings came back and exits 0. A ping that has no answer within LIMIT seconds
 ends it at once with "FAILED: ..." and exit status 1. LIMIT bounds a hang, not the program's
 speed: a healthy program answers within milliseconds, one waiting on a silent clipboard not for
@@ -59,7 +59,7 @@ def main(argv):
             if sys.stdin in ready and not os.read(sys.stdin.fileno(), 4096):
                 print(f"{count - 1} pings answered", flush=True)
                 return 0
-        print("answered", flush=True)
+        print(f"answered {(time.monotonic() - sent) * 1000:.0f} ms", flush=True)
         # The next ping a moment later, so as not to keep the program busy with pings.
         if sys.stdin in select.select([sys.stdin], [], [], PACE)[0] and \
                 not os.read(sys.stdin.fileno(), 4096):

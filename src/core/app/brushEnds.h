@@ -92,6 +92,7 @@ public:
 
     void setListener(BrushEndsListener *listener) { listener_ = listener; }
     void setBrushSet(BrushSetLink *set) { set_ = set; }
+    BrushSetLink *brushSet() const { return set_; }
 
     bool isPenEnd() const { return isPenEnd_; }
     PenMethodObj &current() { return isPenEnd_ ? penEnd_ : eraserEnd_; }

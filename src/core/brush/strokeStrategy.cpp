@@ -227,8 +227,10 @@ std::int32_t StrokeStrategy::walk(StrokeDabSource &source) {
             radiusMemory_ = radius;
         s.lastDab = {p.x, p.y};
 
+        // The rectangle follows the dab where the scatter put it: built around the path
+        // point, it would cut off a dab pushed farther than its own size.
         const Size half = source.halfExtent(radius);
-        const Rect r = dabRect(p.x, p.y, half);
+        const Rect r = dabRect(dab.x, dab.y, half);
         s.segmentRect = placed == 0 ? r : unionOfRects(s.segmentRect, r);
         s.strokeRect = s.dabsDrawn == 0 ? r : unionOfRects(s.strokeRect, r);
         noteHalfExtent(s, half);

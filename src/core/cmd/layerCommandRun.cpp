@@ -55,6 +55,14 @@ Box imageRectOf(const Paper &paper, std::int32_t index) {
     return rect;
 }
 
+Box mergedRectOf(const Paper &paper, std::int32_t upper, std::int32_t lower) {
+    Box upperRect, lowerRect;
+    const bool upperPainted = layerImageRectAt(paper, upper, upperRect);
+    if (!layerImageRectAt(paper, lower, lowerRect))
+        return upperRect;
+    return upperPainted ? unionOfBoxes(upperRect, lowerRect) : lowerRect;
+}
+
 bool clippedAt(const LayerList &layers, std::int32_t row, std::int32_t depth) {
     const LayerBase *layer = layers.at(row);
     return layer != nullptr && !layer->isFolder() && layer->clipped() && layer->depth() == depth;

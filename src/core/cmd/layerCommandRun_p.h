@@ -45,6 +45,9 @@ public:
 
 // The bounds of the layer's painted part; {0, 0, 8, 8} for a missing or empty layer.
 Box imageRectOf(const Paper &paper, std::int32_t index);
+// Where merging the layer at upper into the one at lower changes the picture: the painted
+// parts of both, as the lower one is drawn anew at full opacity wherever it has paint.
+Box mergedRectOf(const Paper &paper, std::int32_t upper, std::int32_t lower);
 
 // Whether the row is a clipped layer (not a folder) at this depth, which clips to the layer
 // before it, or to nothing right after a folder.

@@ -132,7 +132,7 @@ std::int32_t mergeLayers(CmdMngr &m, const LayerKindBody &v) {
     run.applyVisibility(v.layer);
     // The layers clipped to a layer merged away take the base below, even when it is hidden.
     const bool rebased = kind == 0 && holdsClipped(run.layers, v.layer);
-    const Box rect = imageRectOf(run.paper, v.layer);
+    const Box rect = mergedRectOf(run.paper, v.layer, lower);
     std::unique_ptr<LayerBase> upperOld, lowerOld;
     const std::int32_t result = run.layers.mergeDown(v.layer, lower, kind, &upperOld, &lowerOld);
     if (result < 0)

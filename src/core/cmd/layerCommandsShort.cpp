@@ -87,7 +87,7 @@ std::int32_t mergeDown(LayerCommandRun &run, std::int32_t a) {
     run.applyVisibility(a);
     // The layers clipped to it clip to the merged layer, which holds the paint below too.
     const bool rebased = holdsClipped(run.layers, a);
-    const Box rect = imageRectOf(run.paper, a);
+    const Box rect = mergedRectOf(run.paper, a, a - 1);
     std::unique_ptr<LayerBase> upper, lower;
     const std::int32_t merged = run.layers.mergeDown(a, a - 1, 0, &upper, &lower);
     if (merged < 0)

@@ -17,23 +17,38 @@ bool UndoRecord::isValid() const {
 }
 
 bool UndoRecord::undo(UndoResult &result) {
-    if (!isValid() || state_ != 0 || !apply(kUndo))
+    if (!isValid() || state_ != 0)
+        return false;
+    const std::int32_t current = currentLayer();
+    if (!apply(kUndo))
         return false;
     restoreNameCounters(kUndo);
-    fillResult(result, change_.reversed());
+    fillResult(result, change_.reversed(), current);
     return true;
 }
 
 bool UndoRecord::redo(UndoResult &result) {
-    if (!isValid() || state_ != 1 || !apply(kRedo))
+    if (!isValid() || state_ != 1)
+        return false;
+    const std::int32_t current = currentLayer();
+    if (!apply(kRedo))
         return false;
     restoreNameCounters(kRedo);
-    fillResult(result, change_);
+    fillResult(result, change_, current);
     return true;
 }
 
-void UndoRecord::fillResult(UndoResult &result, const ChangeReport &change) {
+std::int32_t UndoRecord::currentLayer() const {
+    return paper_ ? paper_->currentLayer() : -1;
+}
+
+void UndoRecord::fillResult(UndoResult &result, const ChangeReport &change,
+                            std::int32_t formerLayer) {
     result.change = change;
+    // The layer the record chooses may not be the one the command left current: another
+    // layer was chosen in between.
+    if (currentLayer() != formerLayer)
+        result.change.parts |= ChangeReport::kCurrentLayer;
     result.record = this;
     result.kind = kind_;
     result.op = op_;

@@ -84,7 +84,10 @@ protected:
     // Marks the layer cache stale when its layer is affected by an operation at index.
     void markCache(CacheRule rule, std::int32_t index);
     void flipState() { state_ ^= 1; }
-    void fillResult(UndoResult &result, const ChangeReport &change);
+    // The record's report, naming the current layer when the record moved it from
+    // formerLayer.
+    void fillResult(UndoResult &result, const ChangeReport &change, std::int32_t formerLayer);
+    std::int32_t currentLayer() const;
 
     std::int32_t kind_;
     std::uint8_t op_ = 0;

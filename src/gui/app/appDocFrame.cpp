@@ -110,8 +110,8 @@ PenShapeCacheHolder *AppDocFrame::penShapeCache() const {
     return frame_.objects().penShapeCache();
 }
 
-PenRecordSource AppDocFrame::currentPen() const {
-    return penRecordSourceOf(frame_.brushEnds().current());
+PenRecordSource AppDocFrame::currentPen(PaperIF *paper) {
+    return penRecordSourceOf(frame_.brushEnds().prepareStrokeBrush(paper));
 }
 
 void AppDocFrame::refreshToolWindow(int index, int argument) {

@@ -45,9 +45,9 @@ public:
     // The JPEG options dialog; false when cancelled, and the options stay as they were.
     bool jpegOptionsDialog(JpegOptions &options) override;
     PenShapeCacheHolder *penShapeCache() const override;
-    // What strokes paint with: the brush of the tablet pen's active end and the two colours
-    // of the colour slots.
-    PenRecordSource currentPen() const override;
+    // What strokes paint with: the brush of the tablet pen's active end, made ready for a
+    // stroke on the paper's current layer, and the two colours of the colour slots.
+    PenRecordSource currentPen(PaperIF *paper) override;
     std::uint32_t foregroundColor() const override;
     CmdGradient gradient() const override;
     std::uint32_t backgroundColor() const override;

@@ -39,7 +39,7 @@ void FrameBrushSet::toolBoxChanged() {
 }
 
 void FrameBrushSet::showStatus(const std::string &text) {
-    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1, QString::fromStdString(text));
+    frame_.setMessageText(QString::fromStdString(text));
 }
 
 bool FrameBrushSet::runCommand(int id) {

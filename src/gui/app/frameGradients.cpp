@@ -68,7 +68,7 @@ std::uint32_t FrameGradients::background() {
 }
 
 void FrameGradients::showStatus(const std::string &text) {
-    frame_.setStatusText(CMainFrame::kStatusPaneCount - 1, QString::fromStdString(text));
+    frame_.setMessageText(QString::fromStdString(text));
 }
 
 void FrameGradients::gradientChanged() {

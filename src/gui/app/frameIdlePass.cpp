@@ -12,7 +12,7 @@ namespace morvane {
 bool FrameIdlePass::run(IdleClock &clock, int count) {
     if (count == 1) {
         const std::uint32_t now = tickCount();
-        if (now - clock.lastIdleUpdate >= kCmdUiThrottleMs) {
+        if (clock.throttleAllows(clock.lastIdleUpdate, now)) {
             clock.lastIdleUpdate = now;
             if (work_ != nullptr)
                 work_->updateListWindows();

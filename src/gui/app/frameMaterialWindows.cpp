@@ -275,7 +275,7 @@ void FrameMaterialWindows::linkList(PatObjListWnd &w) {
     };
     w.links.applied = [this](MaterialObject *) { refreshMaterialButtons(); };
     w.links.status = [this](const std::string &line) {
-        frame_.setHintPaneText(-1, QString::fromStdString(line).trimmed());
+        frame_.setMessageText(QString::fromStdString(line));
     };
 }
 

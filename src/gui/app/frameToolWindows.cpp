@@ -18,6 +18,7 @@
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
+#include "gui/uiframe/floatPlace.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
@@ -95,8 +96,12 @@ void FrameToolWindows::loadDockingLayout() {
     // Nothing stored (a first start, or settings without a docking key) gives the built-in
     // bases; a stored layout of no base means the user undocked everything.
     auto *store = dynamic_cast<SettingsStore *>(appProfileStore());
-    if (!store || loadDockLayout(*store, {}, bases_, mngr_) < 0)
-        buildDefaultDockLayout(bases_, mngr_);
+    if (store && loadDockLayout(*store, {}, bases_, mngr_) >= 0)
+        return;
+    buildDefaultDockLayout(bases_, mngr_);
+    // The window table gives some floating windows places that the bases cover on this
+    // screen. Only a start moves them: a reset leaves floating windows where the user put them.
+    placeFloatingWindowsInView(bases_, mngr_);
 }
 
 void FrameToolWindows::loadToolWindowStates() {

@@ -5,6 +5,7 @@
 #include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
+#include "gui/app/toolBarEx_p.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
 #include "gui/tools/layerToolState.h"
@@ -79,6 +80,11 @@ bool FrameViewServices::pressMovesSelection(CZarelView &view, Point point) {
     return LayerTools::pressMovesSelection(view, point);
 }
 
+bool FrameViewServices::toolBarLeftPress() {
+    const ToolBarEx *bar = frame_.toolBarEx();
+    return bar == nullptr || bar->lastButtonMessage() == ToolBarEx::kLeftButton;
+}
+
 void FrameViewServices::showToolHint() {
     if (ToolWnd *box = frame_.brushWindows().toolBox())
         box->showToolHint(frame_.toolGroups().currentGroup());
@@ -87,10 +93,8 @@ void FrameViewServices::showToolHint() {
 void FrameViewServices::clearDragInfo() {
     if (InfoWnd *info = frame_.colorWindows().info())
         info->clearDrag();
-    if (frame_.hintTextId_ != -1) {
-        frame_.hintTextId_ = -1;
-        frame_.setStatusText(CMainFrame::kStatusPaneCount - 1, {});
-    }
+    if (frame_.hintTextId_ != -1)
+        frame_.setHintPaneText(-1, {});
 }
 
 bool FrameViewServices::infoVisible() {

@@ -32,6 +32,7 @@ public:
     bool showDrag(Point origin, Point extent) override;
     bool hasSelection(const CZarelDoc *doc) override;
     bool pressMovesSelection(CZarelView &view, Point point) override;
+    bool toolBarLeftPress() override;
     // TabletHost
     CZarelView *activePaintView() override;
     bool selectPenSide(bool pen) override;

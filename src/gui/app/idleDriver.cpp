@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <chrono>
 
 namespace morvane {
@@ -49,6 +50,8 @@ IdleDriver::IdleDriver(std::function<bool(int)> onIdle, std::function<std::uint3
     pass_.setSingleShot(true);
     pass_.setInterval(0);
     connect(&pass_, &QTimer::timeout, this, &IdleDriver::runPass);
+    later_.setSingleShot(true);
+    connect(&later_, &QTimer::timeout, this, &IdleDriver::wake);
     starvation_.setInterval(kStarvationMs);
     connect(&starvation_, &QTimer::timeout, this, &IdleDriver::forcedPasses);
     starvation_.start();
@@ -69,6 +72,12 @@ void IdleDriver::wake() {
     count_ = 0;
     if (!starvation_.isActive())
         starvation_.start();
+}
+
+void IdleDriver::wakeAfter(std::uint32_t ms) {
+    const int wait = static_cast<int>(std::min<std::uint32_t>(ms, kStarvationMs));
+    if (!later_.isActive() || later_.remainingTime() > wait)
+        later_.start(wait);
 }
 
 bool IdleDriver::eventFilter(QObject *watched, QEvent *event) {

@@ -24,6 +24,21 @@ struct IdleClock {
     std::uint32_t lastCmdUiUpdate = 0;
     // The last script step that ran; 0 when the last pass advanced no script.
     std::uint32_t lastScriptStep = 0;
+    // Milliseconds until a command update that a throttle held back may run; 0 when none is
+    // owed. The application wakes its passes then.
+    std::uint32_t heldBackFor = 0;
+
+    // Whether a throttled command update last run at last may run now; when not, notes when
+    // it may.
+    bool throttleAllows(std::uint32_t last, std::uint32_t now) {
+        const std::uint32_t since = now - last;
+        if (since > kCmdUiThrottleMs)
+            return true;
+        const std::uint32_t wait = kCmdUiThrottleMs + 1 - since;
+        if (heldBackFor == 0 || wait < heldBackFor)
+            heldBackFor = wait;
+        return false;
+    }
 };
 
 // Runs the application's idle passes whenever the event loop has nothing left to do: each
@@ -46,6 +61,10 @@ public:
 
     // Idle passes are wanted again, counting from 0.
     void wake();
+    // Idle passes are wanted again once ms milliseconds have passed, without any input: a pass
+    // held back by a throttle still comes, so what a command changed shows by itself. An
+    // earlier call still waiting keeps the sooner time.
+    void wakeAfter(std::uint32_t ms);
     bool idleWanted() const { return wanted_; }
     int count() const { return count_; }
 
@@ -66,6 +85,7 @@ private:
     bool wanted_ = true;
     int count_ = 0;
     QTimer pass_;
+    QTimer later_;
     QTimer starvation_;
     QPointF lastMousePos_;
 };

@@ -3,6 +3,7 @@
 #include "gui/app/zarelApp_p.h"
 #include "gui/base/emptyPasteGuard.h"
 #include "gui/base/screenDisplayMode.h"
+#include "gui/clipboard/textFieldSource.h"
 #include "gui/dialogs/progDlg.h"
 #include "gui/platform/guardedApplication.h"
 #include "gui/platform/qtTranslations.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     installQtTranslations(qapp);
     installEmptyPasteGuard(qapp);
+    installTextFieldSource();
     setDisplayModeQuery(queryScreenDisplayMode);
     // A second start hands its file to the running instance and ends before it reads or writes
     // any setting (with Ctrl held it runs on).

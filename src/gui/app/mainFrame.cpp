@@ -259,9 +259,20 @@ bool CMainFrame::setHintPaneText(int textId, const QString &text) {
     return true;
 }
 
+void CMainFrame::setMessageText(const QString &text) {
+    hintTextId_ = -1;
+    QString line = text;
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    statusBar_->pane(kStatusPaneCount - 1).baseText = line;
+    statusBar_->update();
+}
+
 namespace {
 
 constexpr char kToolBarSection[] = "window\\toolBar";
+// The main window's own state keeps the tool bar; the status bar's shown state goes beside it.
+constexpr char kStatusBarShown[] = "statusBar";
 
 } // namespace
 
@@ -275,6 +286,8 @@ void CMainFrame::createToolBar() {
         const std::string state = store->readString(kToolBarSection, "state", "");
         if (!state.empty())
             restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+        if (store->readString(kToolBarSection, kStatusBarShown, "1") == "0")
+            statusBar_->hide();
     }
     updateToolBarUI();
 }
@@ -398,8 +411,10 @@ void CMainFrame::storeStateToProfile() {
     objects_->storeState(profile_);
     storeBrushState();
     placementToProfile();
-    if (ProfileStore *store = appProfileStore())
+    if (ProfileStore *store = appProfileStore()) {
         store->writeString(kToolBarSection, "state", saveState().toBase64().toStdString());
+        store->writeString(kToolBarSection, kStatusBarShown, statusBar_->isHidden() ? "0" : "1");
+    }
     objects_->saveLayout();
 }
 

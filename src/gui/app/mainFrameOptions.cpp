@@ -3,29 +3,12 @@
 #include "gui/platform/wintabTablet.h"
 
 #include <QApplication>
-#include <QInputDevice>
-
-#include <algorithm>
 
 namespace morvane {
 
 const WintabTablet *CMainFrame::wintabTablet() const {
     return tablet_ ? &tablet_->tablet() : nullptr;
 }
-
-namespace {
-
-// Whether the desktop knows a pen: a stylus, an airbrush or a puck among the input devices.
-bool tabletDeviceKnown() {
-    const QList<const QInputDevice *> devices = QInputDevice::devices();
-    return std::any_of(devices.begin(), devices.end(), [](const QInputDevice *device) {
-        const QInputDevice::DeviceType type = device->type();
-        return type == QInputDevice::DeviceType::Stylus ||
-               type == QInputDevice::DeviceType::Airbrush || type == QInputDevice::DeviceType::Puck;
-    });
-}
-
-} // namespace
 
 void CMainFrame::onTabletReinit(int) {
     // The pen's state starts afresh: no packet, out of proximity until the pen comes again.
@@ -36,7 +19,7 @@ void CMainFrame::onTabletReinit(int) {
         tablet.open();
     }
     // No pen to talk to: the warning sound, as for any command that finds nothing to do.
-    if (!tablet_ || !tablet_->tablet().contextOpen || !tabletDeviceKnown())
+    if (!tablet_ || !tablet_->tablet().contextOpen || !penDeviceKnown())
         QApplication::beep();
 }
 

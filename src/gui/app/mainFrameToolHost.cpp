@@ -32,6 +32,10 @@ int MainFrameToolHost::hintPaneId() const {
     return frame_.hintPaneId();
 }
 
+void MainFrameToolHost::setMessageText(const QString &text) {
+    frame_.setMessageText(text);
+}
+
 void MainFrameToolHost::clearInfoCursor(bool) {
     // Each clear tests its field's shown flag first, so the calls of every mouse move cost
     // nothing once the fields are idle.

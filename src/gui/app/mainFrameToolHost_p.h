@@ -21,6 +21,7 @@ public:
     bool setHintPaneText(int hintId, const QString &text) override;
     // The frame's own: a menu prompt or a cleared line forgets the hint shown before.
     int hintPaneId() const override;
+    void setMessageText(const QString &text) override;
     // The information window's cursor, drag and colour fields go idle (the mouse left the
     // paper for a tool window's frame, a docking base or a part's hint).
     void clearInfoCursor(bool all) override;

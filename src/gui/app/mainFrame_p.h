@@ -132,6 +132,10 @@ public:
     bool setHintPaneText(int textId, const QString &text);
     // The id of the hint pane 4 shows, -1 for none (a menu prompt or an empty line).
     int hintPaneId() const { return hintTextId_; }
+    // A window's report (a set opened or saved) on the message line of pane 4, where menu
+    // prompts and tool hints go: the hint shown before is forgotten, so the next prompt or hint
+    // takes the line again. The report's line end is not drawn.
+    void setMessageText(const QString &text);
     // What the paper-size pane shows, and its memory figures.
     FrameMemoryPane &memoryPane() { return *memoryPane_; }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <string_view>
 
@@ -47,10 +48,23 @@ MenuPromptWatcher::~MenuPromptWatcher() {
 }
 
 bool MenuPromptWatcher::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         if (auto *menu = qobject_cast<QMenu *>(watched); menu && !menu->property(kHooked).toBool())
             hook(*menu);
+    } else if (event->type() == QEvent::MouseMove) {
+        if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->property(kHooked).toBool())
+            greyedItemUnder(*menu, static_cast<QMouseEvent *>(event)->position().toPoint());
+    }
     return false;
+}
+
+void MenuPromptWatcher::greyedItemUnder(const QMenu &menu, const QPoint &point) {
+    // A menu makes no greyed item its active one and so reports no hover for it; the item
+    // under the pointer is read from the menu's own layout instead. Enabled items keep to
+    // the hover report, which also follows the keys.
+    const QAction *action = menu.actionAt(point);
+    if (action != nullptr && !action->isEnabled() && !action->isSeparator())
+        frame_.showMenuPrompt(commandIdOf(*action), action->menu() != nullptr);
 }
 
 void MenuPromptWatcher::hook(QMenu &menu) {

@@ -5,6 +5,7 @@
 
 class QEvent;
 class QMenu;
+class QPoint;
 
 namespace morvane {
 
@@ -18,8 +19,9 @@ QString menuToolTip(int id);
 
 // Every menu of the program, the frame's menu bars, the tool and material windows' menu bars,
 // the docked-tab menus and the pop-ups alike, shows the prompt of the item highlighted by keys
-// or pointer in the frame's status line, and the idle prompt once it closes. The watcher hooks
-// each menu as it is first shown, so menus built at any time by any window are covered.
+// or pointer in the frame's status line (a greyed item too, under the pointer), and the idle
+// prompt once it closes. The watcher hooks each menu as it is first shown, so menus built at
+// any time by any window are covered.
 class MenuPromptWatcher : public QObject {
 public:
     explicit MenuPromptWatcher(CMainFrame &frame);
@@ -30,6 +32,8 @@ protected:
 
 private:
     void hook(QMenu &menu);
+    // The prompt of the greyed item under point of a hooked menu, as the pointer rests on it.
+    void greyedItemUnder(const QMenu &menu, const QPoint &point);
 
     CMainFrame &frame_;
 };

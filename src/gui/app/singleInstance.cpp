@@ -140,6 +140,26 @@ private:
     int fd_ = -1;
 };
 
+// The desktop session the program belongs to: one display (its screen number aside: the
+// screens of one X display are one desktop) and one settings folder. A start on another
+// display, or with another settings folder, is another session and gets a program of its own.
+QByteArray sessionScope() {
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty()) {
+        display = qEnvironmentVariable("DISPLAY");
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = display.lastIndexOf(QLatin1Char('.'));
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+    } else {
+        display.prepend(QStringLiteral("wayland:"));
+    }
+    const QString settings =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .absolutePath();
+    return (display + QLatin1Char('\n') + settings).toUtf8();
+}
+
 } // namespace
 
 // One connection of a client, read as its bytes come.
@@ -151,7 +171,8 @@ struct SingleInstance::Connection {
 
 SingleInstance::SingleInstance(const std::string &name) {
     const QString user = qEnvironmentVariable("USER", QString::number(getuid()));
-    const QByteArray tag = QCryptographicHash::hash(QByteArray::fromStdString(name) + user.toUtf8(),
+    const QByteArray tag = QCryptographicHash::hash(QByteArray::fromStdString(name) +
+                                                        user.toUtf8() + '\n' + sessionScope(),
                                                     QCryptographicHash::Sha1)
                                .toHex()
                                .left(16);

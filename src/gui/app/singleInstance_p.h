@@ -15,8 +15,9 @@ class QWidget;
 
 namespace morvane {
 
-// One running instance per user: the first start holds a lock file and listens on a local
-// (Unix domain) socket beside it, which only its user may use; a second start finds the first
+// One running instance per desktop session (user, display and settings folder): the first
+// start holds a lock file and listens on a local (Unix domain) socket beside it, which only its
+// user may use; a second start of the same session finds the first
 // through the socket, asks it to come to the front, hands it the file named on its own command line
 // and ends. Holding Ctrl while starting skips this and starts a second, independent instance.
 //

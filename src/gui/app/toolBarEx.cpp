@@ -83,6 +83,9 @@ bool ToolBarEx::eventFilter(QObject *watched, QEvent *event) {
         return QToolBar::eventFilter(watched, event);
     case QEvent::MouseButtonPress:
         break;
+    case QEvent::ContextMenu:
+        // A right click on a button was its command: the bar's own menu stays closed.
+        return commandOf(watched) != 0 || QToolBar::eventFilter(watched, event);
     default:
         return QToolBar::eventFilter(watched, event);
     }

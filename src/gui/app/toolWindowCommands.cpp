@@ -370,7 +370,7 @@ void ToolWindowCommands::onDeleteToolLayout(int id) {
     char text[512];
     std::snprintf(text, sizeof text, "ツール配置 \"%s\" を削除してよろしいですか？\n",
                   layouts->entry(i).c_str());
-    if (threadSink().confirm(text, &frame_) == BoxResult::Ok)
+    if (threadSink().confirm(text, &frame_, {}, BoxStyle::ConfirmWindow) == BoxResult::Ok)
         layouts->remove(i);
 }
 

@@ -24,7 +24,6 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/optionEffects_p.h"
-#include "gui/base/recentFileList.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/doc/paperFileType.h"
 #include "gui/doc/zarelDoc.h"
@@ -193,7 +192,12 @@ bool CZarelApp::autoFocusCanvas(const QPoint &globalPos) {
     if (!canvas && !client)
         return false;
     mainFrame_->activateWindow();
-    mainFrame_->setFocus();
+    // The frame hands the keyboard on to its active paper window: a frame that kept it would
+    // see every later move as one more to take, and no move would reach the paper.
+    if (CZarelView *view = mainFrame_->activeView())
+        view->setFocus(Qt::MouseFocusReason);
+    else
+        mainFrame_->setFocus();
     return true;
 }
 
@@ -409,18 +413,20 @@ void CZarelApp::reportTotalTime() {
 
 CZarelDoc *CZarelApp::OpenDocumentFile(const std::string &path) {
     logTrace("OpenDocumentFile: open \"" + path + "\".\n");
+    // A paper already open from this path is shown instead of opened twice. A script gives its
+    // document a title but no path, so opening a script always plays it into a new paper, also
+    // while the paper it was recorded from (or an earlier replay of it) is open.
     CMDIClient *area = mainFrame_->mdiClient();
     for (QMdiSubWindow *window : area->subWindowList()) {
         auto *frame = qobject_cast<CChildFrame *>(window);
-        if (frame && frame->document() && frame->document()->filePath() == path) {
+        if (frame && frame->document() && !frame->document()->pathName().empty() &&
+            frame->document()->pathName() == path) {
             area->setActiveSubWindow(frame);
             return frame->document();
         }
     }
-    CZarelDoc *doc = openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
-    if (doc != nullptr)
-        recentFiles().add(path);
-    return doc;
+    // The document's path, when it keeps one, puts the file in the recent list.
+    return openDocumentWith([&path](CZarelDoc &doc) { return doc.OnOpenDocument(path); });
 }
 
 CChildFrame *CZarelApp::makeViewFrame(CZarelDoc &doc) {
@@ -498,6 +504,18 @@ CZarelDoc *CZarelApp::openDocumentWith(const std::function<bool(CZarelDoc &)> &f
 }
 
 bool CZarelApp::OnIdle(int count) {
+    const bool more = idlePass(count);
+    // A command update that came too soon after the last one is owed: the passes start again
+    // once it may run, input or not, so the bars catch up with the last command.
+    if (idleClock.heldBackFor != 0) {
+        if (idle_)
+            idle_->wakeAfter(idleClock.heldBackFor);
+        idleClock.heldBackFor = 0;
+    }
+    return more;
+}
+
+bool CZarelApp::idlePass(int count) {
     // A modal dialog runs its own loop: the frame keeps the work going that the dialog would
     // otherwise hold up, one unit per pass.
     if (mainFrame_ && QApplication::activeModalWidget() != nullptr)
@@ -519,7 +537,7 @@ bool CZarelApp::idleUpdateCmdUI(int count) {
     if (count > 0)
         return false;
     const std::uint32_t now = tickCount();
-    if (now - idleClock.lastCmdUiUpdate <= kCmdUiThrottleMs)
+    if (!idleClock.throttleAllows(idleClock.lastCmdUiUpdate, now))
         return false;
     idleClock.lastCmdUiUpdate = now;
     if (mainFrame_ && mainFrame_->isVisible()) {

@@ -95,7 +95,8 @@ public:
     // error box when the file does not open) when that cannot be done.
     bool reopenDocument(CZarelDoc &doc);
 
-    // One idle pass (see IdleDriver); true asks for another.
+    // One idle pass (see IdleDriver); true asks for another. A command update the throttle
+    // held back brings the passes back once it may run.
     bool OnIdle(int count);
     bool idleUpdateCmdUI(int count);
     bool idleWork(int count);
@@ -146,6 +147,8 @@ public:
 
 private:
     static const CommandTable<CZarelApp> &commandTable();
+    // The work of one idle pass, before the owed command update is looked at.
+    bool idlePass(int count);
 
     std::vector<std::string> args_;
     std::unique_ptr<CMainFrame> mainFrame_;

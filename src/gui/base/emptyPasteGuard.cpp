@@ -1,5 +1,7 @@
 #include "gui/base/emptyPasteGuard.h"
 
+#include "gui/base/fieldPaste.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -27,7 +29,8 @@ template <typename Field> bool isEditableField(QWidget *widget) {
 
 bool isEditableTextField(QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
-    return widget != nullptr &&
+    // A field that takes its pastes through the program's source never pastes empty data.
+    return widget != nullptr && !pastesThroughSource(widget) &&
            (isEditableField<QPlainTextEdit>(widget) || isEditableField<QTextEdit>(widget));
 }
 

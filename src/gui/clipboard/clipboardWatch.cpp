@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace morvane {
 
 namespace {
@@ -20,6 +23,21 @@ constexpr std::chrono::milliseconds kPasteLimit{5000};
 constexpr const char *kNoAnswer = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しないためﾍﾟｰｽﾄできませんでした！";
 
 ClipboardWatch *installed = nullptr;
+
+// The text formats of a paste into a text field, best first: this program's own and those
+// other programs offer on X (STRING is Latin-1, the others UTF-8).
+struct TextFormat {
+    const char *name;
+    bool latin1;
+};
+constexpr TextFormat kTextFormats[] = {{"text/plain;charset=utf-8", false},
+                                       {"UTF8_STRING", false},
+                                       {"text/plain", false},
+                                       {"STRING", true}};
+
+QString decoded(const TextFormat &format, const QByteArray &bytes) {
+    return format.latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+}
 
 // The wait cursor while a paste waits for another program. The wait holds up the event loop
 // that would send the cursor to the display, so it is sent at once.
@@ -43,9 +61,13 @@ ClipboardWatch &ClipboardWatch::instance() {
     static QPointer<ClipboardWatch> own;
     if (own.isNull()) {
         std::unique_ptr<SelectionReader> reader;
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            reader = XSelectionReader::open();
+        std::unique_ptr<SelectionReader> selection;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            reader = XSelectionReader::open("CLIPBOARD");
+            selection = XSelectionReader::open("PRIMARY");
+        }
         own = new ClipboardWatch(std::move(reader), kPasteLimit, qApp);
+        own->readSelectionWith(std::move(selection));
     }
     return *own;
 }
@@ -93,6 +115,57 @@ std::shared_ptr<const QMimeData> ClipboardWatch::contents() {
         });
     }
     return foreign_;
+}
+
+bool ClipboardWatch::hasText() const {
+    return std::any_of(std::begin(kTextFormats), std::end(kTextFormats),
+                       [this](const TextFormat &f) { return kept_.contains(f.name); });
+}
+
+QString ClipboardWatch::text(QClipboard::Mode mode) {
+    if (mode == QClipboard::Selection)
+        return selectionText();
+    if (!hasText())
+        return {};
+    const std::shared_ptr<const QMimeData> data = contents();
+    for (const TextFormat &format : kTextFormats) {
+        if (data && data->hasFormat(format.name))
+            return decoded(format, data->data(format.name));
+    }
+    return {};
+}
+
+void ClipboardWatch::readSelectionWith(std::unique_ptr<SelectionReader> reader) {
+    selection_ = std::move(reader);
+}
+
+QString ClipboardWatch::selectionText() {
+    QClipboard *desktop = QGuiApplication::clipboard();
+    if (!selection_ || desktop->ownsSelection())
+        return desktop->text(QClipboard::Selection);
+    // The owner's formats are not known: each text format is asked for in turn until one is
+    // given, and the first that is not answered ends the paste.
+    std::future<SelectionReply> asked = std::async(std::launch::async, [this] {
+        SelectionReply reply;
+        for (const TextFormat &format : kTextFormats) {
+            reply = selection_->data(QString::fromLatin1(format.name),
+                                     {limit_, [this] { return stopping_.load(); }});
+            if (reply.kind != SelectionReply::Kind::Refused) {
+                reply.bytes = decoded(format, reply.bytes).toUtf8();
+                break;
+            }
+        }
+        return reply;
+    });
+    SelectionReply reply;
+    {
+        const BusyCursor busy;
+        reply = asked.get();
+    }
+    // Told once control is back in the event loop, as a paste's silent owner is.
+    if (reply.kind == SelectionReply::Kind::Silent)
+        QTimer::singleShot(0, this, [] { threadSink().warning(kNoAnswer); });
+    return QString::fromUtf8(reply.bytes);
 }
 
 void ClipboardWatch::learn(QClipboard::Mode mode) {

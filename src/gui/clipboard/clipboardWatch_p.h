@@ -53,6 +53,17 @@ public:
     // read when it is asked for. An owner that did not answer is reported once control is
     // back in the event loop, as the paste that met it has ended by then.
     std::shared_ptr<const QMimeData> contents();
+    // Whether the clipboard held text when it last changed.
+    bool hasText() const;
+    // The text a paste into a text field inserts: the clipboard's (Clipboard), read from
+    // contents() only where the kept formats name text, or the X selection's (Selection),
+    // asked for once a middle click wants it: another program's by the selection reader, up to
+    // the time limit under the busy cursor. Empty when there is none or its owner did not
+    // answer, which is reported as a paste's.
+    QString text(QClipboard::Mode mode);
+    // Reads another program's X selection with reader (null: the desktop's clipboard asked
+    // directly).
+    void readSelectionWith(std::unique_ptr<SelectionReader> reader);
 
 signals:
     void formatsChanged();
@@ -73,8 +84,10 @@ private:
     // format's data.
     SelectionOffer awaitOffer();
     SelectionReply fetch(const QString &format);
+    QString selectionText();
 
     std::unique_ptr<SelectionReader> reader_;
+    std::unique_ptr<SelectionReader> selection_;
     std::chrono::milliseconds limit_;
     QStringList kept_;
     std::shared_future<SelectionOffer> offer_;

@@ -88,7 +88,7 @@ xcb_generic_event_t *waitFor(xcb_connection_t *connection, Match match, std::uin
 
 } // namespace
 
-std::unique_ptr<XSelectionReader> XSelectionReader::open() {
+std::unique_ptr<XSelectionReader> XSelectionReader::open(const char *selection) {
     int screen = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(connection)) {
@@ -102,11 +102,12 @@ std::unique_ptr<XSelectionReader> XSelectionReader::open() {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<XSelectionReader>(new XSelectionReader(connection, it.data->root));
+    return std::unique_ptr<XSelectionReader>(new XSelectionReader(connection, it.data->root, selection));
 }
 
-XSelectionReader::XSelectionReader(xcb_connection_t *connection, std::uint32_t root)
-    : connection_(connection), root_(root), clipboard_(internAtom(connection, "CLIPBOARD")),
+XSelectionReader::XSelectionReader(xcb_connection_t *connection, std::uint32_t root,
+                                   const char *selection)
+    : connection_(connection), root_(root), selection_(internAtom(connection, selection)),
       targets_(internAtom(connection, "TARGETS")), incr_(internAtom(connection, "INCR")),
       property_(internAtom(connection, "_MORVANE_SELECTION")) {}
 
@@ -154,7 +155,7 @@ SelectionReply XSelectionReader::data(const QString &format, const SelectionWait
 SelectionReply XSelectionReader::transfer(std::uint32_t target, const SelectionWait &wait) {
     SelectionReply reply;
     const Freed<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+        connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
     if (!owner || owner->owner == XCB_NONE || property_ == XCB_ATOM_NONE)
         return reply;
 
@@ -162,7 +163,7 @@ SelectionReply XSelectionReader::transfer(std::uint32_t target, const SelectionW
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, 0, window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    xcb_convert_selection(connection_, window, clipboard_, target, property_, XCB_CURRENT_TIME);
+    xcb_convert_selection(connection_, window, selection_, target, property_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 
     reply.kind = SelectionReply::Kind::Silent;

@@ -1,5 +1,7 @@
 #include "gui/dialogs/gridDlg.h"
 
+#include "gui/uiframe/numEdit.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -7,7 +9,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,22 +17,31 @@ namespace morvane {
 
 namespace {
 
-// The number fields in the order they are laid out; field is the index into the dialog's
-// fields, guide marks the one of the guide group.
+// The number fields in the order they are laid out, with the name the range message gives
+// them; guide marks the one of the guide group.
 struct NumberField {
     int id;
     const char *label;
+    const char *name;
     int min;
     int max;
     bool guide;
 };
 
 constexpr NumberField kFields[8] = {
-    {1026, "濃度(&O)", 1, 100, false},    {1136, "水平線 間隔(&H)", 5, 1000, false},
-    {1058, "角度(&D)", -180, 180, false}, {1001, "垂直線 間隔(&V)", 5, 1000, false},
-    {1059, "角度(&E)", -180, 180, false}, {1166, "原点(&X)", 0, 1000, false},
-    {1167, "原点(&Y)", 0, 1000, false},   {1027, "濃度(&P)", 1, 100, true},
+    {1026, "濃度(&O)", "濃度", 1, 100, false},
+    {1136, "水平線 間隔(&H)", "垂直間隔", 5, 1000, false},
+    {1058, "角度(&D)", "水平角度", -180, 180, false},
+    {1001, "垂直線 間隔(&V)", "水平間隔", 5, 1000, false},
+    {1059, "角度(&E)", "垂直角度", -180, 180, false},
+    {1166, "原点(&X)", "水平原点", 0, 1000, false},
+    {1167, "原点(&Y)", "垂直原点", 0, 1000, false},
+    {1027, "濃度(&P)", "濃度", 1, 100, true},
 };
+
+// The order OK checks the fields in (indexes into kFields): spacings, origins, angles,
+// densities.
+constexpr std::size_t kCheckOrder[8] = {3, 1, 5, 6, 2, 4, 0, 7};
 
 constexpr const char *kKinds[] = {"水平線", "垂直線", "水平+垂直線"};
 
@@ -96,13 +106,13 @@ GridOptDlg::GridOptDlg(QWidget *parent, const GridSettings &settings, std::int32
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const NumberField &f = kFields[i];
         QFormLayout *form = f.guide ? guideForm : gridForm;
-        auto *spin = new QSpinBox(form->parentWidget());
-        spin->setObjectName(QString::number(f.id));
-        spin->setRange(f.min, f.max);
-        spin->setSingleStep(5);
-        spin->setValue(std::clamp(values[i], f.min, f.max));
-        fields_[i] = spin;
-        form->addRow(QString::fromUtf8(f.label), spin);
+        auto *field = new NumEdit(form->parentWidget());
+        field->setObjectName(QString::number(f.id));
+        field->format.set(std::clamp(values[i], f.min, f.max), f.min, f.max, 0);
+        field->step = 5;
+        field->showValue();
+        fields_[i] = field;
+        form->addRow(QString::fromUtf8(f.label), field);
         if (i == 0) {
             gridSwatch_ = new QPushButton(gridBox);
             gridSwatch_->setObjectName(QStringLiteral("1168"));
@@ -158,15 +168,20 @@ void GridOptDlg::pickColor(std::uint32_t &colorRef) {
 void GridOptDlg::accept() {
     applyToPaper = apply_->isChecked();
     const int kind = kind_->currentIndex();
+    // The first field out of its range is named, focused, and the dialog stays open.
+    for (const std::size_t i : kCheckOrder)
+        if (!fields_[i]->checkRange(kFields[i].name))
+            return;
     gridSettings.type = kind >= 0 && kind <= 2 ? kind + 1 : 3;
-    gridSettings.opaque = fields_[0]->value();
-    gridSettings.lenY = fields_[1]->value();
-    gridSettings.degX = fields_[2]->value();
-    gridSettings.lenX = fields_[3]->value();
-    gridSettings.degY = fields_[4]->value();
-    gridSettings.orgX = fields_[5]->value();
-    gridSettings.orgY = fields_[6]->value();
-    guideDensity = fields_[7]->value();
+    const auto value = [this](std::size_t i) { return fields_[i]->format.value; };
+    gridSettings.opaque = value(0);
+    gridSettings.lenY = value(1);
+    gridSettings.degX = value(2);
+    gridSettings.lenX = value(3);
+    gridSettings.degY = value(4);
+    gridSettings.orgX = value(5);
+    gridSettings.orgY = value(6);
+    guideDensity = value(7);
     QDialog::accept();
 }
 

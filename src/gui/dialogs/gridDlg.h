@@ -11,9 +11,10 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class QSpinBox;
 
 namespace morvane {
+
+class NumEdit;
 
 // The grid and guide dialog: the grid's kind, spacing, angle and origin of its two line
 // families, its density and colour, and the guide lines' density and colour. It only collects
@@ -56,7 +57,7 @@ private:
     bool showApply_ = false;
     std::array<std::uint32_t, 16> *customColors_;
     QComboBox *kind_ = nullptr;
-    std::array<QSpinBox *, 8> fields_{};
+    std::array<NumEdit *, 8> fields_{};
     QPushButton *gridSwatch_ = nullptr;
     QPushButton *guideSwatch_ = nullptr;
     QCheckBox *apply_ = nullptr;

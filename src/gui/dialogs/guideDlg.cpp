@@ -1,12 +1,13 @@
 #include "gui/dialogs/guideDlg.h"
 
+#include "gui/uiframe/numEdit.h"
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,12 +37,13 @@ std::int32_t positionIn(float v, std::int32_t limit) {
         std::clamp(std::trunc(double{v}), 0.0, static_cast<double>(limit)));
 }
 
-QSpinBox *numberField(QWidget *parent, int id, int min, int max) {
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QString::number(id));
-    spin->setRange(min, max);
-    spin->setSingleStep(5);
-    return spin;
+NumEdit *numberField(QWidget *parent, int id, int min, int max) {
+    auto *field = new NumEdit(parent);
+    field->setObjectName(QString::number(id));
+    field->format.set(0, min, max, 0);
+    field->step = 5;
+    field->showValue();
+    return field;
 }
 
 } // namespace
@@ -82,8 +84,8 @@ AddGuideDlg::AddGuideDlg(QWidget *parent, const GuideLine &last, Size paper) : Q
 }
 
 void AddGuideDlg::initFromGuide(const GuideLine &last) {
-    x_->setValue(positionIn(last.x, x_->maximum()));
-    y_->setValue(positionIn(last.y, y_->maximum()));
+    x_->setValue(positionIn(last.x, x_->format.max), true);
+    y_->setValue(positionIn(last.y, y_->format.max), true);
     if (last.dx == 0.0f) {
         kind_ = kVertical;
     } else if (last.dy == 0.0f) {
@@ -94,7 +96,8 @@ void AddGuideDlg::initFromGuide(const GuideLine &last) {
             std::atan2(double{last.dy}, double{last.dx}) * 180.0 / std::numbers::pi;
         angle_->setValue(std::isfinite(degrees) ? static_cast<std::int32_t>(std::clamp(
                                                       std::trunc(degrees), -360.0, 360.0))
-                                                : 0);
+                                                : 0,
+                         true);
     }
     kinds_[static_cast<std::size_t>(kind_)]->setChecked(true);
     enableFields();
@@ -107,15 +110,22 @@ void AddGuideDlg::enableFields() {
 }
 
 std::int32_t AddGuideDlg::x() const {
-    return x_->value();
+    return x_->format.value;
 }
 
 std::int32_t AddGuideDlg::y() const {
-    return y_->value();
+    return y_->format.value;
 }
 
 std::int32_t AddGuideDlg::angle() const {
-    return angle_->value();
+    return angle_->format.value;
+}
+
+void AddGuideDlg::accept() {
+    // Disabled fields are checked too: the values of all three are handed back.
+    if (!x_->checkRange("位置(X)") || !y_->checkRange("位置(Y)") || !angle_->checkRange("角度"))
+        return;
+    QDialog::accept();
 }
 
 GuideLine AddGuideDlg::guide() const {

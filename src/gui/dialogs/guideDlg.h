@@ -9,9 +9,10 @@
 #include <cstdint>
 
 class QRadioButton;
-class QSpinBox;
 
 namespace morvane {
+
+class NumEdit;
 
 // The add-guide dialog: a vertical, horizontal or angled guide line through a position on
 // the paper. It starts from the last guide entered.
@@ -37,12 +38,15 @@ public:
     // of the angle (paper y grows downward, so 90 degrees is vertical).
     GuideLine guide() const;
 
+    // Refused, with the range message, while a field holds a number outside its range.
+    void accept() override;
+
 private:
     std::int32_t kind_ = kVertical;
     std::array<QRadioButton *, 3> kinds_{};
-    QSpinBox *x_ = nullptr;
-    QSpinBox *y_ = nullptr;
-    QSpinBox *angle_ = nullptr;
+    NumEdit *x_ = nullptr;
+    NumEdit *y_ = nullptr;
+    NumEdit *angle_ = nullptr;
 };
 
 } // namespace morvane

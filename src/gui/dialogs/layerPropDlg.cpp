@@ -7,6 +7,7 @@
 #include "core/paper/layers/layerDesc.h"
 #include "gui/base/blendModeMenu.h"
 #include "gui/base/opacityPercent.h"
+#include "gui/uiframe/numEdit.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -35,9 +35,11 @@ QSlider *percentSlider(QWidget *parent) {
     return slider;
 }
 
-QSpinBox *percentField(QWidget *parent) {
-    auto *field = new QSpinBox(parent);
-    field->setRange(0, 100);
+NumEdit *percentField(QWidget *parent, std::int32_t percent) {
+    auto *field = new NumEdit(parent);
+    field->format.set(percent, 0, 100, 0);
+    field->step = 10;
+    field->showValue();
     return field;
 }
 
@@ -85,33 +87,43 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
 
     auto *opacityLabel = new QLabel(QString::fromUtf8("不透明度(&O)"), this);
     grid->addWidget(opacityLabel, 6, 0);
+    const std::int32_t opacity = std::min(byteToPercent(info.attrs.opacity), 100);
+    const std::int32_t border = std::min(byteToPercent(info.attrs.borderValue), 100);
     opacitySlider = percentSlider(this);
-    opacityField = percentField(this);
+    opacityField = percentField(this, opacity);
     opacityLabel->setBuddy(opacityField);
     grid->addWidget(opacitySlider, 6, 1, 1, 2);
     grid->addWidget(opacityField, 6, 3);
     auto *borderLabel = new QLabel(QString::fromUtf8("水彩境界(&E)"), this);
     grid->addWidget(borderLabel, 7, 0);
     borderSlider = percentSlider(this);
-    borderField = percentField(this);
+    borderField = percentField(this, border);
     borderLabel->setBuddy(borderField);
     grid->addWidget(borderSlider, 7, 1, 1, 2);
     grid->addWidget(borderField, 7, 3);
-    const std::int32_t opacity = std::min(byteToPercent(info.attrs.opacity), 100);
-    const std::int32_t border = std::min(byteToPercent(info.attrs.borderValue), 100);
     opacitySlider->setValue(opacity);
-    opacityField->setValue(opacity);
     borderSlider->setValue(border);
-    borderField->setValue(border);
     // Without watercolour planes there is no border to set.
     const bool planes = loaded && info.hasExtraPlanes != 0;
     borderSlider->setVisible(planes);
     borderField->setEnabled(planes);
 
     connect(opacitySlider, &QSlider::valueChanged, this, &LayerPropDlg::setOpacityPercent);
-    connect(opacityField, &QSpinBox::valueChanged, this, &LayerPropDlg::setOpacityPercent);
     connect(borderSlider, &QSlider::valueChanged, this, &LayerPropDlg::setBorderPercent);
-    connect(borderField, &QSpinBox::valueChanged, this, &LayerPropDlg::setBorderPercent);
+    // A typed percent is kept within 0..100 and moves its slider; the text stays as typed
+    // until OK checks it.
+    const auto follow = [this](NumEdit *field, QSlider *slider, std::uint8_t &byte) {
+        connect(field, &NumEdit::editUpdate, this, [field, slider, &byte] {
+            if (slider->isSliderDown())
+                return;
+            field->readValue(false);
+            byte = percentToByte(field->format.value);
+            const QSignalBlocker quiet(slider);
+            slider->setValue(field->format.value);
+        });
+    };
+    follow(opacityField, opacitySlider, info.attrs.opacity);
+    follow(borderField, borderSlider, info.attrs.borderValue);
 
     auto *box = new QDialogButtonBox(this);
     box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -159,12 +171,12 @@ bool LayerPropDlg::onModeCommand(std::int32_t id) {
 void LayerPropDlg::setOpacityPercent(std::int32_t percent) {
     percent = std::clamp(percent, 0, 100);
     // The slider and the field follow each other; the byte keeps the table's value.
-    if (byteToPercent(info.attrs.opacity) != percent || opacityField->value() != percent ||
+    if (byteToPercent(info.attrs.opacity) != percent || opacityField->format.value != percent ||
         opacitySlider->value() != percent) {
         info.attrs.opacity = percentToByte(percent);
         const QSignalBlocker a(opacitySlider), b(opacityField);
         opacitySlider->setValue(percent);
-        opacityField->setValue(percent);
+        opacityField->setValue(percent, true);
         redrawPreview();
     }
 }
@@ -174,7 +186,7 @@ void LayerPropDlg::setBorderPercent(std::int32_t percent) {
     info.attrs.borderValue = percentToByte(percent);
     const QSignalBlocker a(borderSlider), b(borderField);
     borderSlider->setValue(percent);
-    borderField->setValue(percent);
+    borderField->setValue(percent, true);
 }
 
 QImage LayerPropDlg::preview() const {
@@ -227,6 +239,9 @@ void LayerPropDlg::redrawPreview() {
 }
 
 void LayerPropDlg::accept() {
+    // The border is taken as it stands; the opacity must be a number within 0..100.
+    if (!opacityField->checkRange("不透明度"))
+        return;
     nameText = nameEdit->text();
     QDialog::accept();
 }

@@ -14,10 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QMenu;
 class QSlider;
-class QSpinBox;
 
 namespace morvane {
 
+class NumEdit;
 class PaperIF;
 
 // The layer properties dialog: the display size (the paper's), the held size, the display
@@ -55,9 +55,9 @@ public:
     QLineEdit *nameEdit = nullptr;
     QPushButton *modeButton = nullptr;
     QSlider *opacitySlider = nullptr;
-    QSpinBox *opacityField = nullptr;
+    NumEdit *opacityField = nullptr;
     QSlider *borderSlider = nullptr;
-    QSpinBox *borderField = nullptr;
+    NumEdit *borderField = nullptr;
 
 public slots:
     void accept() override;

@@ -11,6 +11,7 @@
 
 namespace morvane {
 
+class PaperIF;
 class PenShapeCacheHolder;
 class CZarelView;
 // The grid and guides as a paper file stores them (core/fileio/docViewCallback.h).
@@ -115,8 +116,9 @@ public:
     virtual bool secondTextureOn() const { return false; }
     virtual std::uint32_t foregroundColor() const { return 0; }
     virtual std::uint32_t backgroundColor() const { return 0xFFFFFF; }
-    // The pen of the brush window with the pen window's tip; invalid when none.
-    virtual PenRecordSource currentPen() const { return {}; }
+    // The pen of the brush window with the pen window's tip, marked with the protections of
+    // the paper's current layer (none without a paper); invalid when there is no pen.
+    virtual PenRecordSource currentPen(PaperIF *) { return {}; }
     // The current gradient of the frame's list (the default gradient when none is chosen).
     virtual CmdGradient gradient() const { return {}; }
     // The main frame's cache of standard pen shapes that the stroke engines share; none

@@ -15,7 +15,8 @@ bool CZarelDoc::DoSave(const std::string &path, bool replace) {
 }
 
 bool CZarelDoc::SaveModified() {
-    if (player_.playing || (settings().playerSwitch && settings().quitSwitch) || !IsModified())
+    // A program started as a player never asks: what it shows is a replay, kept in the script.
+    if (player_.playing || settings().playerSwitch || !IsModified())
         return true;
     const std::string name = title_.toStdString();
     switch (threadSink().confirmExecute(name + " への変更を保存しますか？")) {

@@ -54,8 +54,9 @@ std::uint32_t &CZarelDoc::strokeRedrawInterval() {
 
 bool CZarelDoc::stampStrokeContext() {
     stampLocale();
-    const DocFrame &f = frame();
-    PenRecordSource pen = f.currentPen();
+    DocFrame &f = frame();
+    // The brush takes the current layer's protections, which the stroke command records.
+    PenRecordSource pen = f.currentPen(&cmdMngr_.paperIF());
     if (!pen.brush.valid || !pen.tip.valid) {
         // Without the brush and pen windows: a round 10-pixel pen of the default brush.
         pen = PenRecordSource{};

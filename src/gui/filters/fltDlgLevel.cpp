@@ -31,7 +31,7 @@ struct LevelField {
     std::int32_t min, max, decimals;
 };
 constexpr LevelField kFields[] = {
-    {"inLow", &LevelSetting::inLow, 0, 255, 0},     {"gamma", &LevelSetting::gamma, 10, 1000, 2},
+    {"inLow", &LevelSetting::inLow, 0, 255, 0},     {"gamma", &LevelSetting::gamma, 1, 1000, 2},
     {"inHigh", &LevelSetting::inHigh, 0, 255, 0},   {"outLow", &LevelSetting::outLow, 0, 255, 0},
     {"outHigh", &LevelSetting::outHigh, 0, 255, 0},
 };
@@ -259,7 +259,9 @@ bool FltDlgLevel::setValue(std::int32_t id, std::int32_t v, bool render) {
 
 void FltDlgLevel::onEdit(int i) {
     NumEdit *f = fields_[static_cast<std::size_t>(i)];
-    f->readValue(true);
+    // The value is kept within the field's range but the text stays as typed until the field
+    // is left: rewriting "0" as "0.01" at once would make 0.05 impossible to type.
+    f->readValue(false);
     std::int32_t &value = cur().*kFields[i].value;
     if (f->format.value == value)
         return;

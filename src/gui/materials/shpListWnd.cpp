@@ -471,7 +471,7 @@ bool ShpListWnd::loadSet(const std::string &path, bool append) {
             printfText("%d個のペン先を読み込みました. (%s)\n", tips, path.c_str());
         logTrace(line);
         if (frame() != nullptr)
-            frame()->setHintPaneText(-1, QString::fromStdString(line).trimmed());
+            frame()->setMessageText(QString::fromStdString(line));
         if (!append)
             setPath_ = path;
         recent_.add(path);
@@ -510,7 +510,7 @@ bool ShpListWnd::writeSet(const std::string &path) {
     const std::string line = printfText("ペン先集を保存しました. (%s)\n", path.c_str());
     logTrace(line);
     if (frame() != nullptr)
-        frame()->setHintPaneText(-1, QString::fromStdString(line).trimmed());
+        frame()->setMessageText(QString::fromStdString(line));
     return true;
 }
 

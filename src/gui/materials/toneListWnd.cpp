@@ -392,7 +392,9 @@ bool ToneListWnd::editToneItem(std::int32_t index) {
     params.text = tone->name;
     if (!runToneEditor(params))
         return false;
-    tone->setTone(params, nullptr, false);
+    // The rebuilt tone is a new image: with a new serial the working copies, the pen tone and
+    // the strokes' recorded tone take it instead of keeping the one they hold.
+    tone->setTone(params, nullptr, true);
     if (!params.text.empty())
         holder_->renameAt(index, params.text);
     refreshParts(false);

@@ -31,6 +31,15 @@ std::int32_t fixedPressure(double fraction) {
     return static_cast<std::int32_t>(std::clamp(fraction, 0.0, 1.0) * WintabTablet::kFullPressure);
 }
 
+bool penDeviceKnown() {
+    const QList<const QInputDevice *> devices = QInputDevice::devices();
+    return std::any_of(devices.begin(), devices.end(), [](const QInputDevice *device) {
+        const QInputDevice::DeviceType type = device->type();
+        return type == QInputDevice::DeviceType::Stylus ||
+               type == QInputDevice::DeviceType::Airbrush || type == QInputDevice::DeviceType::Puck;
+    });
+}
+
 WintabTablet::WintabTablet(std::int32_t precision) : precision(std::clamp(precision, 0, 7)) {}
 
 bool WintabTablet::open() {

@@ -13,6 +13,9 @@ namespace morvane {
 // finite is no pressure. The one place a tablet's pressure is converted.
 std::int32_t fixedPressure(double fraction);
 
+// Whether the desktop knows a pen: a stylus, an airbrush or a puck among the input devices.
+bool penDeviceKnown();
+
 // The tablet as the program sees it: the state of the pen (proximity, the last packet) fed
 // from Qt's tablet events. The packet is kept in screen pixels with `precision` extra
 // fraction bits, as a tablet context mapped onto the screen would deliver it.

@@ -143,8 +143,10 @@ void endMove(CZarelView &view);
 void reprojectMove(CZarelView &view);
 // The topmost visible layer with colour under a window point, -1 for none or the active one.
 std::int32_t layerUnderPoint(CZarelView &view, Point point);
-// Whether a plain press at a window point lies inside the selection (the selection tools then
-// move the selection).
+// Whether a window point lies inside the paper's selection.
+bool insideSelection(CZarelView &view, Point point);
+// Whether a press at a window point moves the selection (the selection tools): inside it, with
+// no Shift, Ctrl or Alt held.
 bool pressMovesSelection(CZarelView &view, Point point);
 // A pending key move (sub-modes 5, 6, 7 and 9) goes to the offset typed into the options
 // window; false when none is pending.

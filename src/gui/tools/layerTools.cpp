@@ -193,7 +193,7 @@ bool hover(CZarelView &view, const ViewMouse &mouse) {
                                       : LayerTools::transformZone(view, mouse.point, outer, free);
         cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
     } else if ((sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) &&
-               paperHasSelection(view) && LayerTools::pressMovesSelection(view, mouse.point)) {
+               LayerTools::insideSelection(view, mouse.point)) {
         cursor = QCursor(Qt::SizeAllCursor);
     } else {
         return false;
@@ -369,14 +369,23 @@ public:
             else
                 LayerTools::enterFreeTransform(view);
             return true;
-        case kFreeTransformBar:
-            // The tool bar's button enters, commits the transform in progress, or (when
-            // nothing changed) leaves.
-            if (!LayerTools::transformActive(view))
+        case kFreeTransformBar: {
+            // The tool bar's button: a left click carries the transform out, a right click
+            // cancels it (a free transform goes back to its tool, the tool's own frame goes
+            // back to the untransformed layer); outside the transform tool it enters.
+            const bool carryOut = viewInputHost().toolBarLeftPress();
+            const bool free = LayerToolState::of(view).freeTransform;
+            if (free && !carryOut)
+                LayerTools::leaveFreeTransform(view);
+            else if (!free && LayerTools::currentTool() !=
+                                  ToolPair{Mode::kLayerTools, LayerSub::kTransform})
                 LayerTools::enterFreeTransform(view);
+            else if (!free && !carryOut)
+                LayerTools::resetTransform(view);
             else
                 LayerTools::commitTransform(view, -1);
             return true;
+        }
         case kTrackPaper: {
             const Size s = view.renderer.paperSize;
             LayerTools::startTrackerRect(view, {0, 0, s.w, s.h});

@@ -289,10 +289,16 @@ void applyOffset(CZarelView &view, std::int32_t sub, Point offset) {
 
 namespace LayerTools {
 
-bool pressMovesSelection(CZarelView &view, Point point) {
+bool insideSelection(CZarelView &view, Point point) {
     PaperIF *p = paper(view);
     return p != nullptr && p->hasSelection(nullptr) &&
            p->selectionValueAt(paperPixel(view, point)) > 0;
+}
+
+bool pressMovesSelection(CZarelView &view, Point point) {
+    // With a modifier held the press outlines an area that adds to, subtracts from or
+    // intersects the selection, wherever it starts.
+    return !shiftDown() && !ctrlDown() && !altDown() && insideSelection(view, point);
 }
 
 std::int32_t layerUnderPoint(CZarelView &view, Point point) {

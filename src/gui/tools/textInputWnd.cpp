@@ -9,6 +9,7 @@
 #include "core/paper/layers/layerBase.h"
 #include "core/paper/layers/layerInfo.h"
 #include "core/tools/freeTypeFace.h"
+#include "gui/base/fieldPaste.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
@@ -246,6 +247,8 @@ void FontWnd::buildControls() {
     boldBox = new QCheckBox(QString::fromUtf8("ボールド(&B)"), this);
     verticalBox = new QCheckBox(QString::fromUtf8("縦書き(&V)"), this);
     textEdit = new QPlainTextEdit(this);
+    // Its menu and pastes never wait on another program that holds the clipboard.
+    pasteThroughSource(textEdit);
     previewBox = new QCheckBox(QString::fromUtf8("プレビュー(&P)"), this);
     useFontBox = new QCheckBox(QString::fromUtf8("選択フォントで表示(&E)"), this);
     okButton = new QPushButton(QString::fromUtf8("実行"), this);

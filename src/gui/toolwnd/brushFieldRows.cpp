@@ -34,9 +34,7 @@ public:
     bool setValue(std::int32_t value) override {
         if (!PopupValueBar::setValue(value))
             return false;
-        const std::int32_t id = part_.desc().id;
-        const std::int32_t v = scaled_ ? owner_.barValue(id, currentValue()) : currentValue();
-        part_.setValue(std::clamp(v, number_.min, number_.max));
+        part_.setValue(std::clamp(fieldValue(), number_.min, number_.max));
         return true;
     }
     QString formatValue() const override {
@@ -45,11 +43,20 @@ public:
         double scale = 1;
         for (std::int32_t d = 0; d < number_.decimals; ++d)
             scale *= 10;
-        return QString::number(owner_.barValue(part_.desc().id, currentValue()) / scale, 'f',
-                               number_.decimals);
+        return QString::number(fieldValue() / scale, 'f', number_.decimals);
     }
 
 private:
+    // The field's value at the bar's position. A scale of the bar's own has no position for
+    // most field values: the position the bar opened at stands for the value the field had.
+    std::int32_t fieldValue() const {
+        if (!scaled_)
+            return currentValue();
+        if (currentValue() == startValue)
+            return number_.value;
+        return owner_.barValue(part_.desc().id, currentValue());
+    }
+
     UINumEditPart &part_;
     FieldOwner &owner_;
     bool scaled_;

@@ -151,8 +151,9 @@ PenMethodObj *MtdWnd::editedBrush() {
 void MtdWnd::reportEdit() {
     syncTip();
     brush().valid = 1;
-    if (set_)
-        set_->commitEdits(true, true);
+    // The set hears of every edit the way the brush ends report theirs.
+    if (BrushSetLink *set = ends_.brushSet())
+        set->commitEdits(true, true);
 }
 
 void MtdWnd::showBrush(const PenMethodObj &shown, bool modeRows) {

@@ -56,9 +56,9 @@ public:
     bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
 
-    // The pen-tip window, the brush set and the windows that show the brush.
+    // The pen-tip window and the windows that show the brush (the brush set is the brush
+    // ends').
     void setPenTip(PenTipLink *tip) { tip_ = tip; }
-    void setBrushSet(BrushSetLink *set) { set_ = set; }
     void addViewer(BrushViewer *viewer) { viewers_.push_back(viewer); }
     bool hasViewer(const BrushViewer *viewer) const {
         return std::find(viewers_.begin(), viewers_.end(), viewer) != viewers_.end();
@@ -134,7 +134,6 @@ private:
 
     BrushEnds &ends_;
     PenTipLink *tip_ = nullptr;
-    BrushSetLink *set_ = nullptr;
     std::vector<BrushViewer *> viewers_;
     bool hasExtModes_ = false;
     std::int32_t extMenuKind_ = -2;

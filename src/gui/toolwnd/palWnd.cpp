@@ -471,7 +471,7 @@ void PalWnd::overwrite() {
     const std::string line = format("パレットを保存しました. (%s)\n", p.path.c_str());
     threadSink().trace(line);
     if (frame() != nullptr)
-        frame()->setHintPaneText(-1, QString::fromStdString(line));
+        frame()->setMessageText(QString::fromStdString(line));
 }
 
 bool PalWnd::openRecent(std::int32_t n, bool append) {

@@ -180,6 +180,12 @@ bool PenWnd::setShapeParam(std::int32_t which, std::int32_t v) {
     default:
         return false;
     }
+    // Sizes also come from the radius list, the steps and the canvas: the field shows them. A
+    // field being typed into already holds its value and keeps its text as typed.
+    FieldNumber now;
+    UINumEditPart *field = numberPart(*this, which);
+    if (field && field->field() && fieldNumber(which, now) && field->field()->format.value != now.value)
+        field->update();
     afterTipChange(true);
     return true;
 }
@@ -238,8 +244,6 @@ bool PenWnd::stepRadius(bool up, std::int32_t speed) {
     }
     if (!setShapeParam(kRadius, next))
         return false;
-    if (UINumEditPart *field = numberPart(*this, kRadius))
-        field->update();
     if (notifyViewTool)
         notifyViewTool();
     return true;

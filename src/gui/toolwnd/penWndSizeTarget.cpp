@@ -26,11 +26,7 @@ bool PenWndSizeTarget::currentTip(PenTipSize &out) {
 }
 
 bool PenWndSizeTarget::setShapeParam(std::int32_t param, std::int32_t value) {
-    if (!pen_ || !pen_->setShapeParam(param, value))
-        return false;
-    if (UINumEditPart *field = numberPart(*pen_, PenWnd::kRadius))
-        field->update();
-    return true;
+    return pen_ && pen_->setShapeParam(param, value);
 }
 
 } // namespace morvane

@@ -5,6 +5,28 @@
 
 namespace morvane {
 
+namespace {
+
+// The typed number the field cannot hold: above its range, with more decimals than it has,
+// or below its range with every decimal typed (no further digit could bring it inside).
+bool beyondField(const NumFormat &f, const QString &text) {
+    std::int32_t typed = 0;
+    if (!f.parse(text.toStdString(), typed))
+        return false;
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype digits = point < 0 ? 0 : text.size() - point - 1;
+    return typed > f.max || digits > f.decimals ||
+           (typed < f.min && f.decimals > 0 && digits == f.decimals);
+}
+
+// The hardness field refuses such a number by showing the value it keeps.
+void refuseBeyondField(NumEdit &field) {
+    if (beyondField(field.format, field.text().trimmed()))
+        field.showValue();
+}
+
+} // namespace
+
 PrsWnd::PrsWnd(BrushEditLink *brush, PenTipLink *tip)
     : DockUICtrlWnd("筆圧"), brush_(brush), tip_(tip) {}
 
@@ -38,6 +60,10 @@ bool PrsWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     if (!fieldArrowImage().isValid()) {
         threadSink().warning("PrsWnd::create: failed to create buttons!");
         return false;
+    }
+    if (UINumEditPart *hardness = numberPart(*this, kHardness)) {
+        NumEdit *field = hardness->field();
+        connect(field, &NumEdit::editUpdate, this, [field] { refuseBeyondField(*field); });
     }
     return true;
 }

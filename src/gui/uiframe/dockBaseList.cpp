@@ -68,10 +68,11 @@ int DockBaseList::findWnd(const QWidget *window, int *pane, int *tab) const {
     return -1;
 }
 
-bool DockBaseList::dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code) {
+bool DockBaseList::dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code,
+                                bool shown) {
     return guardedDockStep([&] {
         auto b = std::make_unique<DockBaseWnd>(*this, owner_);
-        if (!b->create(target, dropped, code)) {
+        if (!b->create(target, dropped, code, shown)) {
             b->relayout();
             showErrorCode(kDockingFailed);
             return false;

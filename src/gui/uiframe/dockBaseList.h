@@ -31,8 +31,9 @@ public:
 
     // The base holding window, with its pane and tab; -1 when it floats.
     int findWnd(const QWidget *window, int *pane, int *tab) const;
-    // A new base of target and dropped (code 1: tabs, 2: dropped above, 3: below).
-    bool dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code);
+    // A new base of target and dropped (code 1: tabs, 2: dropped above, 3: below), shown at
+    // once unless the caller shapes it first (a layout being built is shown once, finished).
+    bool dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code, bool shown = true);
     // Appends an empty base with its client area at the screen rectangle (layout builders).
     DockBaseWnd *addEmptyBase(const QRect &clientScreenRect);
     // Floats every window and removes every base; the number of bases.

@@ -173,7 +173,7 @@ bool DockBaseWnd::createEmpty(const QRect &clientScreen) {
     return true;
 }
 
-bool DockBaseWnd::create(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code) {
+bool DockBaseWnd::create(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code, bool shown) {
     const QSize tc = target.clientArea()->size();
     const QSize dc = dropped.clientArea()->size();
     const int w = std::max(tc.width(), dc.width()) + 2 * kPaneSide;
@@ -239,8 +239,10 @@ bool DockBaseWnd::create(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code
         panes[0]->activateTab(this, 1);
         measureTabs(0);
     }
-    show();
-    raise();
+    if (shown) {
+        show();
+        raise();
+    }
     return true;
 }
 

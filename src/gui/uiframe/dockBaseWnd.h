@@ -71,8 +71,10 @@ public:
     DockBaseList &list() const { return list_; }
 
     // Creates the base for target and dropped: stacked (code 2: dropped above, 3: below) or
-    // as two tabs of one pane. The target's client area keeps its place on the screen.
-    bool create(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code);
+    // as two tabs of one pane. The target's client area keeps its place on the screen. With
+    // shown false the base stays hidden for its caller to shape: a window that the window
+    // manager saw mapped and unmapped at once would report stale places and sizes after it.
+    bool create(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code, bool shown = true);
     // Creates an empty base at the screen rectangle of its client area (the layout builders).
     bool createEmpty(const QRect &clientScreenRect);
     // Code 4: a tab of pane; 5: a new pane at index pane; 6: at pane + 1.

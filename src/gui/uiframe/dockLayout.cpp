@@ -4,7 +4,6 @@
 #include "core/base/messageSink.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/floatPlace.h"
 #include "gui/uiframe/toolWndMngr.h"
 
 #include <QGuiApplication>
@@ -237,11 +236,10 @@ int buildDockBase(DockBaseList &bases, ToolWndMngr &mngr, const DockLayoutBase &
         return 0;
     first->setFolded(false);
     second->setFolded(false);
-    if (!bases.dockTogether(*first, *second, code))
+    if (!bases.dockTogether(*first, *second, code, false))
         return 0;
     DockBaseWnd &base = *bases.base(bases.count() - 1);
     base.suppressRelayout = true;
-    base.hide();
     base.setGeometry(desc.x, desc.y, desc.w, desc.h);
     for (std::size_t i = 0; i < desc.panes.size(); ++i) {
         const int start = i == 0 ? start0 : (i == 1 && start1 >= 0 ? start1 : 0);
@@ -398,8 +396,6 @@ int buildDefaultDockLayout(DockBaseList &bases, ToolWndMngr &mngr) {
             w->setPopupMode(true, true);
             mngr.showWnd(popup, false);
         }
-    // The table gives some floating windows places that the bases cover on this screen.
-    placeFloatingWindowsInView(bases, mngr);
     return bases.count();
 }
 

@@ -1,8 +1,10 @@
 #include "gui/uiframe/numEdit.h"
 
 #include "core/base/messageSink.h"
+#include "gui/base/fieldPaste.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -141,6 +143,12 @@ void NumEdit::keyPressEvent(QKeyEvent *event) {
     }
     const QString typed = event->text();
     if (typed.isEmpty()) { // caret movement, delete and the like
+        // The paste key without a character (Shift+Insert) pastes as the menu does.
+        if (event->matches(QKeySequence::Paste)) {
+            pasteIntoField(this, QClipboard::Clipboard);
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -167,25 +175,28 @@ void NumEdit::wheelEvent(QWheelEvent *event) {
 }
 
 void NumEdit::mouseReleaseEvent(QMouseEvent *event) {
+    // A middle click pastes the X selection where the window system has one.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteIntoField(this, QClipboard::Selection);
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() != Qt::RightButton)
         return;
     // The menu opens as the right button comes up, unless the wheel stepped while it was
     // held.
-    if (!stepSeen_) {
-        QMenu *menu = createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPosition().toPoint());
-    }
+    if (!stepSeen_)
+        fieldContextMenu(this)->popup(event->globalPosition().toPoint());
     stepSeen_ = false;
 }
 
 void NumEdit::contextMenuEvent(QContextMenuEvent *event) {
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        event->accept(); // opened on release instead
-        return;
-    }
-    QLineEdit::contextMenuEvent(event);
+    event->accept();
+    // From the mouse it opens on release instead.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        fieldContextMenu(this)->popup(event->globalPos());
 }
 
 } // namespace morvane

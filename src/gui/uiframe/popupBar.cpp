@@ -51,7 +51,7 @@ void PopupBar::Slider::dragEnded(const std::int32_t *value) {
     dragging_ = false;
     dragged_.reset();
     if (value)
-        bar_.setValue(*value);
+        bar_.setValue(bar_.valueOfPosition(*value));
 }
 
 bool PopupBar::Slider::getValue(std::int32_t *value) {
@@ -63,7 +63,7 @@ bool PopupBar::Slider::setValue(std::int32_t value) {
     if (dragging_ && dragged_ == value)
         return false;
     dragged_ = value;
-    bar_.setValue(value);
+    bar_.setValue(bar_.valueOfPosition(value));
     return true;
 }
 
@@ -128,6 +128,10 @@ bool PopupBar::setValue(std::int32_t value) {
     format.value = std::clamp(value, format.min, format.max);
     showValueText();
     return true;
+}
+
+std::int32_t PopupBar::valueOfPosition(std::int32_t position) const {
+    return openPosition_ && position == *openPosition_ ? startValue : position;
 }
 
 bool PopupBar::hasChanged() {
@@ -229,12 +233,17 @@ bool PopupValueBar::placeValueUnderCursor() {
     const Box t = slider->track();
     const std::int64_t v = currentValue() - static_cast<std::int64_t>(format.min);
     const std::int64_t span = static_cast<std::int64_t>(format.max) - format.min;
+    // The first pixel that reads back as the value, so that the pointer resting where the bar
+    // opened keeps the value; truncating as the thumb is drawn would read back one less.
+    auto firstPixelOf = [span](std::int64_t units, std::int64_t length) {
+        return static_cast<int>((units * length + span - 1) / span);
+    };
     QPoint at = pos();
     if (vertical) {
-        const int p = t.y + static_cast<int>((t.h - 1) - v * (t.h - 1) / span);
+        const int p = t.y + firstPixelOf(span - v, t.h - 1);
         at.setY(cursorAtOpen.y - p);
     } else {
-        const int p = t.x + static_cast<int>(v * t.w / span);
+        const int p = t.x + firstPixelOf(v, t.w);
         at.setX(cursorAtOpen.x - p);
         at.setY(cursorAtOpen.y - (t.y + t.h / 2));
     }
@@ -277,8 +286,12 @@ void PopupValueBar::afterOpen() {
     const Point p{local.x(), local.y()};
     const Box t = slider->track();
     slider->setRightButtonDrag(sliderFlag);
-    if (slider->isInteractive() && p.x >= t.x && p.y >= t.y && p.x < t.x + t.w && p.y < t.y + t.h)
+    if (slider->isInteractive() && p.x >= t.x && p.y >= t.y && p.x < t.x + t.w && p.y < t.y + t.h) {
+        // A track shorter than the range has no pixel for every value: the pixel under the
+        // pointer then stands for the value the bar opened with.
+        openPosition_ = slider->valueAt(p, 0);
         slider->capture(&p, false);
+    }
 }
 
 } // namespace morvane

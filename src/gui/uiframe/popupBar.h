@@ -59,6 +59,9 @@ protected:
     bool filterClientMouse(const UIMouse &mouse) override;
     // Writes the value's text into the text part and repaints it.
     void showValueText();
+    // The value a slider position gives: the position itself, except that the position under
+    // the pointer where an at-cursor bar opened gives back the value it opened with.
+    std::int32_t valueOfPosition(std::int32_t position) const;
 
     // The slider's handler: while dragging it holds the dragged value.
     class Slider : public UISliderHandler {
@@ -78,6 +81,7 @@ protected:
     };
 
     Slider slider_{*this};
+    std::optional<std::int32_t> openPosition_;
     UISliderParams sliderParams_;
     UIPartParams textParams_;
 };

@@ -35,6 +35,9 @@ public:
     virtual bool setHintPaneText(int hintId, const QString &text) = 0;
     // The id last shown in pane 4; -1 when none.
     virtual int hintPaneId() const = 0;
+    // A window's report on pane 4's message line: the hint id becomes -1 first, so the next
+    // prompt or hint replaces the report.
+    virtual void setMessageText(const QString &text) = 0;
     // The information window forgets the cursor (position, drag, colour); all: also the rest.
     virtual void clearInfoCursor(bool all) = 0;
     // The active paint view erases its cursor overlay.

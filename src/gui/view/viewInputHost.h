@@ -39,6 +39,9 @@ public:
     virtual void showCursorPosition(Point, Point) {}
     // The drag origin and extent in paper pixels.
     virtual bool showDrag(Point, Point) { return false; }
+    // Whether the last mouse press on the main tool bar was the left button's: a tool-bar
+    // command then carries out, where the right button's cancels. Without a frame, a left one.
+    virtual bool toolBarLeftPress() { return true; }
 };
 
 // The menu commands the tools give every view (free transform, the tracker's rectangles): asked

@@ -208,20 +208,23 @@ bool ViewRenderer::renderBlock(BlockPoint p, ScaleImage &scaler, const RotScaleP
     // The cheap samplings are drawn directly; the smoothing filters go through the scaler.
     const bool reduced = smoothImage.rect.w < paperSize.w || smoothImage.rect.h < paperSize.h;
     const int kind = scaler.kind();
+    // The window shows the smooth image's alpha: beside a turned paper the background must be
+    // opaque, or the blocks along the paper's edges let the black behind the window through.
+    const std::uint32_t outside = background | 0xFF000000u;
     prepareBlockSource(p);
     std::int32_t r;
     if (paperImage != nullptr && displayBlockSupported(kind, params != nullptr, reduced))
         r = renderDisplayBlock(smoothImage, p, *paperImage,
                                kind != kScaleNearest && kind != kScaleResizeNearest, params,
-                               background, clip, changed);
+                               outside, clip, changed);
     else if (params != nullptr)
-        r = transformIntoBlock(smoothImage, scaler, p, *params, background); // always whole
+        r = transformIntoBlock(smoothImage, scaler, p, *params, outside); // always whole
     else
         r = scaleIntoBlock(smoothImage, scaler, p, invScale, clip, changed);
     // Only a whole block may become uniform: a part that misses the paper says nothing of the
     // rest of the block.
     if (r == kBlockNoSource && outsideUniform && clip == nullptr && smoothImage.inRange(p)) {
-        if (smoothImage.setBlockUniform(p, background) != kBlockRendered)
+        if (smoothImage.setBlockUniform(p, outside) != kBlockRendered)
             return false;
         smoothImage.blockAt(p).stale = false;
         return true;

@@ -218,6 +218,11 @@ void CZarelView::updateStatusText() {
     if (settings().barInfoType == 0)
         size = QString::asprintf("w%4d x h%4d", paperSize_.w, paperSize_.h);
     emit statusTextChanged(zoom, rotation, size);
+    // Every change of the view's paper, scroll position, zoom, rotation or size comes through
+    // here, whichever way it was made: the navigator, which frames the active view's area,
+    // follows it.
+    if (doc_ != nullptr && doc_->getActiveView() == this)
+        CZarelDoc::frame().refreshToolWindow(DocFrame::kPrevWnd, 0);
 }
 
 bool CZarelView::onPaperChanged(const morvane::Box &rect, std::uint32_t flags) {

@@ -1,6 +1,9 @@
 #include "core/app/brushEnds.h"
 #include "core/brush/penMethodEntry.h"
 #include "core/brush/penMethodSet.h"
+#include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerList.h"
+#include "core/paper/paper.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,33 @@ TEST_F(BrushEndsTest, DensityByteAndTheEditedTip) {
     PenMethodObj &brush = ends.prepareStrokeBrush(nullptr);
     EXPECT_TRUE(brush.tip.equals(ends.remembered(2).tip));
     EXPECT_EQ(brush.params.alphaProtect, 0);
+}
+
+TEST_F(BrushEndsTest, StrokeBrushCarriesTheCurrentLayersProtections) {
+    CmdMngr mgr;
+    ASSERT_TRUE(mgr.paper().setup({16, 12}, 72));
+    ASSERT_TRUE(mgr.setup(1, 65536, 500, 500));
+    ASSERT_EQ(mgr.paper().layers().addLayer(0, {0, 0, 16, 12}, 0, 255, kLayerTypeNormal), 1);
+    mgr.paper().layers().renumber();
+    mgr.paper().setCurrentLayer(1, false);
+    LayerAttrs &attrs = mgr.paper().layers().at(1)->attrs();
+    const struct Case {
+        std::uint8_t alpha;
+        std::uint8_t colour;
+    } cases[] = {{1, 0}, {0, 255}, {1, 255}, {0, 0}};
+    for (const Case c : cases) {
+        attrs.alphaProtect = c.alpha;
+        attrs.colorProtect = c.colour;
+        const PenMethodObj &brush = ends.prepareStrokeBrush(&mgr);
+        EXPECT_EQ(brush.params.alphaProtect, c.alpha);
+        EXPECT_EQ(brush.params.colourProtect, c.colour);
+        EXPECT_TRUE(brush.valid);
+    }
+    // Only the current layer counts; without a paper the brush is unprotected.
+    attrs.alphaProtect = 1;
+    mgr.paper().layers().at(0)->attrs().colorProtect = 255;
+    EXPECT_EQ(ends.prepareStrokeBrush(&mgr).params.colourProtect, 0);
+    EXPECT_EQ(ends.prepareStrokeBrush(nullptr).params.alphaProtect, 0);
 }
 
 TEST_F(BrushEndsTest, SettingAnInvalidBrushChangesNothing) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace morvane {
 namespace {
 
@@ -197,6 +199,39 @@ TEST(DabWalk, JitterDependsOnlyOnTheFirstPoint) {
         EXPECT_EQ(dab.radius, 10 << 16);
         EXPECT_EQ(dab.point.y, 0);
     }
+}
+
+TEST(DabWalk, RectanglesHoldEveryScatteredDab) {
+    // Scatter of three radii pushes dabs far off a horizontal path; every dab, where it was
+    // drawn, must lie inside the rectangles of its walk and of the stroke, or the stroke
+    // commits it cut.
+    StrokeRun run;
+    run.engine.radius = px(12.5);
+    StrokeParams params;
+    params.scatter = 300;
+    params.spacing = 200;
+    run.begin(lines(), params, pt(60, 80));
+    const std::int32_t half = 13; // ceil(12.5)
+    const auto inside = [half](const Rect &r, const StrokePoint &c) {
+        const std::int32_t x = c.x >> 16;
+        const std::int32_t y = c.y >> 16;
+        return x - half >= r.left && x + half <= r.right && y - half >= r.top &&
+               y + half <= r.bottom;
+    };
+    std::int32_t farOff = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const std::size_t first = run.engine.dabs.size();
+        run.point(pt(60 + 25 * i, 80), i == 8);
+        for (std::size_t d = first; d < run.engine.dabs.size(); ++d) {
+            const StrokePoint &c = run.engine.dabs[d].point;
+            farOff += std::abs((c.y >> 16) - 80) > half + 2;
+            EXPECT_TRUE(inside(run.pipeline.state().segmentRect, c)) << "dab " << d;
+        }
+    }
+    ASSERT_GT(run.engine.dabs.size(), 10u);
+    EXPECT_GT(farOff, 3) << "the scatter must push some dabs beyond the path's own rectangle";
+    for (std::size_t d = 0; d < run.engine.dabs.size(); ++d)
+        EXPECT_TRUE(inside(run.pipeline.state().strokeRect, run.engine.dabs[d].point)) << d;
 }
 
 TEST(DabWalk, DabsTurnWithTheStroke) {

@@ -5,6 +5,7 @@
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 
+#include "strokeRun.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,6 @@ namespace {
 
 constexpr std::int32_t kW = 80;
 constexpr std::int32_t kH = 64;
-
-constexpr std::int32_t px(double v) {
-    return static_cast<std::int32_t>(v * 65536.0);
-}
 
 // Built-in brush modes by what they composite through.
 constexpr std::int32_t kPen = 0;       // stroke buffer, kind 0
@@ -175,6 +172,82 @@ TEST(StrokeCompositing, ChangedRectanglesCoverEveryChangedPixel) {
         drawChecked(p, c.mode);
         EXPECT_NE(p.state().pixels, before.pixels) << c.mode;
     }
+}
+
+TEST(StrokeCompositing, ScatteredDabsLandWhole) {
+    // Scatter of three radii at spacing 200 throws the dabs of a horizontal stroke far off its
+    // path; each must land as a whole disc, not cut along the path's own rectangle.
+    StrokePaper p(kPen);
+    PenMethodObj &m = p.context.penMethod();
+    m.tip.params.shape = {1250, 1000, 0, 0};
+    m.params.positionJitter = 300;
+    m.params.spacing = 200;
+    const std::vector<StrokePoint> path{
+        {px(8), px(32), 0x10000}, {px(40), px(32), 0x10000}, {px(72), px(32), 0x10000}};
+    drawChecked(p, kPen, path);
+
+    // Where the dabs went: the same walk from the same first point and settings, recorded.
+    StrokeRun model;
+    model.engine.radius = px(12.5);
+    model.method = m.params;
+    model.run({1, 0, 0, 0, 0}, path, StrokeParams::fromMethod(m.params));
+    ASSERT_GT(model.engine.dabs.size(), 5u);
+    std::int32_t farOff = 0;
+    for (const auto &dab : model.engine.dabs) {
+        const double cx = dab.point.x / 65536.0;
+        const double cy = dab.point.y / 65536.0;
+        farOff += std::abs(cy - 32) > 16;
+        // Every pixel well inside the disc is painted: its red is near the stroke's 0x20, far
+        // from the white's 0xFF.
+        for (std::int32_t y = 0; y < kH; ++y)
+            for (std::int32_t x = 0; x < kW; ++x) {
+                const double dx = x + 0.5 - cx;
+                const double dy = y + 0.5 - cy;
+                if (dx * dx + dy * dy > 10.0 * 10.0)
+                    continue;
+                std::uint32_t v = 0;
+                p.layer().getPixel({x, y}, v);
+                ASSERT_LE((v >> 16) & 0xFF, 0x40u)
+                    << "dab at " << cx << "," << cy << ": pixel " << x << "," << y;
+            }
+    }
+    EXPECT_GT(farOff, 0) << "no dab was thrown beyond the path's rectangle";
+}
+
+TEST(StrokeCompositing, EveryBrushKeepsWhatTheLayersProtectionsGuard) {
+    // A stroke of every built-in brush across opaque green paint on the left half and
+    // transparent pixels on the right, with each of the layer's protections in the brush.
+    const struct Guard {
+        std::uint8_t alpha;
+        std::uint8_t colour;
+    } guards[] = {{0, 0}, {1, 0}, {0, 255}, {1, 255}};
+    const std::vector<StrokePoint> across{
+        {px(8), px(30), 0x10000}, {px(40), px(34), 0x10000}, {px(72), px(30), 0x10000}};
+    for (std::int32_t mode = 0; mode < kPenMethodModeCount; ++mode)
+        for (const Guard g : guards) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", alpha " << int(g.alpha)
+                                            << ", colour " << int(g.colour));
+            StrokePaper p(mode);
+            ASSERT_TRUE(p.layer().fill(0));
+            ASSERT_TRUE(p.layer().fillChannels({0, 0, kW / 2, kH}, 0xFF20C040, 15));
+            p.context.penMethod().params.alphaProtect = g.alpha;
+            p.context.penMethod().params.colourProtect = g.colour;
+            const LayerState before = p.state();
+            drawChecked(p, mode, across);
+            const LayerState after = p.state();
+            bool alphaSame = true;
+            bool colourSame = true;
+            for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+                alphaSame &= (before.pixels[i] >> 24) == (after.pixels[i] >> 24);
+                colourSame &= (before.pixels[i] & 0xFFFFFF) == (after.pixels[i] & 0xFFFFFF);
+            }
+            if (g.alpha != 0)
+                EXPECT_TRUE(alphaSame) << "the alpha changed";
+            if (g.colour != 0)
+                EXPECT_TRUE(colourSame) << "the colour changed";
+            if (g.alpha == 0 && g.colour == 0)
+                EXPECT_FALSE(alphaSame && colourSame) << "the stroke changed nothing";
+        }
 }
 
 TEST(StrokeCompositing, BleedAndBorderStrokesReplayBitIdentically) {

@@ -3,8 +3,10 @@
 
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/filterBodies.h"
+#include "core/cmd/layerCommands.h"
 #include "core/cmd/paperCommandFixture.h"
 #include "core/cmd/selectionBodies.h"
+#include "core/paper/layers/layerDesc.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,10 @@ struct Case {
     std::int32_t mask;
     R::Picture picture;
     bool painted = false;
+    // A layer the user chooses in the layer window after the command, before it is undone.
+    std::int32_t chosen = -1;
+    // Where the picture changed, which the report's area must hold.
+    Box changed{};
 };
 
 // A stroke packet on layer 1: the layer and one point (x, y in pixels, full pressure).
@@ -36,6 +42,18 @@ Packet strokePacket(std::uint8_t group, std::int32_t x, std::int32_t y) {
     putI32(p.extra.data(), fx(x));
     putI32(p.extra.data() + 4, fx(y));
     putI32(p.extra.data() + 8, 0x10000);
+    return p;
+}
+
+// A new single-colour layer above the row, nothing painted on it.
+Packet newSingleColour(std::uint16_t row) {
+    Packet p(kGroupLayer, kLayerNew, LayerDesc::kSize);
+    LayerDesc desc;
+    desc.index = row;
+    desc.rect = {0, 0, 48, 40};
+    desc.opacity = 255;
+    desc.flags = LayerDesc::kVisible | LayerDesc::kSingleColor;
+    desc.write(p.body.data());
     return p;
 }
 
@@ -91,6 +109,26 @@ const Case kCases[] = {
      1,
      -1,
      R::Picture::Area},
+    // The undo chooses layer 1 again, which the command had left current.
+    {"attributes undone after another layer was chosen",
+     {Packet(kGroupLayer, 8, 42).u16(0, 1).u8(7, 90).u32(10, 1)},
+     R::kLayerAttributes,
+     1,
+     -1,
+     R::Picture::Area,
+     false,
+     2},
+    // The layer below (the red square at 90 of 255) is drawn anew at full opacity.
+    {"empty single colour merged down",
+     {Packet(kGroupLayer, 8, 42).u16(0, 1).u8(7, 90).u32(10, 1), newSingleColour(1),
+      Packet(kGroupLayer, kLayerMergeDown, 4).u16(0, 2)},
+     R::kLayerList | R::kLayerPixels | R::kCurrentLayer,
+     1,
+     -1,
+     R::Picture::Area,
+     false,
+     -1,
+     {10, 8, 16, 12}},
     {"selection", {box(0)}, R::kMaskPixels, -1, 0, R::Picture::Unchanged},
     {"masks",
      {Packet(kGroupSelection, 4, 18).u16(0, 1).u8(4, 2).u16(6, 0).u16(8, 1)},
@@ -129,10 +167,19 @@ TEST_P(ChangeReportTest, CommandUndoAndRedoNameTheSameChange) {
     EXPECT_EQ(done.painted, c.painted);
     EXPECT_EQ(done.picture == R::Picture::Area, !done.rect.isEmpty());
     EXPECT_EQ(done.move.has_value(), (c.parts & R::kPaperSize) != 0);
+    if (!c.changed.isEmpty()) {
+        EXPECT_EQ(unionOfBoxes(done.rect, c.changed), done.rect) << "the change lies outside";
+    }
 
+    R back = done.reversed();
+    if (c.chosen >= 0) {
+        mgr.setActiveLayer(c.chosen);
+        ASSERT_EQ(mgr.paper().currentLayer(), c.chosen);
+        back.parts |= R::kCurrentLayer;
+    }
     UndoResult result;
     ASSERT_TRUE(mgr.undo(result));
-    EXPECT_EQ(result.change, done.reversed());
+    EXPECT_EQ(result.change, back);
     EXPECT_EQ(mgr.lastChange(), result.change);
     EXPECT_FALSE(result.change.painted) << "an undo draws at once";
     ASSERT_TRUE(mgr.redo(result));

@@ -11,9 +11,9 @@
 //               the last paper;
 //   PSD         the paper saved as a PSD file and opened through the PSD open command keeps
 //               what PSD holds (commandSequencePsd.h);
-//   report      every step's change report names what it changed: a change to the picture or
-//               the masks is reported, and the composite redrawn where the report says is the
-//               picture;
+//   report      every step's change report names what it changed: a change to the picture,
+//               the masks or the current layer is reported, and the composite redrawn where
+//               the report says is the picture;
 // and every undo and redo leaves the current layer its record chooses (stepHistory).
 // A failing sequence shrinks to a shortest one that fails the same promise, printed as a list
 // of commands. The test suite runs fixed seeds; bench/commandSequences runs many more.
@@ -882,6 +882,8 @@ struct Seen {
     Size size{};
     // The composite drawn afresh from the layers; empty without layers.
     std::vector<std::uint32_t> composite;
+    // The current layer, which the layer window shows chosen and opens its folders to show.
+    std::int32_t currentLayer = 0;
 
     static std::vector<std::uint32_t> rows(const XDib32 &image) {
         std::vector<std::uint32_t> out;
@@ -892,7 +894,8 @@ struct Seen {
     }
 
     static Seen of(const Paper &paper) {
-        Seen s{Snapshot::pictureOf(paper), Snapshot::masksOf(paper), paper.size(), {}};
+        Seen s{Snapshot::pictureOf(paper), Snapshot::masksOf(paper), paper.size(), {},
+               paper.currentLayer()};
         XDib32 image;
         Box whole = Box::fromSize(s.size);
         LayerCompositor compositor(paper.layers());
@@ -935,6 +938,9 @@ inline std::string reportFault(const Seen &before, const Seen &after, const Chan
         return "the masks changed unreported: " + Snapshot::difference(before.masks, after.masks);
     if (!(before.size == after.size) && !change.has(R::kPaperSize))
         return "the paper's size changed unreported";
+    if (before.currentLayer != after.currentLayer && !change.has(R::kCurrentLayer))
+        return "the current layer moved from " + std::to_string(before.currentLayer) + " to " +
+               std::to_string(after.currentLayer) + " unreported";
     if (shown.size() != after.composite.size())
         return "the composite shown has " + std::to_string(shown.size()) + " pixels, not " +
                std::to_string(after.composite.size());

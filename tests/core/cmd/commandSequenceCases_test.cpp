@@ -408,6 +408,10 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
                    "0200f060 1e005dac 01007fe6 1d000f54 1200bb77 0e00546f 12000000 00000000 "
                    "f03f0000 00000000 00000000 00000000 10c00000 00000000 00000000 00000000 "
                    "f03f0000 00000000 10c00000 00000000 00000000 00000000 0000")}},
+        // The undo of the attributes chooses layer 1 again, which the stroke had moved from.
+        {"an undo chooses the layer a stroke on another layer took",
+         {attributesOf(1, 0), stroke(0, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}}),
+          undo(), undo()}},
         {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
          {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
           recorded(kGroupLayer, 0,

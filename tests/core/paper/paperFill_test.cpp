@@ -5,11 +5,14 @@
 #include "core/paper/layers/layerCache.h"
 #include "core/paper/paper.h"
 #include "core/paper/shapes/areaFill.h"
+#include "core/paper/shapes/seedFill.h"
 #include "platform/cpuLevel.h"
 #include "support/maskFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace morvane {
@@ -130,6 +133,84 @@ TEST_F(PaperFillTest, RefusalsAndProtectionsChangeNothing) {
     layer().attrs().colorProtect = 1;
     EXPECT_EQ(paper.fillLayerArea(params(0), false, nullptr, ctx, changed, nullptr), 1);
     EXPECT_EQ(pixels(*layer().image()), before);
+}
+
+TEST_F(PaperFillTest, EveryFillKeepsWhatTheLayersProtectionsGuard) {
+    // Each way a fill reaches the layer, on a layer of varied pixels (some transparent).
+    const Point corners[2] = {{10 << 16, 10 << 16}, {60 << 16, 50 << 16}};
+    const std::vector<std::uint8_t> cover(std::size_t(40) * 30, 200);
+    const struct Tool {
+        const char *name;
+        std::function<std::int32_t(LayerCacheCtx &, Box &)> run;
+    } tools[] = {
+        {"whole-layer fill",
+         [&](LayerCacheCtx &cache, Box &c) {
+             return paper.fillLayerArea(params(0), false, nullptr, cache, c, nullptr);
+         }},
+        {"whole-layer erase",
+         [&](LayerCacheCtx &cache, Box &c) {
+             return paper.fillLayerArea(params(0), true, nullptr, cache, c, nullptr);
+         }},
+        {"shape fill",
+         [&](LayerCacheCtx &cache, Box &c) {
+             return paper.fillShape(0, params(0), corners, 2, nullptr, cache, c, nullptr);
+         }},
+        {"shape erase",
+         [&](LayerCacheCtx &cache, Box &c) {
+             return paper.fillShape(1, params(FillParams::kShapeErase), corners, 2, nullptr, cache,
+                                    c, nullptr);
+         }},
+        {"coverage image",
+         [&](LayerCacheCtx &cache, Box &c) {
+             CoverageImageParams cp;
+             cp.bitsPerPixel = 8;
+             cp.place = {5, 6, 40, 30};
+             cp.colour = 0xFF2040C0;
+             cp.alpha = 255;
+             return paper.fillCoverageImage(cp, cover.data(), nullptr, cache, c, nullptr) ? 1 : -1;
+         }},
+        {"flood fill",
+         [&](LayerCacheCtx &cache, Box &c) {
+             SeedFillSettings settings;
+             settings.tolerance = 255;
+             // The search fills the work mask, which is then painted.
+             if (paper.seedFillArea(params(0), {30 << 16, 30 << 16}, settings, cache, c) != 1)
+                 return -1;
+             return paper.paintWorkMask(params(0), cache, nullptr, c, nullptr);
+         }},
+    };
+    const struct Guard {
+        std::uint8_t alpha;
+        std::uint8_t colour;
+    } guards[] = {{0, 0}, {1, 0}, {0, 255}, {1, 255}};
+    const auto original = pixels(*layer().image());
+    const std::size_t planeSize = std::size_t(kW) * kH;
+    for (const Tool &tool : tools)
+        for (const Guard g : guards) {
+            SCOPED_TRACE(testing::Message() << tool.name << ", alpha " << int(g.alpha)
+                                            << ", colour " << int(g.colour));
+            for (std::int32_t y = 0; y < kH; ++y)
+                for (std::int32_t p = 0; p < 4; ++p)
+                    layer().image()->plane(p)->writeRow(
+                        Point{0, y}, kW, &original[(std::size_t(p) * kH + y) * kW], kW);
+            layer().attrs().alphaProtect = g.alpha;
+            layer().attrs().colorProtect = g.colour;
+            // A fresh cache, so that no copy of the layer from the case before is used.
+            LayerCacheCtx cache;
+            Box changed;
+            ASSERT_EQ(tool.run(cache, changed), 1);
+            const auto after = pixels(*layer().image());
+            const bool colourSame =
+                std::equal(after.begin(), after.begin() + 3 * planeSize, original.begin());
+            const bool alphaSame = std::equal(after.begin() + 3 * planeSize, after.end(),
+                                              original.begin() + 3 * planeSize);
+            if (g.alpha != 0)
+                EXPECT_TRUE(alphaSame) << "the alpha changed";
+            if (g.colour != 0)
+                EXPECT_TRUE(colourSame) << "the colour changed";
+            if (g.alpha == 0 && g.colour == 0)
+                EXPECT_FALSE(colourSame && alphaSame) << "the fill changed nothing";
+        }
 }
 
 TEST_F(PaperFillTest, TransparentPartFillColoursOnlyTransparentPixels) {

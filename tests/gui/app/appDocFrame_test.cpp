@@ -12,6 +12,7 @@
 #include "core/fileio/paperFileReader.h"
 #include "core/fileio/paperHeader.h"
 #include "core/fileio/psdFile.h"
+#include "core/paper/layers/layerList.h"
 #include "core/paper/paper.h"
 #include "gui/app/appDocFrame_p.h"
 #include "gui/app/childFrame_p.h"
@@ -21,6 +22,7 @@
 #include "gui/app/statusBarEx_p.h"
 #include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/recentFileList.h"
 #include "gui/base/testHome.h"
 #include "gui/base/toolModes.h"
 #include "gui/dialogs/jpegOptDlg.h"
@@ -69,16 +71,28 @@ TEST(AppDocFrame, OffersTheActiveEndsBrushAndTheSlotsColours) {
 
     BrushEnds &ends = frame.brushEnds();
     ASSERT_TRUE(ends.isPenEnd());
-    ends.current().tip.params.shape.radius = 1234;
-    const PenRecordSource pen = docs.currentPen();
+    const PenRecordSource pen = docs.currentPen(nullptr);
     EXPECT_TRUE(pen.brush.valid);
-    EXPECT_EQ(pen.tip.size, 1234);
     EXPECT_TRUE(samePen(pen, penRecordSourceOf(ends.current())));
 
     // The eraser end has a brush of its own, and the documents follow the switch.
     ASSERT_TRUE(ends.selectEnd(false));
-    EXPECT_TRUE(samePen(docs.currentPen(), penRecordSourceOf(ends.current())));
-    EXPECT_FALSE(samePen(docs.currentPen(), pen));
+    const PenRecordSource eraser = docs.currentPen(nullptr);
+    EXPECT_TRUE(samePen(eraser, penRecordSourceOf(ends.current())));
+    EXPECT_FALSE(samePen(eraser, pen));
+
+    // A stroke's pen takes the protections of the paper's current layer.
+    CmdMngr paper;
+    ASSERT_TRUE(paper.paper().setup({16, 12}, 72));
+    ASSERT_TRUE(paper.setup(1, 65536, 500, 500));
+    paper.paper().layers().at(0)->attrs().alphaProtect = 1;
+    paper.paper().layers().at(0)->attrs().colorProtect = 255;
+    const PenRecordSource guarded = docs.currentPen(&paper);
+    // The kind block holds the alpha protection in bit 1 of its first byte and the colour
+    // protection in its seventh byte.
+    EXPECT_EQ(guarded.brush.kindBlock[0] & 2, 2);
+    EXPECT_EQ(guarded.brush.kindBlock[6], 255);
+    EXPECT_EQ(docs.currentPen(nullptr).brush.kindBlock[0] & 2, 0);
 }
 
 TEST(AppDocFrame, TheJpegOptionsDialogGivesTheWritersOptionsOrCancelsTheSave) {
@@ -323,11 +337,17 @@ TEST_F(AppDocFrameInProgram, AWatercolourStrokeRecordsTheStrokeSettingAndReplays
     const std::string script = home.file("bleed.mvs");
     ASSERT_TRUE(painted->files().saveRoutine(script, false, true));
 
+    // The script plays into a paper of its own, though the paper that recorded it is open and
+    // was saved to it; it is no recent file.
     CZarelDoc *replayed = app->OpenDocumentFile(script);
     ASSERT_NE(replayed, nullptr);
+    ASSERT_NE(replayed, painted);
     for (int i = 0; i < 10000 && replayed->isPlaying(); ++i)
         replayed->playScript();
     ASSERT_FALSE(replayed->isPlaying());
+    EXPECT_EQ(replayed->title(), QStringLiteral("bleed"));
+    for (const std::string &recent : recentFiles().entries())
+        EXPECT_NE(recent, script);
     const Dib32 &a = *painted->paper()->composite();
     const Dib32 &b = *replayed->paper()->composite();
     ASSERT_EQ(a.size(), b.size());

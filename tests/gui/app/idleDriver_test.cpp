@@ -83,6 +83,29 @@ TEST(IdleDriver, IsQuietOnlyWhenNoIdleWorkIsLeft) {
     EXPECT_EQ(passesWhenQuiet, 3);
 }
 
+// A pass held back by a throttle (the command update right after another) is owed: the
+// passes come back by themselves once it may run, with no input in between.
+TEST(IdleDriver, PassesAskedForLaterComeWithoutInput) {
+    guiTestApp();
+    std::vector<int> counts;
+    bool heldBack = true;
+    IdleDriver *self = nullptr;
+    IdleDriver driver(
+        [&](int count) {
+            counts.push_back(count);
+            if (count == 0 && heldBack) {
+                heldBack = false;
+                self->wakeAfter(30);
+            }
+            return count < 1;
+        },
+        [] { return tickCount(); });
+    self = &driver;
+    spinUntil([&] { return counts.size() >= 4; });
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_FALSE(driver.idleWanted());
+}
+
 TEST(IdleDriver, RunsInsideAModalLoopToo) {
     guiTestApp();
     int passes = 0;

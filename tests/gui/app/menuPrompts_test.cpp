@@ -1,8 +1,11 @@
-// The status line of the running program while a menu item is highlighted or the pointer rests
-// on a tool-bar button: each window's items show their own prompts, written here as the user
-// reads them, and the tool bar's buttons their tips. The palette window's menus word their
-// items as the catalogue does.
+// The status line of the running program while a menu item, greyed or not, is highlighted or
+// the pointer rests on a tool-bar button: each window's items show their own prompts, written
+// here as the user reads them, and the tool bar's buttons their tips. The palette window's
+// menus word their items as the catalogue does. The material set windows' reports of a set
+// saved or opened take the same line, also right after a prompt, until the next prompt or hint.
+#include "core/app/colorPalette.h"
 #include "core/app/commandIds.h"
+#include "core/fileio/penMethodSetFiles.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/toolBarEx_p.h"
@@ -11,20 +14,27 @@
 #include "gui/base/menuBuilder.h"
 #include "gui/base/testHome.h"
 #include "gui/materials/gradListWnd.h"
+#include "gui/materials/mtdListWnd.h"
+#include "gui/materials/patObjListWnd.h"
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
+#include "gui/materials/toneListWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "support/recordingMessageSink.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace morvane {
 namespace {
@@ -254,6 +264,142 @@ TEST_F(MenuPrompts, ToolBarButtonsShowTheirTipsAndTheirPromptWhilePointedAt) {
                                     "右クリックでキャンセルします");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(line().toStdString(), "レディ");
+}
+
+constexpr int kWebSave = cmd::kSaveForWeb;
+constexpr char kWebSavePrompt[] = "表示画像をWEB用画像として保存します";
+constexpr int kAddLayer = 32783;
+constexpr char kAddLayerPrompt[] = "標準レイヤを追加します";
+
+// The file a report names: the text between its last " (" and the closing ")".
+QString reportedPath(const QString &report) {
+    const qsizetype open = report.lastIndexOf(QStringLiteral(" ("));
+    return open < 0 || !report.endsWith(QLatin1Char(')'))
+               ? QString()
+               : report.mid(open + 2, report.size() - open - 3);
+}
+
+TEST_F(MenuPrompts, ASavedOrOpenedSetShowsItsReportUntilTheNextPromptOrHint) {
+    using Act = std::function<bool(UICtrlWnd &, const std::string &)>;
+    const auto list = [](UICtrlWnd &w, const std::string &path) {
+        return dynamic_cast<MaterialListWnd &>(w).loadSet(path, false);
+    };
+    const struct Row {
+        const char *name;
+        int window;
+        const char *file;   // where the set is saved
+        const char *saved;  // the report's words before the file
+        const char *opened; // after the count; null: an opened set is not reported
+        Act save;
+        Act open;
+    } rows[] = {
+        {"gradients", GradListWnd::kWindowIndex, "mine.gds", "グラデーション集を保存しました. (",
+         "個のグラデーションを読み込みました. (",
+         [](UICtrlWnd &w, const std::string &path) {
+             // As a new user does: a copy of the fixed gradient first, so the set has one.
+             auto &gradients = dynamic_cast<GradListWnd &>(w);
+             return gradients.runCommand(cmd::kDuplicateGradient) && gradients.writeSet(path);
+         },
+         list},
+        {"brush set", MtdListWnd::kWindowIndex, "mine.pbs", "ブラシ集を保存しました. (",
+         "個のブラシを読み込みました. (",
+         [](UICtrlWnd &w, const std::string &path) {
+             return dynamic_cast<MtdListWnd &>(w).files().writeSetFile(path);
+         },
+         [](UICtrlWnd &w, const std::string &path) {
+             return dynamic_cast<MtdListWnd &>(w).files().loadSetFile(path, false);
+         }},
+        {"pen-tip set", ShpListWnd::kIndex, "mine.pss", "ペン先集を保存しました. (",
+         "個のペン先を読み込みました. (",
+         [](UICtrlWnd &w, const std::string &path) {
+             return dynamic_cast<ShpListWnd &>(w).writeSet(path);
+         },
+         list},
+        {"palette", PalWnd::kIndex, "mine.plt", "パレットを保存しました. (", nullptr,
+         [](UICtrlWnd &w, const std::string &path) {
+             // Saved under a name first (no report), a colour added, then saved over that
+             // file (the report).
+             auto &palette = dynamic_cast<PalWnd &>(w);
+             return palette.palette().saveAs(path, paletteTypeFromExt(path)) == 0 &&
+                    palette.runCommand(PalWnd::kAddColor) &&
+                    palette.runCommand(cmd::kOverwritePalette);
+         },
+         [](UICtrlWnd &w, const std::string &path) {
+             auto &palette = dynamic_cast<PalWnd &>(w);
+             palette.recent().add(path);
+             return palette.runCommand(cmd::kRecentPalette);
+         }},
+        {"paper tones", ToneListWnd::kPaperIndex, "mine.tns", "トーン集を保存しました. (",
+         "個のトーンを読み込みました. (",
+         [](UICtrlWnd &w, const std::string &path) {
+             return dynamic_cast<PatObjListWnd &>(w).saveSetTo(path);
+         },
+         list},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        UICtrlWnd *w = frame->objects().toolWndMngr()->window(row.window);
+        ASSERT_NE(w, nullptr);
+
+        // Saved right after a menu prompt: the report, without its line end.
+        frame->showMenuPrompt(kWebSave, false);
+        ASSERT_EQ(line().toStdString(), kWebSavePrompt);
+        sink->queueAnswer(BoxResult::Ok);
+        ASSERT_TRUE(row.save(*w, home.file(row.file)));
+        const QString saved = line();
+        EXPECT_TRUE(saved.startsWith(QString::fromUtf8(row.saved))) << saved.toStdString();
+        EXPECT_FALSE(saved.contains(QLatin1Char('\n')));
+        const QString path = reportedPath(saved);
+        ASSERT_TRUE(QFileInfo::exists(path)) << saved.toStdString();
+        EXPECT_EQ(frame->hintPaneId(), -1);
+        // The next menu prompt takes the line.
+        frame->showMenuPrompt(kAddLayer, false);
+        EXPECT_EQ(line().toStdString(), kAddLayerPrompt);
+
+        // Opened after that prompt: its own report, or the prompt stays.
+        ASSERT_TRUE(row.open(*w, path.toStdString()));
+        const QString opened = line();
+        if (row.opened != nullptr) {
+            EXPECT_TRUE(opened.contains(QString::fromUtf8(row.opened) + path + ")"))
+                << opened.toStdString();
+            EXPECT_FALSE(opened.contains(QLatin1Char('\n')));
+        } else {
+            EXPECT_EQ(opened.toStdString(), kAddLayerPrompt);
+        }
+        // A tool hint takes the line after a report.
+        EXPECT_TRUE(frame->setHintPaneText(0x7001, QStringLiteral("ヒント")));
+        EXPECT_EQ(line(), QStringLiteral("ヒント"));
+    }
+}
+
+// A greyed item shows its prompt while the pointer rests on it, as an enabled one does; the
+// next enabled item under the pointer shows its own again.
+TEST_F(MenuPrompts, AGreyedItemUnderThePointerShowsItsPrompt) {
+    UICtrlWnd *gradients = frame->objects().toolWndMngr()->window(GradListWnd::kWindowIndex);
+    ASSERT_NE(gradients, nullptr);
+    QMenuBar *bar = gradients->windowMenu();
+    ASSERT_NE(bar, nullptr);
+    const auto [menu, greyed] = find(bar->actions(), cmd::kGradientSettings);
+    ASSERT_NE(menu, nullptr);
+    QAction *enabled = find(menu->actions(), cmd::kNewGradient).second;
+    ASSERT_NE(enabled, nullptr);
+    menu->popup(QPoint(10, 10));
+    greyed->setEnabled(false);
+    enabled->setEnabled(true);
+    const auto pointAt = [&](QAction *action) {
+        const QPointF at = menu->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+    };
+    pointAt(greyed);
+    EXPECT_EQ(line().toStdString(), "現在選択されているグラデーションを修正します");
+    pointAt(enabled);
+    EXPECT_EQ(line().toStdString(), "新しいグラデーションを作成します");
+    pointAt(greyed);
+    EXPECT_EQ(line().toStdString(), "現在選択されているグラデーションを修正します");
+    menu->hide();
     EXPECT_EQ(line().toStdString(), "レディ");
 }
 

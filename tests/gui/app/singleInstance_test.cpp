@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -59,9 +60,13 @@ protected:
         return "test instance " + std::to_string(getpid()) + "-" + std::to_string(++fixtures);
     }
     // Runs the child test in a second process while this one serves; its exit code.
-    int runSecond(const std::string &path, bool ctrl, int expect) {
+    // setting: variables of the second start's environment that differ from this one's.
+    int runSecond(const std::string &path, bool ctrl, int expect,
+                  const std::vector<std::pair<QString, QString>> &setting = {}) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto &[variable, value] : setting)
+            env.insert(variable, value);
         env.insert(kNameVar, QString::fromStdString(name));
         env.insert(kExpectVar, QString::number(expect));
         if (ctrl)
@@ -164,6 +169,35 @@ TEST_F(SingleInstanceTest, TheReceiverRefusesWhatIsNoFile) {
     first.openPath = [](const std::string &) { return false; };
     EXPECT_EQ(rawRequest(open), SingleInstance::kFailed);
     EXPECT_EQ(SingleInstance::queryIdentity(dir.file("nobody.sock").c_str()), 0u);
+}
+
+// One program per desktop session: a start on another display, or with another settings
+// folder, runs a program of its own; a start on another screen of the same display is the same
+// session and hands over.
+TEST_F(SingleInstanceTest, EachDesktopSessionHasItsOwnProgram) {
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":5.0");
+    SingleInstance session(name);
+    session.ctrlHeld = [] { return false; };
+    session.raiseWindow = [this] { ++raised; };
+    ASSERT_EQ(session.check({"morvane"}), 0);
+    const QString otherSettings = QString::fromStdString(dir.file("other settings"));
+    const struct {
+        const char *what;
+        std::vector<std::pair<QString, QString>> setting;
+        int expect;
+    } cases[] = {
+        {"another screen of the display", {{"DISPLAY", ":5.1"}}, 1},
+        {"another display", {{"DISPLAY", ":6.0"}}, 0},
+        {"another settings folder", {{"DISPLAY", ":5.0"}, {"XDG_CONFIG_HOME", otherSettings}}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runSecond("", false, c.expect, c.setting), 0) << c.what;
+    EXPECT_EQ(raised, 1);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
 }
 
 } // namespace

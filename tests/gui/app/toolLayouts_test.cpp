@@ -1,10 +1,13 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
-// place, one saved on another screen skipped, a broken one dropped, and the Window menu's items.
+// place, one saved on another screen skipped, a broken one dropped, the Window menu's items, the
+// reset, and the bars hidden from the Window menu staying hidden after a restart.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
 #include "gui/app/recentFileListEx_p.h"
+#include "gui/app/statusBarEx_p.h"
+#include "gui/app/toolBarEx_p.h"
 #include "gui/app/toolLayoutNames_p.h"
 #include "gui/app/toolWindowCommands_p.h"
 #include "gui/app/zarelApp_p.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -253,6 +257,8 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
         EXPECT_EQ(names(*layouts), std::vector<std::string>{"b"});
         EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Confirm).back(),
                   "ツール配置 \"a\" を削除してよろしいですか？\n");
+        // The question can be declined on the screen too: it offers Cancel.
+        EXPECT_EQ(boxButtons(sink.entries().back().style), BoxStyle::OkCancel);
     }
     bases->relayoutAll();
     EXPECT_TRUE(frame->commandState(33092).enabled);
@@ -297,6 +303,50 @@ TEST_F(ToolLayoutsInTheProgram, TheWindowMenuSavesDeletesAndResets) {
         EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), prompt);
         list->hide();
         EXPECT_EQ(frame->statusText(CMainFrame::kStatusPaneCount - 1), QStringLiteral("レディ"));
+    }
+    stop();
+}
+
+// The reset builds the bases as a start does and leaves a floating window where the user put
+// it, even on a base.
+TEST_F(ToolLayoutsInTheProgram, TheResetBuildsTheStartBasesAndLeavesFloatingWindowsInPlace) {
+    start();
+    frame->show();
+    const auto paneHeights = [this] {
+        std::vector<int> heights;
+        for (const auto &pane : bases->base(0)->panes)
+            heights.push_back(pane->rect.height());
+        return heights;
+    };
+    ASSERT_EQ(bases->count(), 5);
+    // The colour wheel and the swatches.
+    const std::vector<int> atStart = paneHeights();
+    constexpr int kPatternList = 21;
+    QWidget *pattern = mngr->window(kPatternList);
+    ASSERT_TRUE(pattern && pattern->isVisible());
+    const QPoint onBase = bases->base(0)->geometry().topLeft() + QPoint(10, 10);
+    pattern->move(onBase);
+    ASSERT_TRUE(frame->routeCommand(33092));
+    ASSERT_EQ(bases->count(), 5);
+    EXPECT_EQ(paneHeights(), atStart);
+    EXPECT_EQ(pattern->pos(), onBase);
+    EXPECT_TRUE(pattern->isVisible());
+    stop();
+}
+
+TEST_F(ToolLayoutsInTheProgram, TheBarsHiddenFromTheWindowMenuStayHiddenAfterARestart) {
+    start();
+    frame->show();
+    // Hidden from the Window menu, they stay hidden at the next start; shown again, shown.
+    for (const bool shown : {false, true}) {
+        ASSERT_TRUE(frame->routeCommand(CMainFrame::kShowToolBar));
+        ASSERT_TRUE(frame->routeCommand(CMainFrame::kShowStatusBar));
+        stop();
+        start();
+        frame->show();
+        EXPECT_EQ(frame->toolBarEx()->isVisible(), shown);
+        EXPECT_EQ(frame->statusBarEx()->isVisible(), shown);
+        EXPECT_EQ(frame->commandState(CMainFrame::kShowStatusBar).checked, shown);
     }
     stop();
 }

@@ -158,6 +158,16 @@ protected:
         before = ClipboardWatch::install(watch.get());
         ASSERT_TRUE(runUntil(*watch, [&] { return owner->askedSoFar() == asked + 1; }));
     }
+    // No warning while the paste runs, one once the event loop turns: an owner that did not
+    // answer.
+    void expectOneWarningAfterThePaste() {
+        EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::Warning).empty());
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+                  std::vector<std::string>{"ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しないためﾍﾟｰｽﾄできませんでした！"});
+    }
     // Another program takes the clipboard (here: anything put on it that the watch learns of).
     static void anotherProgramCopies() { QGuiApplication::clipboard()->setText("x"); }
 
@@ -299,15 +309,78 @@ TEST_F(ClipboardWatchTest, SilentOwnerFailsThePasteWithOneWarning) {
         EXPECT_EQ(newPaperFromClipDib(sender, formats, {}), 0);
         EXPECT_EQ(PaperSnapshot::of(target.paper()), paper);
         EXPECT_LE(owner->fetched.size(), 1) << "a silent owner was asked again";
-        EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::Warning).empty());
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
-                  std::vector<std::string>{"ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しないためﾍﾟｰｽﾄできませんでした！"});
+        expectOneWarningAfterThePaste();
         ClipboardWatch::install(before);
         watch.reset();
     }
+}
+
+// A paste into a text field reads another program's text only where the kept formats name
+// text, and then the best text format alone; this program's own text is read where it lies.
+TEST_F(ClipboardWatchTest, FieldTextIsReadOnlyWhereTheKeptFormatsNameText) {
+    watchStandIn();
+    owner->data.insert("UTF8_STRING", QStringLiteral("żółw 42").toUtf8());
+    owner->data.insert("STRING", "x");
+    const struct {
+        QStringList offered;
+        QString text;
+        QStringList fetched;
+    } cases[] = {
+        {{"TARGETS", "image/png"}, {}, {}},
+        {{"TARGETS", "STRING", "UTF8_STRING"}, QStringLiteral("żółw 42"), {"UTF8_STRING"}},
+        {{"TARGETS", "STRING"}, QStringLiteral("x"), {"STRING"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offered.join(' ').toStdString());
+        owner->fetched.clear();
+        anotherProgramCopies();
+        EXPECT_FALSE(watch->hasText()) << "known before the owner answered";
+        owner->give(c.offered);
+        ASSERT_TRUE(runUntil(*watch, [&] { return !watch->formats().isEmpty(); }));
+        EXPECT_EQ(watch->hasText(), !c.text.isEmpty());
+        EXPECT_EQ(watch->text(QClipboard::Clipboard), c.text);
+        EXPECT_EQ(owner->fetched, c.fetched);
+    }
+    ClipboardWatch::install(before);
+    watch = std::make_unique<ClipboardWatch>(nullptr, 60s);
+    before = ClipboardWatch::install(watch.get());
+    QGuiApplication::clipboard()->setText(QStringLiteral("own"));
+    EXPECT_TRUE(watch->hasText());
+    EXPECT_EQ(watch->text(QClipboard::Clipboard), QStringLiteral("own"));
+    EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::Warning).empty());
+}
+
+// An owner that names text but never sends it, on the clipboard or on the X selection a middle
+// click pastes: the field's paste waits once, gets nothing and the user is told once, after it.
+TEST_F(ClipboardWatchTest, SilentOwnerFailsTheFieldPasteWithOneWarning) {
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        SCOPED_TRACE(mode == QClipboard::Clipboard ? "the clipboard" : "the X selection");
+        sink.clear();
+        owner->fetched.clear();
+        watchStandIn(50ms);
+        auto selection = std::make_shared<StandInOwner::Script>();
+        watch->readSelectionWith(std::make_unique<StandInOwner>(selection));
+        anotherProgramCopies();
+        owner->give({"TARGETS", "UTF8_STRING"});
+        ASSERT_TRUE(runUntil(*watch, [&] { return watch->hasText(); }));
+        EXPECT_TRUE(watch->text(mode).isEmpty());
+        EXPECT_EQ(owner->fetched.size() + selection->fetched.size(), 1)
+            << "a silent owner was asked again";
+        expectOneWarningAfterThePaste();
+        ClipboardWatch::install(before);
+        watch.reset();
+    }
+}
+
+// The X selection of another program is read through the selection's reader, its text given.
+TEST_F(ClipboardWatchTest, MiddleClickReadsAnotherProgramsSelection) {
+    watchStandIn();
+    auto selection = std::make_shared<StandInOwner::Script>();
+    selection->data.insert("text/plain;charset=utf-8", QStringLiteral("選択 7").toUtf8());
+    watch->readSelectionWith(std::make_unique<StandInOwner>(selection));
+    EXPECT_EQ(watch->text(QClipboard::Selection), QStringLiteral("選択 7"));
+    EXPECT_EQ(selection->fetched, QStringList{"text/plain;charset=utf-8"});
+    EXPECT_TRUE(owner->fetched.isEmpty());
 }
 
 } // namespace

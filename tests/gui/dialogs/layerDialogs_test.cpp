@@ -6,9 +6,12 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/uiframe/numEdit.h"
 #include "platform/cpuLevel.h"
+#include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +20,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
+
+#include <string>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -102,14 +107,14 @@ TEST_F(LayerPropDlgTest, ShowsTheLayerAndEditsACopy) {
     ASSERT_TRUE(dialog.loaded);
     EXPECT_EQ(dialog.displaySize, QStringLiteral("64 x 48"));
     EXPECT_EQ(dialog.displayPosition, QStringLiteral("( 0, 0 )"));
-    EXPECT_EQ(dialog.opacityField->value(), 100);
+    EXPECT_EQ(dialog.opacityField->text(), QStringLiteral("100"));
     EXPECT_FALSE(dialog.preview().isNull());
     // The field and the slider follow each other; 0 % stores the byte 2.
-    dialog.opacityField->setValue(0);
+    dialog.opacityField->setText(QStringLiteral("0"));
     EXPECT_EQ(dialog.opacitySlider->value(), 0);
     EXPECT_EQ(dialog.info.attrs.opacity, 2);
     dialog.opacitySlider->setValue(50);
-    EXPECT_EQ(dialog.opacityField->value(), 50);
+    EXPECT_EQ(dialog.opacityField->text(), QStringLiteral("50"));
     EXPECT_EQ(dialog.info.attrs.opacity, 130);
     EXPECT_TRUE(dialog.onModeCommand(LayerPropDlg::kFirstModeId + 1));
     EXPECT_FALSE(dialog.onModeCommand(LayerPropDlg::kFirstModeId + 23));
@@ -124,6 +129,29 @@ TEST_F(LayerPropDlgTest, ShowsTheLayerAndEditsACopy) {
     ASSERT_TRUE(doc.paperIF().layerInfo(layer, now));
     EXPECT_EQ(now.attrs.opacity, 255);
     EXPECT_EQ(now.attrs.blendMode, 0);
+}
+
+// OK refuses an opacity outside 0..100 with the range message and stays open; the border
+// field is taken as it stands.
+TEST_F(LayerPropDlgTest, OkRefusesAnOpacityOutsideItsRange) {
+    RecordingMessageSink::Installed sink;
+    LayerPropDlg dialog(nullptr, doc.cmdMngr().activeLayer(), &doc.paperIF());
+    dialog.show();
+    dialog.opacityField->setText(QStringLiteral("150"));
+    EXPECT_EQ(dialog.opacitySlider->value(), 100);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+              std::vector<std::string>{"不透明度は 0 ～ 100 の間にしてください！\n"});
+    EXPECT_EQ(dialog.opacityField->text(), QStringLiteral("100"));
+    dialog.opacityField->setText(QString());
+    dialog.accept();
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning).size(), 2u);
+    dialog.opacityField->setText(QStringLiteral("40"));
+    dialog.borderField->setText(QStringLiteral("7"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.info.attrs.opacity, percentToByte(40));
 }
 
 TEST_F(LayerPropDlgTest, AMissingLayerLoadsNothing) {

@@ -356,6 +356,30 @@ TEST_F(FileTest, APlayerRunWhoseScriptFailsEndsFailed) {
     s = saved;
 }
 
+// Closing a changed paper asks whether to save it, except in a program started as a script
+// player: "quit" alone makes no player and asks as usual.
+TEST_F(FileTest, APlayerNeverAsksToSave) {
+    ASSERT_TRUE(doc->newPaper({8, 8}));
+    ASSERT_TRUE(doc->cmdPaperColor(0x204060));
+    ASSERT_TRUE(doc->IsModified());
+    DocSettings &s = CZarelDoc::settings();
+    const DocSettings saved = s;
+    const struct {
+        bool player, quit, asks;
+    } cases[] = {
+        {false, false, true}, {true, false, false}, {false, true, true}, {true, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "player " << c.player << ", quit " << c.quit);
+        s.playerSwitch = c.player;
+        s.quitSwitch = c.quit;
+        sink.shown.clear();
+        sink.answers = {BoxResult::No};
+        EXPECT_TRUE(doc->SaveModified());
+        EXPECT_EQ(sink.showed(" への変更を保存しますか？"), c.asks);
+    }
+    s = saved;
+}
+
 TEST_F(FileTest, PausedScriptOnlyRefreshesItsTitle) {
     ASSERT_TRUE(doc->newPaper({8, 8}));
     ASSERT_TRUE(doc->cmdPaperColor(0x204060));

@@ -1,8 +1,13 @@
 // The brush and the colours the frame offers reach the paper through the stroke commands, and
 // a saved script paints the same strokes again.
+#include "core/app/brushEnds.h"
 #include "core/brush/penMethodObj.h"
 #include "core/cmd/penRecords.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/layers/layerInfo.h"
 #include "docTestSupport.h"
+#include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
 #include "support/roundPen.h"
 #include "support/tempDir.h"
 
@@ -11,13 +16,17 @@
 namespace morvane {
 namespace {
 
-// A frame whose pen and foreground colour the test sets.
+// A frame whose pen and foreground colour the test sets; as the main frame does, it hands
+// the brush out made ready for the paper's current layer.
 class PenFrame : public FakeFrame {
 public:
     const PenMethodObj *brush = nullptr;
     std::uint32_t foreground = 0;
-    PenRecordSource currentPen() const override {
-        return brush ? penRecordSourceOf(*brush) : PenRecordSource{};
+    BrushEnds ends;
+    PenRecordSource currentPen(PaperIF *paper) override {
+        if (brush == nullptr || !ends.setCurrentBrush(*brush))
+            return {};
+        return penRecordSourceOf(ends.prepareStrokeBrush(paper));
     }
     std::uint32_t foregroundColor() const override { return foreground; }
 };
@@ -95,6 +104,52 @@ TEST_F(PenTest, StrokesPaintWithTheFramesBrushAndColourAndReplayTheSame) {
     }
     EXPECT_FALSE(played.doc->isPlaying());
     EXPECT_EQ(composite(*played.doc), live);
+}
+
+// On a layer whose transparent pixels are protected a stroke recolours the paint it crosses
+// and leaves the transparent pixels transparent, live and when the script plays it again.
+TEST_F(PenTest, AlphaProtectedLayerKeepsItsTransparentPixels) {
+    ASSERT_TRUE(doc->newPaper({64, 48}));
+    DocumentSender sender(*doc);
+    LayerSenders layers(sender);
+    LayerDesc desc;
+    desc.index = 0;
+    desc.rect = {0, 0, 64, 48};
+    ASSERT_TRUE(layers.cmdNewLayer(desc));
+    ASSERT_EQ(layers.setActiveLayer(1), 1);
+    stroke(*doc, wide, 0x20C040, 24);
+    LayerInfo info;
+    resetLayerInfo(info, 0);
+    ASSERT_TRUE(doc->cmdMngr().layerInfo(1, info));
+    info.attrs.alphaProtect = 1;
+    ASSERT_TRUE(layers.cmdSetLayerAttr(1, info));
+    // A vertical red stroke across the green one.
+    pens.brush = &wide;
+    pens.foreground = 0xE01010;
+    ASSERT_TRUE(doc->cmdStrokeBegin(1, {30 << 16, 4 << 16, 0x10000}, {0, 0, 0, 0, 100}));
+    ASSERT_TRUE(doc->cmdStrokeMove(1, {30 << 16, 24 << 16, 0x10000}));
+    ASSERT_TRUE(doc->cmdStrokeEnd(1, {30 << 16, 44 << 16, 0x10000}));
+    const auto pixel = [](CZarelDoc &d, std::int32_t x, std::int32_t y) {
+        std::uint32_t v = 0;
+        d.cmdMngr().paper().layers().at(1)->getPixel({x, y}, v);
+        return v;
+    };
+    EXPECT_EQ(pixel(*doc, 30, 24), 0xFFE01010u) << "the crossing takes the red";
+    EXPECT_EQ(pixel(*doc, 40, 24), 0xFF20C040u) << "the green beside it stays";
+    for (const std::int32_t y : {6, 40})
+        EXPECT_EQ(pixel(*doc, 30, y) >> 24, 0u) << "a transparent pixel took paint at y " << y;
+
+    pens.savePath = dir.file("guarded.mvs");
+    ASSERT_TRUE(doc->saveScriptCommand());
+    std::uint32_t now = 1000;
+    CZarelDoc::setClock([&now] { return now; });
+    Window played;
+    ASSERT_TRUE(played.doc->OnOpenDocument(dir.file("guarded.mvs")));
+    for (int passes = 0; played.doc->isPlaying() && passes < 100; ++passes) {
+        now += 300;
+        ASSERT_TRUE(played.doc->playScript());
+    }
+    EXPECT_EQ(composite(*played.doc), composite(*doc));
 }
 
 // The watercolour bleed is offered right after a stroke of a bleeding watercolour pen on the

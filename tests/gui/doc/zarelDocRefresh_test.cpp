@@ -7,6 +7,8 @@
 #include "core/cmd/filterBodies.h"
 #include "core/cmd/layerCommands.h"
 #include "core/cmd/paperCommandFixture.h"
+#include "core/paper/layers/layerDesc.h"
+#include "core/paper/layers/layerInfo.h"
 #include "core/paper/masks/selectionOps.h"
 #include "core/paper/shapes/areaFill.h"
 
@@ -119,6 +121,39 @@ TEST_F(RefreshTest, EachFamilyRefreshesTheWindowsThatShowWhatItChanged) {
             doc->SetModifiedFlag(false);
         }
     }
+}
+
+// An undo that chooses its layer again after another layer was chosen shows it chosen in the
+// layer window and opens the collapsed folder that holds it.
+TEST_F(RefreshTest, AnUndoThatChoosesItsLayerAgainOpensItsFolder) {
+    ASSERT_TRUE(doc->newPaper({32, 32}));
+    const auto newRow = [](std::uint16_t below, std::uint32_t flags, std::uint16_t depth) {
+        Packet p(kGroupLayer, kLayerNew, LayerDesc::kSize);
+        LayerDesc desc;
+        desc.index = below;
+        desc.rect = {0, 0, 32, 32};
+        desc.opacity = 255;
+        desc.depth = depth;
+        desc.flags = flags;
+        desc.write(p.body.data());
+        return p;
+    };
+    // A folder at row 1 holding the layer at row 2, whose opacity then changes.
+    ASSERT_TRUE(send(*doc, newRow(0, LayerDesc::kVisible | LayerDesc::kFolder, 0)));
+    ASSERT_TRUE(send(*doc, newRow(1, LayerDesc::kVisible, 1)));
+    ASSERT_TRUE(send(
+        *doc, Packet(kGroupLayer, kLayerAttributes, 42).u16(0, 2).u8(7, 90).u16(8, 1).u8(10, 1)));
+    CmdMngr &mgr = doc->cmdMngr();
+    ASSERT_EQ(mgr.activeLayer(), 2);
+    mgr.setActiveLayer(0);
+    ASSERT_TRUE(mgr.setFolderCollapsed(1, true));
+    frame.refreshed.clear();
+    ASSERT_TRUE(doc->doUndo(true));
+    EXPECT_EQ(mgr.activeLayer(), 2);
+    LayerInfo folder;
+    ASSERT_TRUE(mgr.layerInfo(1, folder));
+    EXPECT_FALSE(folder.collapsed);
+    EXPECT_EQ(frame.refreshed.count(kLayer), 1u);
 }
 
 TEST_F(RefreshTest, GuidesFollowThePaperOnTheCommandItsUndoAndItsRedo) {

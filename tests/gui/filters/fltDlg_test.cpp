@@ -18,8 +18,10 @@
 #include "gui/filters/fltDlgLevel_p.h"
 #include "gui/uiframe/numEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -397,10 +400,30 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
         dialog.selectChannel(3, true);
         EXPECT_EQ(dialog.settings[3].inLow, 30);
         EXPECT_EQ(dialog.settings[3].channel, 3);
+        // The field runs from 0.01 to 10.00 and keeps what is typed inside that; the knob
+        // then sits at input high.
+        dialog.field(1)->setText(QStringLiteral("0.05"));
+        EXPECT_EQ(dialog.current().gamma, 5);
+        EXPECT_EQ(dialog.field(1)->text(), QStringLiteral("0.05"));
+        EXPECT_EQ(dialog.field(1)->format.min, 1);
+        std::int32_t knob = -1;
+        ASSERT_TRUE(dialog.getValue(1 << 16 | 1, knob));
+        EXPECT_EQ(knob, 255);
+        // Typed key by key over the whole text, as a user replaces it.
+        NumEdit *gamma = dialog.field(1);
+        gamma->selectAll();
+        for (const char c : std::string("0.07")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+            QApplication::sendEvent(gamma, &key);
+            if (c == '0') {
+                EXPECT_EQ(dialog.current().gamma, 1) << "kept within the range";
+            }
+        }
+        EXPECT_EQ(gamma->text(), QStringLiteral("0.07"));
+        EXPECT_EQ(dialog.current().gamma, 7);
+        gamma->setText(QStringLiteral("0.05"));
         dialog.field(0)->setText(QStringLiteral("200"));
         dialog.field(2)->setText(QStringLiteral("100"));
-        dialog.field(1)->setText(QStringLiteral("0.05"));
-        EXPECT_EQ(dialog.current().gamma, 10); // the mended lower bound
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(sink.showed("入力レベル"));
@@ -410,6 +433,7 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.channel, 3);
     EXPECT_EQ(dialog.current().inHigh, 250);
+    EXPECT_EQ(dialog.current().gamma, 5);
 }
 
 } // namespace

@@ -116,6 +116,27 @@ TEST_F(BrushToneListTest, NewTonesGoToTheLibraryNotAmongTheBrushTones) {
     EXPECT_EQ(brush->material(), &selector);
 }
 
+// A tone changed in the editor is the tone the brushes paint with from then on: the working
+// tone is rebuilt from it and the pen windows are told.
+TEST_F(BrushToneListTest, AnEditedToneReachesTheWorkingTone) {
+    make(false);
+    brush->selectAndApply(1);
+    ASSERT_EQ(library.toneWork().tone.lines, libraryTone(1)->lines);
+    const std::int32_t serial = library.toneAt(1)->serial;
+    const int changes = toneChanges;
+    brush->editor = [](ToneParams &p) {
+        p.lines = 60;
+        p.density = 50;
+        return true;
+    };
+    ASSERT_TRUE(brush->editOrRename(1));
+    EXPECT_EQ(libraryTone(1)->lines, 60);
+    EXPECT_NE(library.toneAt(1)->serial, serial);
+    EXPECT_EQ(library.toneWork().tone.lines, 60);
+    EXPECT_EQ(library.toneWork().tone.density, 50);
+    EXPECT_GT(toneChanges, changes);
+}
+
 TEST_F(BrushToneListTest, DeletingTheCurrentLastLibraryToneStaysInTheLibrary) {
     make(false);
     selector.select(2);

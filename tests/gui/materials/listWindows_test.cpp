@@ -6,6 +6,9 @@
 #include "gui/materials/gradEditDlg.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/toolwnd/mtdWnd.h"
+#include "gui/toolwnd/penWnd.h"
+#include "gui/toolwnd/toolWndTestSupport.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "support/recordingMessageSink.h"
@@ -152,6 +155,41 @@ TEST_F(ListWindowsTest, EditsAreStoredAtOnceWithAutoSaveAndRevertBringsTheBackup
             EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius, radius);
         }
     }
+    EXPECT_FALSE(w.files().changed);
+}
+
+// The brush and pen-tip windows report every edit to the set window: with auto-save the entry,
+// its caption and the save button follow at once; without it the current cell no longer
+// matches the brush in hand (its frame turns dark red) and the entry keeps its brush.
+TEST_F(ListWindowsTest, EditsInTheBrushWindowsReachTheSetWindowAtOnce) {
+    FakeToolFrame frame;
+    PenWnd pen;
+    MtdWnd mtd{host.ends};
+    mtd.setPenTip(&pen);
+    pen.setLinks(&mtd, nullptr);
+    ASSERT_TRUE(pen.create(&frame, nullptr, toolRecord(7, "ペン先")));
+    ASSERT_TRUE(mtd.create(&frame, nullptr, toolRecord(5, "ブラシ")));
+    MtdListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[6]));
+    ASSERT_TRUE(w.loadIntoBrushWindow());
+
+    host.settings.methodAutoSave = true;
+    ASSERT_TRUE(w.activateEntry(0, false, false));
+    EXPECT_FALSE(w.canSave());
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 3000));
+    EXPECT_EQ(w.brushAt(0)->tip.params.shape.radius, 3000);
+    EXPECT_TRUE(w.chooserText().endsWith(QStringLiteral("(30.0)")));
+    EXPECT_TRUE(w.canSave());
+    EXPECT_EQ(w.matchIndex(), 0);
+    numberPart(mtd, MtdWnd::kSpacing)->setValue(55);
+    EXPECT_EQ(w.brushAt(0)->params.spacing, 550);
+
+    host.settings.methodAutoSave = false;
+    ASSERT_TRUE(w.activateEntry(1, false, false));
+    const std::int32_t spacing = w.brushAt(1)->params.spacing;
+    numberPart(mtd, MtdWnd::kSpacing)->setValue(spacing / 10 + 7);
+    EXPECT_EQ(w.matchIndex(), -1);
+    EXPECT_EQ(w.brushAt(1)->params.spacing, spacing);
     EXPECT_FALSE(w.files().changed);
 }
 

@@ -71,6 +71,8 @@ TEST_F(RadiusListWndTest, NearestEntryIsFramedAndAClickTakesIt) {
     EXPECT_EQ(penRadius(), 1250);
     EXPECT_EQ(brushToolCalls, 1);
     EXPECT_EQ(wnd.radii().current, 125);
+    // The pen-tip window's radius field shows the size taken.
+    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 125);
 }
 
 TEST_F(RadiusListWndTest, EditsFollowTheirRules) {

@@ -305,22 +305,45 @@ struct SelectionMoveHost : ViewInputHost {
     }
 };
 
-TEST_F(LayerToolsTest, APressInsideTheSelectionWithTheSelectionToolMovesIt) {
+// A plain press inside the selection moves it; with Shift, Alt or both held the drag outlines
+// a rectangle that adds to, subtracts from or intersects it, wherever it starts.
+TEST_F(LayerToolsTest, APressInsideTheSelectionMovesItUnlessAModifierCombines) {
+    struct Case {
+        const char *name;
+        Qt::KeyboardModifiers keys;
+        std::uint8_t code;    // 7 the selection moved, 16 a rectangle selected
+        std::uint8_t combine; // of a rectangle: 3 add, 4 subtract, 5 intersect
+        Point inside, outside;
+    };
+    const Case cases[] = {
+        {"plain", Qt::NoModifier, 7, 0, {42, 32}, {22, 22}},
+        {"Shift", Qt::ShiftModifier, 16, 3, {42, 32}, {50, 40}},
+        {"Alt", Qt::AltModifier, 16, 4, {22, 22}, {30, 27}},
+        {"Shift+Alt", Qt::ShiftModifier | Qt::AltModifier, 16, 5, {30, 27}, {22, 22}},
+    };
     SelectionMoveHost host;
     CZarelView::services().host = &host;
-    selectBox(20, 20, 20, 10);
-    sender->sent.clear();
-    // The view asks where the pointer is when the button goes down.
-    QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
-    drag(at(25, 25), at(45, 35));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionSenders(*sender).cmdDeselect(mask());
+        selectBox(20, 20, 20, 10);
+        sender->sent.clear();
+        // The view asks where the pointer is when the button goes down.
+        QCursor::setPos(view->viewport()->mapToGlobal(at(25, 25)));
+        keys.held = c.keys;
+        drag(at(25, 25), at(45, 35));
+        keys.held = Qt::NoModifier;
+        ASSERT_EQ(sender->sent.size(), 1u);
+        EXPECT_EQ(last().group, 10);
+        EXPECT_EQ(last().code, c.code);
+        if (c.code == 16)
+            EXPECT_EQ(last().body[4], c.combine);
+        EXPECT_NE(doc.paperIF().selectionValueAt(c.inside), 0u);
+        EXPECT_EQ(doc.paperIF().selectionValueAt(c.outside), 0u);
+        // The selection tool stays, or is back after the move.
+        EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    }
     CZarelView::services().host = nullptr;
-    ASSERT_EQ(sender->sent.size(), 1u);
-    EXPECT_EQ(last().group, 10);
-    EXPECT_EQ(last().code, 7);
-    EXPECT_NE(doc.paperIF().selectionValueAt({40, 30}), 0u);
-    EXPECT_EQ(doc.paperIF().selectionValueAt({20, 20}), 0u);
-    // The selection tool is back after the move.
-    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
 }
 
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
@@ -343,6 +366,68 @@ TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatri
     // The free transform ends with its commit, back to the tool it was entered from.
     EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
     EXPECT_FALSE(s.frameShown);
+}
+
+// The tool bar's free-transform button: a left click carries the transform out, a right click
+// cancels it without a command: a free transform goes back to its tool, the transform tool's
+// own frame back to the untransformed layer.
+TEST_F(LayerToolsTest, TheToolBarButtonCarriesOutWithTheLeftButtonAndCancelsWithTheRight) {
+    struct ToolBarHost : ViewInputHost {
+        bool left = true;
+        bool toolBarLeftPress() override { return left; }
+    };
+    struct Case {
+        const char *name;
+        bool free;         // entered by the button, else the transform tool chosen
+        bool left;
+        bool sent;         // one transform command
+        ToolPair after;    // the tool afterwards
+    };
+    const Case cases[] = {
+        {"free, right", true, false, false, {9, 0}},
+        {"free, left", true, true, true, {9, 0}},
+        {"tool, right", false, false, false, {6, 11}},
+        {"tool, left", false, true, true, {6, 11}},
+    };
+    ToolBarHost host;
+    CZarelView::services().host = &host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LayerTools::switchTool(*view, {9, 0}));
+        ASSERT_TRUE(LayerSenders(*sender).cmdSetLayerAlphaAll(active(), 0));
+        selectBox(20, 20, 40, 30);
+        ASSERT_TRUE(SelectionSenders(*sender).cmdFill(active(), mask(), 0xFFFF0000, 1000, 0));
+        SelectionSenders(*sender).cmdDeselect(mask());
+        const std::uint32_t undo = doc.latestUndoSerial();
+        sender->sent.clear();
+        host.left = true;
+        if (c.free)
+            ASSERT_TRUE(view->runCommand(33480));
+        else
+            ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+        ASSERT_EQ(modes.currentTool(), (ToolPair{6, 11}));
+        const LayerToolState &s = LayerToolState::of(*view);
+        ASSERT_TRUE(s.frameShown);
+        const FrameCorners origin = s.paper;
+        drag(at(40, 35), at(140, 115));
+        ASSERT_EQ(shown(125, 105), 0xFF0000u);
+        host.left = c.left;
+        ASSERT_TRUE(view->runCommand(33480));
+        EXPECT_EQ(modes.currentTool(), c.after);
+        if (c.sent) {
+            ASSERT_EQ(sender->sent.size(), 1u);
+            EXPECT_EQ(last().group, 8);
+            EXPECT_EQ(layerPixel(125, 105) & 0xFFFFFF, 0xFF0000u);
+            continue;
+        }
+        EXPECT_TRUE(sender->sent.empty());
+        EXPECT_EQ(doc.latestUndoSerial(), undo) << "nothing to undo";
+        EXPECT_EQ(shown(25, 25), 0xFF0000u);
+        EXPECT_EQ(shown(125, 105), 0xFFFFFFu);
+        if (s.frameShown)
+            EXPECT_EQ(s.paper, origin);
+    }
+    CZarelView::services().host = nullptr;
 }
 
 TEST_F(LayerToolsTest, TheLayerFollowsATransformDragBeforeTheRelease) {

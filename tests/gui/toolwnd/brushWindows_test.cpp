@@ -7,6 +7,7 @@
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/penWndSizeTarget.h"
 #include "gui/toolwnd/prsWnd.h"
+#include "gui/uiframe/popupBar.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "support/recordingMessageSink.h"
 #include "toolWndTestSupport.h"
@@ -33,7 +34,7 @@ class BrushWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mtd.setPenTip(&pen);
-        mtd.setBrushSet(&set);
+        ends.setBrushSet(&set);
         pen.setLinks(&mtd, nullptr);
         mtd.addViewer(&prs);
         mtd.addViewer(&jitter);
@@ -173,6 +174,50 @@ TEST_F(BrushWindowsTest, ThePenTipFieldsReachTheBrushTheStrokeTakes) {
     EXPECT_EQ(pen.barValue(PenWnd::kRadius, 80), 1000);
 }
 
+// The value bar of a field opened over it at the pointer and left without a drag keeps the
+// field's value: the brush's density and the pen tip's radius (on a scale of its own).
+TEST_F(BrushWindowsTest, AValueBarLeftWithoutADragKeepsTheFieldsValue) {
+    enter(mtd, MtdWnd::kDensity, 50);
+    enter(pen, PenWnd::kRadius, 125);
+    struct Case {
+        const char *what;
+        UICtrlWnd &window;
+        FieldOwner &owner;
+        int part;
+    };
+    const Case cases[] = {
+        {"density", mtd, mtd, MtdWnd::kDensity},
+        {"radius", pen, pen, PenWnd::kRadius},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int style : {1, 2}) {
+            SCOPED_TRACE(style);
+            for (int opening = 0; opening < 3; ++opening) {
+                const Box r = c.window.parts.part(c.part)->rect();
+                QCursor::setPos(c.window.clientArea()->mapToGlobal(QPoint(r.x + 4, r.y + 4)));
+                QTimer::singleShot(0, [] {
+                    for (QWidget *w : QApplication::topLevelWidgets()) {
+                        auto *bar = dynamic_cast<PopupValueBar *>(w);
+                        if (!bar || !bar->isVisible())
+                            continue;
+                        QWidget *client = bar->clientArea();
+                        const QPoint at = client->mapFromGlobal(
+                            QPoint(bar->cursorAtOpen.x, bar->cursorAtOpen.y));
+                        sendMouse(client, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
+                        bar->endModal(0);
+                    }
+                });
+                ASSERT_TRUE(openFieldBar(c.window, c.part, c.owner, style));
+            }
+        }
+    }
+    EXPECT_EQ(params().density, 500);
+    EXPECT_EQ(numberPart(mtd, MtdWnd::kDensity)->field()->format.value, 50);
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 1250);
+    EXPECT_EQ(numberPart(pen, PenWnd::kRadius)->field()->format.value, 125);
+}
+
 TEST_F(BrushWindowsTest, BinarisationKeepsItsThresholdWhileOff) {
     const PenTipOptions &options = pen.editedTip().params.options;
     ASSERT_EQ(options.binLevel, 0);
@@ -263,6 +308,28 @@ TEST_F(BrushWindowsTest, ThePressureFieldsWriteTheBrush) {
     EXPECT_TRUE(prs.setField(PrsWnd::kRadiusCheck, 1));
     EXPECT_EQ(params().pressureRadius, 1);
     EXPECT_FALSE(prs.setField(4, 1));
+}
+
+// Typed text the hardness field cannot hold is refused: the field shows what the brush keeps.
+TEST_F(BrushWindowsTest, TheHardnessFieldRefusesWhatItCannotHold) {
+    struct Case {
+        std::int32_t held;
+        const char *typed;
+        const char *shown;
+        std::int32_t kept;
+    };
+    const Case cases[] = {
+        {600, "6.01", "6.00", 600},  {600, "7", "6.00", 600}, {5, "0.04", "0.05", 5},
+        {150, "1.505", "1.50", 150}, {150, "1.5", "1.5", 150}, // a number it holds stays typed
+    };
+    NumEdit *field = numberPart(prs, PrsWnd::kHardness)->field();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(prs, PrsWnd::kHardness, c.held);
+        field->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        EXPECT_EQ(params().hardness, c.kept);
+    }
 }
 
 TEST_F(BrushWindowsTest, TheJitterColourRowFollowsTheModeAndRoughnessGatesItsCheck) {

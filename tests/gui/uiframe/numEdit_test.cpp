@@ -1,11 +1,15 @@
 #include "gui/uiframe/numEdit.h"
 
+#include "gui/base/fieldPaste.h"
 #include "gui/base/guiTestApp.h"
 #include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace morvane {
@@ -154,6 +158,53 @@ TEST_F(NumEditTest, AStepNotificationReadsAsAChangeWithoutReadingTheText) {
     EXPECT_TRUE(edit.stepValue(Qt::NoModifier, Qt::NoButton, 10));
     EXPECT_TRUE(seen);
     EXPECT_TRUE(edit.stepValue(Qt::NoModifier, Qt::NoButton, 0));
+}
+
+// A source of pastes that has text ("42") or none, and counts the reads of the text.
+struct StandInSource final : FieldPasteSource {
+    bool has = false;
+    int reads = 0;
+    bool hasText() override { return has; }
+    QString text(QClipboard::Mode) override {
+        ++reads;
+        return has ? QStringLiteral("42") : QString();
+    }
+};
+
+// The right button's menu opens at once, its paste enabled from what the program knows the
+// clipboard holds, and only choosing it reads the text; Shift+Insert pastes the same way.
+TEST_F(NumEditTest, MenuAndPasteKeyTakeTheProgramsClipboard) {
+    StandInSource source;
+    setFieldPasteSource(&source);
+    setUpField(7, 0, 1000, 0);
+    edit.show();
+    for (const bool has : {false, true}) {
+        SCOPED_TRACE(has ? "text on the clipboard" : "no text");
+        source.has = has;
+        source.reads = 0;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(4, 4), edit.mapToGlobal(QPointF(4, 4)), Qt::RightButton,
+                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&edit, &click);
+        }
+        auto *menu = edit.findChild<QMenu *>();
+        ASSERT_NE(menu, nullptr);
+        QAction *paste = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                paste = a;
+        }
+        ASSERT_NE(paste, nullptr);
+        EXPECT_EQ(paste->isEnabled(), has);
+        EXPECT_EQ(source.reads, 0) << "the menu waited for the clipboard";
+        delete menu;
+    }
+    edit.setCursorPosition(1);
+    press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(source.reads, 1);
+    EXPECT_EQ(edit.text(), QStringLiteral("742"));
+    setFieldPasteSource(nullptr);
 }
 
 } // namespace

@@ -153,6 +153,68 @@ TEST_F(PopupTest, AVerticalBarAtTheMonitorCornerMovesBackIntoIt) {
     EXPECT_EQ(g.y() + valueY, bar.cursorAtOpen.y);
 }
 
+// A bar at the cursor opens with the value's own place under the pointer: the pointer resting
+// there, pressed and released there, gives the value back, also where the track is shorter than
+// the range. A pixel further along moves the value on.
+TEST_F(PopupTest, AValueBarAtTheCursorGivesItsValueBackWhereItOpened) {
+    struct Case {
+        const char *what;
+        int style;
+        std::int32_t value, min, max, length;
+    };
+    const Case cases[] = {
+        {"density, over the field", 1, 50, 1, 100, 99},
+        {"density, upright", 2, 50, 1, 100, 99},
+        {"a radius position", 1, 22, 0, 135, 135},
+        {"a radius position, upright", 2, 22, 0, 135, 135},
+        {"a plain field", 1, 30, 0, 100, 100},
+        {"a range longer than the track", 1, 250, 1, 500, 100},
+        {"a range longer than the track, upright", 2, 250, 1, 500, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool press : {false, true}) {
+            SCOPED_TRACE(press ? "pressed and released" : "left resting");
+            ValueBar bar(c.style);
+            bar.format.set(c.value, c.min, c.max, 0);
+            bar.startValue = c.value;
+            bar.barLength = c.length;
+            bar.cursorAtOpen = {monitor.x + 400, monitor.y + 300};
+            bar.setupAt({bar.cursorAtOpen.x - 20, bar.cursorAtOpen.y - 10}, {});
+            QTimer::singleShot(0, [&bar, press] {
+                QWidget *client = bar.clientArea();
+                const QPoint at =
+                    client->mapFromGlobal(QPoint(bar.cursorAtOpen.x, bar.cursorAtOpen.y));
+                sendMouse(client, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
+                if (press) {
+                    sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+                    sendMouse(client, QEvent::MouseButtonPress, Qt::LeftButton, at, Qt::LeftButton);
+                }
+                sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+                bar.endModal(0);
+            });
+            bar.run();
+            EXPECT_EQ(bar.currentValue(), c.value);
+            EXPECT_FALSE(bar.hasChanged());
+        }
+    }
+    // One pixel to the right of where a plain bar opened is the next value.
+    ValueBar bar(1);
+    bar.format.set(30, 0, 100, 0);
+    bar.startValue = 30;
+    bar.cursorAtOpen = {monitor.x + 400, monitor.y + 300};
+    bar.setupAt({bar.cursorAtOpen.x - 20, bar.cursorAtOpen.y - 10}, {});
+    QTimer::singleShot(0, [&bar] {
+        QWidget *client = bar.clientArea();
+        const QPoint at = client->mapFromGlobal(QPoint(bar.cursorAtOpen.x, bar.cursorAtOpen.y));
+        sendMouse(client, QEvent::MouseMove, Qt::NoButton, at + QPoint(1, 0), Qt::LeftButton);
+        sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, at + QPoint(1, 0));
+        bar.endModal(0);
+    });
+    bar.run();
+    EXPECT_EQ(bar.currentValue(), 31);
+}
+
 TEST_F(PopupTest, AnEmptyRangeClosesAValueBarAtTheCursorAtOnce) {
     ValueBar bar(1);
     bar.format.set(0, 5, 5, 0);

@@ -48,6 +48,11 @@ public:
         return true;
     }
     int hintPaneId() const override { return hintId; }
+    void setMessageText(const QString &text) override {
+        hintId = -1;
+        hintText = text;
+        ++hintWrites;
+    }
     void clearInfoCursor(bool) override { ++infoClears; }
     void eraseViewOverlay() override {}
     void sizeLockRefused(std::uintptr_t attempt) override { sizeLocks.push_back(attempt); }

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 
 #include <cmath>
 #include <memory>
@@ -90,9 +90,9 @@ protected:
     void answerAddGuide(int kindButton, int x, int y, int angle = 0) {
         CZarelView::dialogRunner() = [=](QDialog &d) {
             d.findChild<QRadioButton *>(QString::number(kindButton))->click();
-            d.findChild<QSpinBox *>(QStringLiteral("1056"))->setValue(x);
-            d.findChild<QSpinBox *>(QStringLiteral("1057"))->setValue(y);
-            d.findChild<QSpinBox *>(QStringLiteral("1058"))->setValue(angle);
+            d.findChild<QLineEdit *>(QStringLiteral("1056"))->setText(QString::number(x));
+            d.findChild<QLineEdit *>(QStringLiteral("1057"))->setText(QString::number(y));
+            d.findChild<QLineEdit *>(QStringLiteral("1058"))->setText(QString::number(angle));
             d.accept();
             return int(QDialog::Accepted);
         };
@@ -175,8 +175,8 @@ TEST_F(ViewGridTest, GridDialogAppliesGridAndGuideStyleAndDropsIntersectionSnap)
         d.show();
         caption = d.windowTitle();
         d.findChild<QComboBox *>(QStringLiteral("1165"))->setCurrentIndex(0); // 水平線
-        d.findChild<QSpinBox *>(QStringLiteral("1136"))->setValue(40);
-        d.findChild<QSpinBox *>(QStringLiteral("1027"))->setValue(30);
+        d.findChild<QLineEdit *>(QStringLiteral("1136"))->setText(QString::number(40));
+        d.findChild<QLineEdit *>(QStringLiteral("1027"))->setText(QString::number(30));
         d.accept();
         return int(QDialog::Accepted);
     };

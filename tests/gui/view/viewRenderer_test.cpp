@@ -104,6 +104,48 @@ TEST_F(ViewRendererTest, QualitySwitches) {
     EXPECT_FALSE(renderer.dropSmoothImage());
 }
 
+// A turned paper shows the background around it, opaque, whatever samples the smooth image:
+// the window shows the drawing's alpha, so a pixel beside the paper without any would let the
+// black behind the window through along the paper's edges.
+TEST_F(ViewRendererTest, ATurnedPaperHasTheOpaqueBackgroundAroundIt) {
+    struct Case {
+        const char *name;
+        bool antialias;
+        std::int32_t quality;
+        bool delayed;
+    };
+    const Case cases[] = {
+        {"nearest", false, 0, false},      {"bilinear", true, 0, false},
+        {"cubic", true, 1, false},         {"area averaging", true, 2, false},
+        {"nearest, delayed", false, 0, true}, {"bilinear, delayed", true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.delayedDisplay = c.delayed;
+        renderer.setSmoothMode(c.antialias, c.quality);
+        renderer.setZoomLevel(7, nullptr); // 50 %: the whole turned paper inside the target
+        renderer.setRotation(std::numbers::pi / 12, nullptr, nullptr);
+        renderer.relayout();
+        target.fillAll(0);
+        Rect all{0, 0, 200, 150};
+        Rect bands[4];
+        renderer.fillOutsidePaper(target, all, bands);
+        ASSERT_TRUE(renderer.drawSmooth(target, all));
+        std::int32_t paperPixels = 0, clear = 0;
+        for (std::int32_t y = 0; y < target.height; ++y)
+            for (std::int32_t x = 0; x < target.width; ++x) {
+                std::uint32_t v;
+                std::memcpy(&v, target.getPixelPtr(x, y), 4);
+                if (v == 0xFFFFFFFFu)
+                    ++paperPixels;
+                else if (v >> 24 != 0xFF || (v & 0xFFFFFF) == 0)
+                    ++clear;
+            }
+        EXPECT_GT(paperPixels, 150 * 100) << "the paper is shown";
+        EXPECT_EQ(clear, 0) << "pixels without the background's colour or alpha";
+    }
+}
+
 // A pixel of the smooth image, from its block's pixels or its uniform value.
 std::uint32_t smoothPixel(const BlkImgDC32 &image, std::int32_t x, std::int32_t y) {
     const ImgBlock *block = image.findBlock(image.blockOfPixel(x, y));

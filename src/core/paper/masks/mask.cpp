@@ -173,8 +173,12 @@ bool MaskBase::renderPreview(Channel &image, Size size) const {
         box.h = static_cast<std::int32_t>(std::int64_t{size.w} * rect_.h / rect_.w);
     else if (maskAspect < boxAspect)
         box.w = static_cast<std::int32_t>(std::int64_t{rect_.w} * size.h / rect_.h);
-    if ((!image.isValid() || image.width != size.w || image.height != size.h) &&
-        !image.create(size.w, size.h, true))
+    // The image is only as large as the mask scaled into the size: every pixel is the mask's,
+    // and whoever shows it centres it on a background of its own.
+    box.w = std::max(box.w, 1);
+    box.h = std::max(box.h, 1);
+    if ((!image.isValid() || image.width != box.w || image.height != box.h) &&
+        !image.create(box.w, box.h, true))
         return false;
     scaleMaskInto(*image_, rect_, image, box, rect_);
     return true;

@@ -40,8 +40,8 @@ void openFolderAsked(QWidget *page, const std::string &folder) {
     access.setUserName("-");
     std::uint32_t mask = 0;
     if (access.effectiveRights(folder, 1, mask) <= 0 &&
-        threadSink().confirm("フォルダのアクセス権に制限があるため注意が必要です！\n", page) !=
-            BoxResult::Ok)
+        threadSink().confirm("フォルダのアクセス権に制限があるため注意が必要です！\n", page, {},
+                             BoxStyle::ConfirmWindow) != BoxResult::Ok)
         return;
     openOnDesktop(page, folder);
 }
@@ -164,7 +164,7 @@ void OptPageFile::openDataFolder() {
 void OptPageFile::registerType(bool script) {
     const char *question = script ? "モルバンスクリプト形式(*.mvs) を関連付けしてよろしいですか？"
                                   : "モルバン専用画像形式(*.mvp) を関連付けしてよろしいですか？";
-    if (threadSink().confirm(question, this) != BoxResult::Ok)
+    if (threadSink().confirm(question, this, {}, BoxStyle::ConfirmWindow) != BoxResult::Ok)
         return;
     if (!registerShellFileType(ShellRegistry::forCurrentUser(),
                                script ? kScriptFileType : kPaperFileType))
@@ -176,7 +176,7 @@ void OptPageFile::copyStartupFiles() {
         return;
     if (threadSink().confirm("起動環境データファイルを新しいフォルダにコピーしてよろしいですか？\n"
                              "(コピー先に同名ファイルがあるときはコピーされません)\n",
-                             this) != BoxResult::Ok)
+                             this, {}, BoxStyle::ConfirmWindow) != BoxResult::Ok)
         return;
     profile_.copyProfileFiles(editText(*dataFolder_));
 }

@@ -59,7 +59,7 @@ bool checkPathAccess(QWidget *page, QLineEdit *field, std::string_view path, boo
     const std::string question =
         "ファイルに書き込み権がありませんが、よろしいですか？\n    file=" + std::string(path) +
         "\n";
-    if (sink.confirm(question, page) == BoxResult::Ok)
+    if (sink.confirm(question, page, {}, BoxStyle::ConfirmWindow) == BoxResult::Ok)
         return true;
     markField(field);
     return false;

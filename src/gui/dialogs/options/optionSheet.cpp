@@ -6,6 +6,7 @@
 #include "gui/dialogs/options/optPageStd_p.h"
 #include "gui/dialogs/options/optPageTablet_p.h"
 #include "gui/dialogs/options/optPageTool_p.h"
+#include "gui/platform/wintabTablet.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -20,9 +21,11 @@ OptionSheet::OptionSheet(AppProfile &profile, ExtProfile &ext, const WintabTable
                          QWidget *parent)
     : QDialog(parent), tabs_(new QTabWidget(this)) {
     setWindowTitle(QStringLiteral("環境設定"));
+    // Without a pen the desktop knows of, the tablet page shows the tablet as not in use.
+    const WintabTablet *pen = penDeviceKnown() ? tablet : nullptr;
     pages_ = {new OptPageStd(profile, ext),  new OptPageFile(profile, ext),
               new OptPageTool(profile, ext), new OptPagePen(profile, ext),
-              new OptPageCol(profile, ext),  new OptPageTablet(profile, ext, tablet)};
+              new OptPageCol(profile, ext),  new OptPageTablet(profile, ext, pen)};
     auto *box = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     box->button(QDialogButtonBox::Ok)->setDefault(true);

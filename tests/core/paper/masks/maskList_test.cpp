@@ -174,7 +174,9 @@ TEST_F(MaskListTest, PreviewKeepsTheMaskAspect) {
     auto mask = makeMask(list, {0, 0, 40, 10}, [](auto x, auto) { return x < 20 ? 200 : 100; });
     Channel image;
     ASSERT_TRUE(mask->renderPreview(image, {20, 20}));
+    // Only the mask's own rows: nothing below it is left unwritten.
     EXPECT_EQ(image.width, 20);
+    EXPECT_EQ(image.height, 5);
     EXPECT_EQ(image.getPixelPtr(2, 2)[0], 200);
     EXPECT_EQ(image.getPixelPtr(15, 4)[0], 100);
     EXPECT_FALSE(list.at(0)->renderPreview(image, {20, 20}));

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -282,6 +283,18 @@ TEST_F(OptionSheetTest, TheTabletPageTellsWhetherTheTabletIsInUse) {
     tablet.inProximity = false;
     EXPECT_EQ(TabletCtrl(&tablet).stateText(), "ここに描画");
     EXPECT_EQ(TabletCtrl(nullptr).stateText(), "Disabled.");
+}
+
+// A tablet object is always there, open, whether or not a pen is attached: without a pen the
+// desktop knows of, the page says the tablet is not in use.
+TEST_F(OptionSheetTest, WithoutAPenTheTabletPageShowsTheTabletDisabled) {
+    WintabTablet tablet(0);
+    ASSERT_TRUE(tablet.open());
+    ASSERT_FALSE(penDeviceKnown()) << "the offscreen display has no pen";
+    OptionSheet sheet(profile, ext, &tablet);
+    EXPECT_EQ(control<QLabel>(sheet, OptionSheet::kTablet, 1159)->text(),
+              QStringLiteral("[タブレット無効]"));
+    EXPECT_EQ(control<TabletCtrl>(sheet, OptionSheet::kTablet, 1158)->stateText(), "Disabled.");
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QClipboard>
+#include <QString>
+
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+
+namespace morvane {
+
+// Where the text fields take the text they paste. On X the desktop's clipboard answers a
+// question about another program's data only once that program does, so a field that asks it
+// (Qt's own context menu, paste keys and middle click) hangs with an owner that never answers.
+// The program's source knows what the clipboard holds without asking and waits for the data
+// at most once, for a bounded time, under the busy cursor.
+class FieldPasteSource {
+public:
+    virtual ~FieldPasteSource() = default;
+    // Whether the clipboard holds text, as last learnt: never waits.
+    virtual bool hasText() = 0;
+    // The text a paste inserts: the clipboard's (Clipboard) or the X selection's (Selection);
+    // empty when there is none or its owner did not answer.
+    virtual QString text(QClipboard::Mode mode) = 0;
+};
+
+// The installed source; without one the desktop's clipboard, asked directly.
+FieldPasteSource &fieldPasteSource();
+// Makes source the one the fields use (null: the desktop's clipboard again).
+void setFieldPasteSource(FieldPasteSource *source);
+
+// The context menu of a text field as the toolkit builds it (undo, redo, cut, copy, paste,
+// delete, select all), with paste enabled from the source's kept answer, so that it opens at
+// once. The caller shows it; it deletes itself when closed.
+QMenu *fieldContextMenu(QLineEdit *field);
+QMenu *fieldContextMenu(QPlainTextEdit *field);
+// Inserts the source's text in place of the field's selection; nothing without text.
+void pasteIntoField(QLineEdit *field, QClipboard::Mode mode);
+void pasteIntoField(QPlainTextEdit *field, QClipboard::Mode mode);
+// Makes a multi-line field's context menu, paste keys and middle click take these ways.
+void pasteThroughSource(QPlainTextEdit *field);
+// Whether the field, or the field whose viewport it is, takes its pastes through the source
+// (pasteThroughSource).
+bool pastesThroughSource(const QObject *field);
+
+} // namespace morvane
