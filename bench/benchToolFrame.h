@@ -28,6 +28,7 @@ public:
     CommandTarget *commandTarget() override { return nullptr; }
     bool translateKey(QObject *, QKeyEvent &) override { return false; }
     bool setHintPaneText(int, const QString &) override { return false; }
+    void setMessageText(const QString &) override {}
     int hintPaneId() const override { return -1; }
     void clearInfoCursor(bool) override {}
     void eraseViewOverlay() override {}

@@ -19,36 +19,40 @@ bool UndoRecord::isValid() const {
 bool UndoRecord::undo(UndoResult &result) {
     if (!isValid() || state_ != 0)
         return false;
-    const std::int32_t current = currentLayer();
+    const Chosen before = chosen();
     if (!apply(kUndo))
         return false;
     restoreNameCounters(kUndo);
-    fillResult(result, change_.reversed(), current);
+    fillResult(result, change_.reversed(), before);
     return true;
 }
 
 bool UndoRecord::redo(UndoResult &result) {
     if (!isValid() || state_ != 1)
         return false;
-    const std::int32_t current = currentLayer();
+    const Chosen before = chosen();
     if (!apply(kRedo))
         return false;
     restoreNameCounters(kRedo);
-    fillResult(result, change_, current);
+    fillResult(result, change_, before);
     return true;
 }
 
-std::int32_t UndoRecord::currentLayer() const {
-    return paper_ ? paper_->currentLayer() : -1;
+UndoRecord::Chosen UndoRecord::chosen() const {
+    if (!paper_)
+        return {};
+    return {paper_->currentLayer(), paper_->currentMask(), paper_->secondMask()};
 }
 
-void UndoRecord::fillResult(UndoResult &result, const ChangeReport &change,
-                            std::int32_t formerLayer) {
+void UndoRecord::fillResult(UndoResult &result, const ChangeReport &change, const Chosen &before) {
     result.change = change;
-    // The layer the record chooses may not be the one the command left current: another
-    // layer was chosen in between.
-    if (currentLayer() != formerLayer)
+    // The layer or masks the record chooses may not be those the command left chosen: others
+    // were chosen in between (the second mask in the mask window, without a command).
+    const Chosen now = chosen();
+    if (now.layer != before.layer)
         result.change.parts |= ChangeReport::kCurrentLayer;
+    if (now.mask != before.mask || now.secondMask != before.secondMask)
+        result.change.parts |= ChangeReport::kMaskList;
     result.record = this;
     result.kind = kind_;
     result.op = op_;

@@ -84,10 +84,14 @@ protected:
     // Marks the layer cache stale when its layer is affected by an operation at index.
     void markCache(CacheRule rule, std::int32_t index);
     void flipState() { state_ ^= 1; }
-    // The record's report, naming the current layer when the record moved it from
-    // formerLayer.
-    void fillResult(UndoResult &result, const ChangeReport &change, std::int32_t formerLayer);
-    std::int32_t currentLayer() const;
+    // What the paper has chosen: the current layer, the current mask and the second mask.
+    struct Chosen {
+        std::int32_t layer = -1, mask = -1, secondMask = -1;
+    };
+    // The record's report, naming the current layer and the mask list when the record chose
+    // another layer or mask than those chosen before it ran.
+    void fillResult(UndoResult &result, const ChangeReport &change, const Chosen &before);
+    Chosen chosen() const;
 
     std::int32_t kind_;
     std::uint8_t op_ = 0;

@@ -241,12 +241,15 @@ TEST(StrokeCompositing, EveryBrushKeepsWhatTheLayersProtectionsGuard) {
                 alphaSame &= (before.pixels[i] >> 24) == (after.pixels[i] >> 24);
                 colourSame &= (before.pixels[i] & 0xFFFFFF) == (after.pixels[i] & 0xFFFFFF);
             }
-            if (g.alpha != 0)
+            if (g.alpha != 0) {
                 EXPECT_TRUE(alphaSame) << "the alpha changed";
-            if (g.colour != 0)
+            }
+            if (g.colour != 0) {
                 EXPECT_TRUE(colourSame) << "the colour changed";
-            if (g.alpha == 0 && g.colour == 0)
+            }
+            if (g.alpha == 0 && g.colour == 0) {
                 EXPECT_FALSE(alphaSame && colourSame) << "the stroke changed nothing";
+            }
         }
 }
 

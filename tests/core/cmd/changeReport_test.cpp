@@ -32,6 +32,8 @@ struct Case {
     std::int32_t chosen = -1;
     // Where the picture changed, which the report's area must hold.
     Box changed{};
+    // The user chooses another second mask in the mask window after the command.
+    bool otherSecondMask = false;
 };
 
 // A stroke packet on layer 1: the layer and one point (x, y in pixels, full pressure).
@@ -130,6 +132,17 @@ const Case kCases[] = {
      -1,
      {10, 8, 16, 12}},
     {"selection", {box(0)}, R::kMaskPixels, -1, 0, R::Picture::Unchanged},
+    // The undo chooses the second mask the command left, which the mask window must show.
+    {"selection undone after another second mask was chosen",
+     {box(0), Packet(kGroupSelection, 4, 18).u16(0, 1).u8(4, 2).u16(6, 0).u16(8, 1), box(0)},
+     R::kMaskPixels,
+     -1,
+     0,
+     R::Picture::Unchanged,
+     false,
+     -1,
+     {},
+     true},
     {"masks",
      {Packet(kGroupSelection, 4, 18).u16(0, 1).u8(4, 2).u16(6, 0).u16(8, 1)},
      R::kMaskPixels | R::kMaskList,
@@ -176,6 +189,11 @@ TEST_P(ChangeReportTest, CommandUndoAndRedoNameTheSameChange) {
         mgr.setActiveLayer(c.chosen);
         ASSERT_EQ(mgr.paper().currentLayer(), c.chosen);
         back.parts |= R::kCurrentLayer;
+    }
+    if (c.otherSecondMask) {
+        ASSERT_EQ(mgr.paper().masks().count(), 2);
+        mgr.paper().setSecondMask(1 - mgr.paper().secondMask());
+        back.parts |= R::kMaskList;
     }
     UndoResult result;
     ASSERT_TRUE(mgr.undo(result));

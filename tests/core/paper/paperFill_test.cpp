@@ -204,12 +204,15 @@ TEST_F(PaperFillTest, EveryFillKeepsWhatTheLayersProtectionsGuard) {
                 std::equal(after.begin(), after.begin() + 3 * planeSize, original.begin());
             const bool alphaSame = std::equal(after.begin() + 3 * planeSize, after.end(),
                                               original.begin() + 3 * planeSize);
-            if (g.alpha != 0)
+            if (g.alpha != 0) {
                 EXPECT_TRUE(alphaSame) << "the alpha changed";
-            if (g.colour != 0)
+            }
+            if (g.colour != 0) {
                 EXPECT_TRUE(colourSame) << "the colour changed";
-            if (g.alpha == 0 && g.colour == 0)
+            }
+            if (g.alpha == 0 && g.colour == 0) {
                 EXPECT_FALSE(colourSame && alphaSame) << "the fill changed nothing";
+            }
         }
 }
 
