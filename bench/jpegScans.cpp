@@ -1,9 +1,11 @@
 // Small progressive JPEG files that claim a large picture and hold a DC scan followed by
 // thousands of empty AC scans, read as the Open dialog's preview reads them (readPreviewImage)
 // and as File > Open reads them (the type table's reader), beside an ordinary 8000 x 6000
-// progressive file read the same two ways. Before timing: the ordinary file's preview and open
-// give libjpeg's own pixels for it (at an eighth of its size for the preview), and every
-// many-scan file is refused by both (the preview shows its size alone).
+// progressive file read the same two ways; and the preview of a PSD whose thumbnail is such a
+// file (4096 x 4096, 1,000 scans: the fuzz seed the tests keep). Before timing: the ordinary
+// file's preview and open give libjpeg's own pixels for it (at an eighth of its size for the
+// preview), every many-scan file is refused by both (the preview shows its size alone), and the
+// PSD's preview is its 2 x 2 merged image.
 
 #include "core/base/bmp.h"
 #include "core/fileio/fileTypeTables.h"
@@ -104,6 +106,8 @@ const std::string &manyScanFile(std::size_t i) {
     return paths[i];
 }
 
+const std::string kManyScanPsd = MORVANE_SOURCE_DIR "/fuzz/corpus/psdRead/many-scan-thumbnail.psd";
+
 bool preview(const std::string &path, QImage &image, PreviewInfo &info) {
     return readPreviewImage(path, QColor(Qt::white), image, info);
 }
@@ -170,6 +174,8 @@ std::string checkOutputs() {
         if (open(path, refused))
             return std::string(kManyScans[i].name) + " opens";
     }
+    if (!preview(kManyScanPsd, image, info) || image.width() != 2 || image.height() != 2)
+        return "the preview of the PSD is not its merged image";
     return {};
 }
 
@@ -188,6 +194,13 @@ void PreviewManyScans(benchmark::State &state) {
     PreviewInfo info;
     for (auto _ : state)
         preview(path, image, info);
+}
+
+void PreviewPsdThumbnail(benchmark::State &state) {
+    QImage image;
+    PreviewInfo info;
+    for (auto _ : state)
+        preview(kManyScanPsd, image, info);
 }
 
 void OpenOrdinary(benchmark::State &state) {
@@ -210,6 +223,7 @@ void OpenManyScans(benchmark::State &state) {
 
 BENCHMARK(PreviewOrdinary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PreviewManyScans)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PreviewPsdThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OpenOrdinary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenManyScans)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
