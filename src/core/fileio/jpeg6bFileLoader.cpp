@@ -5,6 +5,8 @@
 #include "core/base/messageSink.h"
 #include "platform/file.h"
 
+#include <jerror.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -23,6 +25,10 @@ Jpeg6bFileLoader &ownerOf(j_common_ptr cinfo) {
 
 // Rows handed to the library per call.
 constexpr int kRowBatch = 16;
+
+// The reader's own library messages, after the library's table.
+enum : int { kTooManyScans = 1000 };
+const char *const kOwnMessages[] = {"Progressive JPEG file has more than %d scans", nullptr};
 
 } // namespace
 
@@ -49,12 +55,24 @@ void Jpeg6bFileLoader::outputMessage(j_common_ptr cinfo) {
     self.sink->info(text);
 }
 
+void Jpeg6bFileLoader::stopPastScanLimit(j_common_ptr cinfo) {
+    // The library calls this as it reads each scan; the count is of start-of-scan markers seen.
+    const auto *decoder = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decoder->input_scan_number > kMaxScans)
+        ERREXIT1(cinfo, kTooManyScans, kMaxScans);
+}
+
 void Jpeg6bFileLoader::setUp() {
     cinfo_.err = jpeg_std_error(&error_.pub);
     error_.pub.error_exit = errorExit;
     error_.pub.output_message = outputMessage;
+    error_.pub.addon_message_table = kOwnMessages;
+    error_.pub.first_addon_message = kTooManyScans;
+    error_.pub.last_addon_message = kTooManyScans;
     jpeg_create_decompress(&cinfo_);
     created_ = true;
+    progress_.progress_monitor = stopPastScanLimit;
+    cinfo_.progress = &progress_;
     cinfo_.mem->max_memory_to_use = static_cast<long>(memoryLimit_);
     cinfo_.client_data = this;
     source_.attach(&cinfo_, *file);

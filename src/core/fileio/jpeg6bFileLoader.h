@@ -20,6 +20,12 @@ class MessageSink;
 // and YCCK files are refused at the header.
 class Jpeg6bFileLoader {
 public:
+    // Each scan of a progressive file is a pass over every coefficient of the image, so a file
+    // of a few kilobytes that claims a large image and holds thousands of empty scans keeps the
+    // decoder busy for minutes. Encoders write about ten scans, a few dozen at the most; a file
+    // with more is refused as soon as its next scan starts, like any other library error.
+    static constexpr int kMaxScans = 100;
+
     explicit Jpeg6bFileLoader(File &file);
     virtual ~Jpeg6bFileLoader();
     Jpeg6bFileLoader(const Jpeg6bFileLoader &) = delete;
@@ -69,6 +75,7 @@ protected:
 private:
     static void errorExit(j_common_ptr cinfo);
     static void outputMessage(j_common_ptr cinfo);
+    static void stopPastScanLimit(j_common_ptr cinfo);
     void setUp();
     bool guardedHeader(ImageFileInfo &info);
     bool guardedDecode();
@@ -82,6 +89,7 @@ private:
     std::int32_t yDensity_ = 0;
     jpeg_decompress_struct cinfo_;
     JpegErrorManager error_;
+    jpeg_progress_mgr progress_{};
     JpegFileSource source_;
     bool created_ = false;
 };

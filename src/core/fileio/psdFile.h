@@ -311,12 +311,19 @@ public:
     // --- Reading (psdReader.cpp, psdReadPixels.cpp) ---
     // Opens path and reads the whole structure; the file stays open on failure.
     std::int32_t open(const std::string &path);
+    // Opens path and reads only what a summary and the thumbnail need: the header, the
+    // section lengths, the image resources and the layer count (not the layer records, which
+    // can be most of a large file).
+    std::int32_t openSummary(const std::string &path);
     // The open steps after the file is open, one by one (the import runs them itself).
     std::int32_t openFile(const std::string &path);
     std::int32_t readSections();
     std::int32_t readResources();
     std::int32_t readResourceValues();
     std::int32_t readLayerInfo();
+    // The layer count that opens the layer information (and the merged-alpha flag its sign
+    // carries); layerCount stays 0 when the section is too short for that many records.
+    std::int32_t readLayerCount();
     std::int32_t buildFolders();
     std::int32_t readImageData();
 

@@ -37,8 +37,8 @@ namespace morvane {
 
 namespace {
 
-// Said once after an open that met a folder which the file blends in a mode of its own or
-// fades as a whole.
+// Said once after an open that met a folder which the file blends so that pass-through can
+// look otherwise: in a mode of its own, faded as a whole, or normal over layers of other modes.
 constexpr const char *kPassThroughNote =
     "通過以外のモードか100%未満の不透明度のフォルダは, 通過モードとして表示されます. "
     "ファイルの統合画像とは違って見えることがあります.\n";
@@ -245,6 +245,9 @@ private:
     // when the channel is not one whose rows go whole into its planes (left as it was).
     static bool writeBands(const PsdFile &psd, PsdChannelData &request,
                            std::span<BlkImgChannel *const> planes, std::int32_t &code);
+    // Whether showing the folder as pass-through can give another picture than the file's
+    // own blending of it (see below).
+    bool passThroughDiffers(const PsdLayerAttr &top, const PsdFolderRange &range);
     std::int32_t loadComposite();
     std::int32_t loadMasks();
     std::int32_t loadMask(std::int32_t k, const std::string &name, bool invert);
@@ -260,9 +263,11 @@ private:
     std::string failedLayers_;
     std::string failedMasks_;
     bool selectionLoaded_ = false;
-    // A folder that the file blends in a mode of its own or fades as a whole: it is shown as
-    // pass-through, as every folder here is.
+    // A folder that pass-through, as every folder here is shown, can show otherwise than the
+    // file blends it.
     bool shownPassThrough_ = false;
+    // How many records below each index blend other than normally (passThroughDiffers).
+    std::vector<std::int32_t> otherBlendsBelow_;
 };
 
 std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
@@ -499,10 +504,7 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
             psd_.getLayerAttr(range.folderIndex, top) == PsdCode::kOk) {
             describe(top, range.folderIndex, desc);
             desc.flags |= LayerDesc::kFolder | (top.dividerKind == 2 ? LayerDesc::kCollapsed : 0);
-            // The divider block's key, when it has one, says how the file blends the folder.
-            const std::array<char, 4> &key =
-                top.sectionBlendKey[0] != 0 ? top.sectionBlendKey : top.blendKey;
-            shownPassThrough_ |= std::memcmp(key.data(), "pass", 4) != 0 || top.opacity < 255;
+            shownPassThrough_ = shownPassThrough_ || passThroughDiffers(top, range);
             // A folder's visibility is only its hidden flag.
             desc.flags = (desc.flags & ~LayerDesc::kVisible) |
                          ((top.layerFlags & PsdLayerFlag::kHidden) ? 0 : LayerDesc::kVisible);
@@ -515,6 +517,34 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
     load.name = desc.name;
     load.announced = true;
     return true;
+}
+
+bool PsdImporter::passThroughDiffers(const PsdLayerAttr &top, const PsdFolderRange &range) {
+    // The divider block's key, when it has one, says how the file blends the folder.
+    const std::array<char, 4> &key =
+        top.sectionBlendKey[0] != 0 ? top.sectionBlendKey : top.blendKey;
+    if (std::memcmp(key.data(), "pass", 4) == 0)
+        return top.opacity < 255;
+    if (std::memcmp(key.data(), "norm", 4) != 0 || top.opacity < 255)
+        return true;
+    // A normal folder at full opacity lays its contents over what lies under it as their own
+    // normal blending would: the same picture, unless a layer inside (at any depth) blends in
+    // another mode or adjusts what lies under it, which then meets everything under the
+    // folder. Counted once for all folders, so that deep nesting costs no more.
+    if (otherBlendsBelow_.empty()) {
+        otherBlendsBelow_.assign(static_cast<std::size_t>(psd_.layerCount) + 1, 0);
+        for (std::int32_t j = 0; j < psd_.layerCount; ++j) {
+            PsdLayerAttr inner;
+            const bool other =
+                psd_.getLayerAttr(j, inner) != PsdCode::kOk ||
+                (inner.dividerKind < 0 &&
+                 (inner.isAdjustment || std::memcmp(inner.blendKey.data(), "norm", 4) != 0));
+            otherBlendsBelow_[static_cast<std::size_t>(j) + 1] =
+                otherBlendsBelow_[static_cast<std::size_t>(j)] + (other ? 1 : 0);
+        }
+    }
+    return otherBlendsBelow_[static_cast<std::size_t>(range.folderIndex)] !=
+           otherBlendsBelow_[static_cast<std::size_t>(range.dividerIndex) + 1];
 }
 
 void PsdImporter::placeLayer(PsdLayerLoad &load, LayerDesc &desc, std::unique_ptr<LayerBase> made) {
@@ -970,7 +1000,9 @@ bool getPsdType(const std::string &path, PsdInfo &info) noexcept {
     std::int32_t code = 0;
     return runPsdGuarded(code, [&] {
         PsdFile psd;
-        if (const std::int32_t failed = psd.open(path))
+        // The summary lies in the header, the resources and the layer count; the layer records
+        // can be most of the file.
+        if (const std::int32_t failed = psd.openSummary(path))
             logInfo(formatted("getPsdType: failed to open psd file. (err=%d)\n", failed));
         if (psd.getInfo(info))
             return true;
@@ -998,7 +1030,7 @@ bool getPsdThumbnail(const std::string &path, BMP &image, ImageFileInfo &info,
         return false;
     return runPsdGuarded(code, [&] {
         PsdFile psd;
-        code = psd.open(path);
+        code = psd.openSummary(path);
         if (code == PsdCode::kOk)
             code = psd.readThumbnail(image);
         if (code != PsdCode::kOk)

@@ -115,6 +115,17 @@ std::int32_t PsdFile::open(const std::string &target) {
     return readImageData();
 }
 
+std::int32_t PsdFile::openSummary(const std::string &target) {
+    if (const std::int32_t code = openFile(target))
+        return code;
+    if (const std::int32_t code = readSections())
+        return code;
+    if (const std::int32_t code = readResources())
+        return code;
+    readResourceValues();
+    return readLayerCount();
+}
+
 std::int32_t PsdFile::readHeader() {
     flags &= ~PsdFlag::kHeader;
     std::uint8_t h[26];
@@ -298,7 +309,7 @@ std::int32_t PsdFile::readResourceValues() {
     return lastError;
 }
 
-std::int32_t PsdFile::readLayerInfo() {
+std::int32_t PsdFile::readLayerCount() {
     if (!(flags & PsdFlag::kSections))
         return fail(PsdCode::kNotReady);
     flags &= ~(PsdFlag::kLayers | PsdFlag::kMergedAlpha);
@@ -319,6 +330,16 @@ std::int32_t PsdFile::readLayerInfo() {
     if (count * kMinRecordSize > std::int64_t{s4.length} - 2)
         return fail(PsdCode::kLayerCountShort);
     layerCount = count;
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::readLayerInfo() {
+    if (const std::int32_t code = readLayerCount())
+        return code;
+    const std::int32_t count = layerCount;
+    const PsdSection &s4 = sections[4];
+    if (s4.length == 0)
+        return PsdCode::kOk;
     layers.assign(static_cast<std::size_t>(count), PsdLayerRec{});
     std::uint64_t pos = s4.offset + 2;
     const std::uint64_t end = sectionEnd(s4);

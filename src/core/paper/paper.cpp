@@ -371,9 +371,11 @@ bool Paper::drawPreviewArea(const Box &area) {
         return false;
     DibBMPIF preview(&preview_, preview_.stride > 0);
     if (reduced_.isReady()) {
+        // Drawn from the reduced image or not at all: one drawn another way would not match the
+        // rest of the preview, so an area that cannot be drawn now waits for a later pass.
         Box part = area;
-        if (reduced_.update(part) && reduced_.drawTo(area, preview, placement_, true)) {
-            return true;
+        if (reduced_.update(part)) {
+            return drawReducedPart(area);
         }
     }
     DibBMPIF composite(&composite_, composite_.stride > 0);
@@ -381,27 +383,65 @@ bool Paper::drawPreviewArea(const Box &area) {
     return scaleSourcePart(scaler, &composite, area, &preview, placement_);
 }
 
-bool Paper::previewIdleStep() {
-    if (queue_.capacity() > 0 && !queue_.bounds().isEmpty() && queue_.count() > 0) {
-        Rect &first = queue_.at(0);
-        if (first.isEmpty()) {
-            queue_.removeAt(0);
-            return false;
-        }
-        const std::int32_t height = first.bottom - first.top;
-        Box slice{first.left, first.top, first.right - first.left, height};
-        if (height <= kIdleRows) {
-            queue_.removeAt(0);
-            previewBehind_ = previewBehind_ && queue_.count() > 0;
-        } else {
-            slice.h = std::min(height / 2, kIdleRows);
-            first.top += slice.h;
-        }
-        if (updatePreview(slice, false))
-            return true;
+bool Paper::drawReducedPart(const Box &area) {
+    // The preview pixels of the area, as a drawing of the whole reduced image gives them: each
+    // is filtered from the reduced shown around it, beyond the area too, at the whole picture's
+    // scale, so the preview drawn in slices is the preview drawn at once. The reduced image is
+    // small (512 x 512 at most); scaling all of it costs little beside the reduction itself.
+    const Box reference = reduced_.mappedConfigured();
+    Box part = reduced_.map(area);
+    if (!intersectBox(part, reference) || placement_.w <= 0 || placement_.h <= 0) {
+        return false;
     }
-    // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
-    return pending_.any() && ensureComposed(pending_.firstPendingRow());
+    // The reduced edges mapped onto the placement as the scalers map them (truncated).
+    const auto edge = [](std::int32_t at, std::int32_t from, std::int32_t span, std::int32_t size) {
+        return static_cast<std::int32_t>(std::int64_t{at - from} * size / span);
+    };
+    Box shown{edge(part.x, reference.x, reference.w, placement_.w),
+              edge(part.y, reference.y, reference.h, placement_.h), 0, 0};
+    shown.w = edge(part.x + part.w, reference.x, reference.w, placement_.w) - shown.x;
+    shown.h = edge(part.y + part.h, reference.y, reference.h, placement_.h) - shown.y;
+    if (!clipBoxToSize(shown, placement_.size())) {
+        return false;
+    }
+    Dib32 whole;
+    if (!failOnMemoryFailure(false,
+                             [&] { return whole.create(placement_.w, placement_.h, true); })) {
+        return false;
+    }
+    DibBMPIF to(&whole, true);
+    if (!reduced_.drawTo({0, 0, width_, height_}, to, Box::fromSize(placement_.size()), true)) {
+        return false;
+    }
+    preview_.copyRect({placement_.x + shown.x, placement_.y + shown.y}, whole, shown);
+    return true;
+}
+
+bool Paper::previewIdleStep() {
+    // Nobody asked for this work: memory short is "nothing done", and a slice that could not
+    // be drawn waits in the queue for a later pass.
+    return failOnMemoryFailure(false, [this] {
+        if (queue_.capacity() > 0 && !queue_.bounds().isEmpty() && queue_.count() > 0) {
+            Rect &first = queue_.at(0);
+            if (first.isEmpty()) {
+                queue_.removeAt(0);
+                return false;
+            }
+            const std::int32_t height = first.bottom - first.top;
+            Box slice{first.left, first.top, first.right - first.left, height};
+            if (height <= kIdleRows) {
+                queue_.removeAt(0);
+                previewBehind_ = previewBehind_ && queue_.count() > 0;
+            } else {
+                slice.h = std::min(height / 2, kIdleRows);
+                first.top += slice.h;
+            }
+            if (updatePreview(slice, false))
+                return true;
+        }
+        // The tiles nobody has read yet, a row at a time (the preview's slices take theirs).
+        return pending_.any() && ensureComposed(pending_.firstPendingRow());
+    });
 }
 
 bool Paper::renderPreviewTo(Dib32 &target) {

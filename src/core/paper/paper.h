@@ -149,6 +149,8 @@ private:
     void resetQueue();
     // Draws a paper area into the preview at the placement.
     bool drawPreviewArea(const Box &area);
+    // Draws the preview pixels that show a paper area from the current reduced image.
+    bool drawReducedPart(const Box &area);
 
     const PaperLimits *limits_;
     std::int32_t resolution_ = kDefaultResolution;

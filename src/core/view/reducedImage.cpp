@@ -264,10 +264,24 @@ bool ReducedPaperImage::update(Box &rect) {
         return false;
     }
     if (factor_ != 1) {
-        const Box mapped = map(rect);
+        // Whole blocks of factor x factor source pixels, each reduced pixel from its own block:
+        // a rectangle reduced alone then gives the pixels a reduction of the whole gives. The
+        // source's last part block, which the reduced frame leaves out, is left out here too.
+        const std::int32_t f = factor_;
+        const std::int32_t left = (rect.x - frame_.x) / f;
+        const std::int32_t top = (rect.y - frame_.y) / f;
+        const std::int32_t right = std::min((rect.x + rect.w - frame_.x + f - 1) / f, frame_.w / f);
+        const std::int32_t bottom =
+            std::min((rect.y + rect.h - frame_.y + f - 1) / f, frame_.h / f);
+        if (right <= left || bottom <= top) {
+            return true;
+        }
+        const Box blocks{frame_.x + left * f, frame_.y + top * f, (right - left) * f,
+                         (bottom - top) * f};
+        const Box mapped = map(blocks);
         const Box dst = destinationBox(mapped.position(),
                                        {mapped.x + mapped.w, mapped.y + mapped.h}, reduced_.size());
-        return !dst.isEmpty() && reduceScale(*source_, rect, reduced_, dst);
+        return !dst.isEmpty() && reduceScale(*source_, blocks, reduced_, dst);
     }
     Point at{rect.x - origin_.x, rect.y - origin_.y};
     Box from = rect;

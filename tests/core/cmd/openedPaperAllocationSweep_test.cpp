@@ -1,10 +1,10 @@
 // A paper opened from a file composites its tiles when something first reads them. Each reader
 // of the composite of a freshly opened paper (the flat image, PSD and paper file saves, the idle
 // steps, the eyedropper, the thumbnail and the preview), run again and again with the k-th
-// allocation of block data or image memory failing: a reader that succeeds gives what it gives
-// with memory to spare, a save that fails leaves the old file whole, and afterwards, with memory
-// to spare, the same reader and the idle steps give the whole picture: a tile that could not be
-// drawn is never kept as drawn.
+// allocation of block data or image memory failing (for the idle steps, of the heap too): a
+// reader that succeeds gives what it gives with memory to spare, a save that fails leaves the
+// old file whole, and afterwards, with memory to spare, the same reader and the idle steps give
+// the whole picture: a tile that could not be drawn is never kept as drawn.
 #include "core/base/bmpifAdapters.h"
 #include "core/fileio/fileTypeDocument.h"
 #include "core/fileio/fileTypeNames.h"
@@ -64,10 +64,14 @@ Reading saveFlat(Document &doc, const std::string &target, std::int32_t type) {
     return {ok, readFileBytes(target)};
 }
 
-Reading idleSteps(Document &doc) {
-    // The idle passes of the main frame: one step each while a step did something.
-    for (int step = 0; step < 1000 && doc.mgr.paper().previewIdleStep(); ++step) {
+// The idle passes of the main frame: one step each while a step did something.
+void runIdleSteps(Paper &paper) {
+    for (int step = 0; step < 1000 && paper.previewIdleStep(); ++step) {
     }
+}
+
+Reading idleSteps(Document &doc) {
+    runIdleSteps(doc.mgr.paper());
     return {true, dibRows(doc.mgr.paper().previewImage())};
 }
 
@@ -97,9 +101,14 @@ const Reader kReaders[] = {
          return Reading{ok, readFileBytes(target)};
      }},
     // The idle steps report no success of their own: what they leave is checked afterwards.
+    // Nobody started them, so they meet a shortage of any memory, the heap's too, without
+    // letting it out.
     {"idle steps", false,
      [](Document &doc, const std::string &) {
-         idleSteps(doc);
+         {
+             const HeapFaultScope heap;
+             runIdleSteps(doc.mgr.paper());
+         }
          return Reading{true, {}};
      }},
     {"eyedropper", false,

@@ -1,8 +1,14 @@
 #include "core/base/bmp.h"
+#include "core/fileio/fileTypeTables.h"
 #include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/jpeg6bFileSaver.h"
+#include "core/fileio/psdFile.h"
+#include "core/fileio/psdImport.h"
 #include "imageFixtures.h"
 #include "platform/file.h"
+#include "psdFixtures.h"
+#include "support/fuzzSeeds.h"
+#include "support/manyScanJpeg.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
@@ -12,6 +18,11 @@ namespace morvane {
 namespace {
 
 using Kind = RecordingMessageSink::Kind;
+using test::keepFuzzSeed;
+using test::manyScanJpeg;
+using test::PsdBytes;
+using test::PsdChannelBytes;
+using test::psdJpegThumbnail;
 
 // A smooth picture, as JPEG keeps it well: 32 bits with a varying alpha.
 void makeGradient(BMP &bitmap, std::int32_t width, std::int32_t height) {
@@ -188,6 +199,120 @@ TEST(JpegFile, WriterRefusesDepthsItCannotWrite) {
         EXPECT_EQ(sink.texts(Kind::Warning), std::vector<std::string>{c.message});
         EXPECT_EQ(out.length(), 0u);
     }
+}
+
+const std::string kTooManyScans = "Progressive JPEG file has more than 100 scans\n    file = ";
+
+// Small files that claim a large picture and hold far more scans than any encoder writes are
+// refused with the reader's message, whole (as File > Open reads) and reduced (as the Open
+// dialog's preview reads), before the decoder has gone through their scans.
+TEST(JpegFile, FilesWithTooManyScansAreRefused) {
+    struct Case {
+        const char *name;
+        std::uint16_t width, height;
+        int acScans;
+    };
+    TempDir dir;
+    for (const Case &c :
+         {Case{"wide-1000.jpg", 8000, 6000, 1000}, Case{"wide-10000.jpg", 8000, 6000, 10000},
+          Case{"square-1000.jpg", 11000, 11000, 1000}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeFileBytes(path, manyScanJpeg(c.width, c.height, c.acScans)));
+        {
+            RecordingMessageSink::Installed sink;
+            BMP reduced;
+            File file(path, File::ModeRead);
+            Jpeg6bFileBmp loader(file, reduced);
+            loader.setReduction(8);
+            ImageFileInfo info;
+            ASSERT_TRUE(loader.checkColor(info, true));
+            ASSERT_TRUE(reduced.create(loader.getSize().w, loader.getSize().h, 24));
+            EXPECT_FALSE(loader.decompress(true));
+            EXPECT_EQ(loader.rowsDelivered(), 0);
+            EXPECT_EQ(sink.joined(Kind::Warning), kTooManyScans + path + "\n");
+        }
+        RecordingMessageSink::Installed sink;
+        BMP whole;
+        File file(path, File::ModeRead);
+        ImageFileInfo info;
+        EXPECT_FALSE(readImageFile(whole, file, &info));
+        EXPECT_EQ(sink.joined(Kind::Warning), kTooManyScans + path + "\n");
+    }
+}
+
+// The limit is on the scans a file holds, whatever they hold: one at the limit decodes, one
+// past it is refused. The fuzz target keeps both as seeds.
+TEST(JpegFile, ScanLimitIsExact) {
+    TempDir dir;
+    for (const int scans : {Jpeg6bFileLoader::kMaxScans, Jpeg6bFileLoader::kMaxScans + 1}) {
+        SCOPED_TRACE(scans);
+        RecordingMessageSink::Installed sink;
+        const std::string name = "scans-" + std::to_string(scans) + ".jpg";
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(writeFileBytes(path, manyScanJpeg(40, 24, scans - 1)));
+        keepFuzzSeed("jpegRead", name, path);
+        BMP bitmap;
+        ImageFileInfo info;
+        EXPECT_EQ(decode(path, bitmap, info), scans == Jpeg6bFileLoader::kMaxScans);
+        EXPECT_EQ(sink.joined(Kind::Warning).empty(), scans == Jpeg6bFileLoader::kMaxScans)
+            << sink.joined(Kind::Warning);
+    }
+}
+
+// A PSD's JPEG thumbnail decodes through the same reader: one with too many scans is refused
+// (and the preview falls back to the merged image).
+TEST(JpegFile, PsdThumbnailWithTooManyScansIsRefused) {
+    RecordingMessageSink::Installed sink;
+    TempDir dir;
+    PsdBytes psd;
+    psd.width = psd.height = 2;
+    psd.resources = psdJpegThumbnail(manyScanJpeg(4096, 4096, 1000), 4096, 4096);
+    psd.composite = std::string(12, '\x7F');
+    const std::string path = dir.file("thumbnail.psd");
+    ASSERT_TRUE(writeFileBytes(path, psd.build()));
+    keepFuzzSeed("psdRead", "many-scan-thumbnail.psd", path);
+    BMP thumbnail;
+    ImageFileInfo info;
+    std::int32_t code = 0;
+    EXPECT_FALSE(getPsdThumbnail(path, thumbnail, info, code));
+    EXPECT_EQ(code, PsdCode::kThumbnailDecode);
+    EXPECT_EQ(sink.joined(Kind::Warning).find("Progressive JPEG file has more than 100 scans"), 0u);
+}
+
+// The Open dialog shows a PSD's thumbnail from the header and the image resources alone: a
+// file whose layer records are damaged beyond them still shows it, with its size and layers
+// counted.
+TEST(JpegFile, PsdThumbnailIsReadWithoutTheLayerRecords) {
+    TempDir dir;
+    BMP source;
+    makeGradient(source, 40, 24);
+    {
+        File out(dir.file("thumb.jpg"), File::ModeCreate | File::ModeWrite);
+        ASSERT_TRUE(Jpeg6bFileSaverBmp(source).saveDefault(out));
+    }
+    PsdBytes psd;
+    psd.width = 80;
+    psd.height = 48;
+    psd.resources = psdJpegThumbnail(readFileBytes(dir.file("thumb.jpg")), 40, 24);
+    psd.layers.push_back({0, 0, 1, 1, "a", {PsdChannelBytes{0, 0, "\x10"}}});
+    psd.composite = std::string(80 * 48 * 3, '\x7F');
+    std::string bytes = psd.build();
+    // The layer's channel count, after the header, the two section lengths, the resources, the
+    // layer section's two lengths, the layer count and the record's bounds.
+    const std::size_t channelCount = 26 + 4 + 4 + psd.resources.size() + 4 + 4 + 2 + 16;
+    bytes[channelCount] = '\x7F';
+    const std::string path = dir.file("damaged-layers.psd");
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    BMP thumbnail;
+    ImageFileInfo info;
+    std::int32_t code = 0;
+    ASSERT_TRUE(getPsdThumbnail(path, thumbnail, info, code)) << code;
+    EXPECT_EQ(thumbnail.headerWidth(), 40);
+    EXPECT_EQ(info.width, 80);
+    PsdInfo summary;
+    ASSERT_TRUE(getPsdType(path, summary));
+    EXPECT_EQ(summary.layerCount, 1);
 }
 
 } // namespace

@@ -39,6 +39,27 @@ std::string deflated(const std::string &plain) {
 
 } // namespace
 
+std::string psdJpegThumbnail(const std::string &jpeg, std::uint32_t width, std::uint32_t height) {
+    std::string out = "8BIM";
+    be16(out, 1036);
+    be16(out, 0); // empty name, padded to even
+    std::string data;
+    be32(data, 1); // JPEG
+    be32(data, width);
+    be32(data, height);
+    be32(data, (width * 24 + 31) / 32 * 4);
+    be32(data, (width * 24 + 31) / 32 * 4 * height);
+    be32(data, static_cast<std::uint32_t>(jpeg.size()));
+    be16(data, 24);
+    be16(data, 1);
+    data += jpeg;
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    out += data;
+    if (data.size() % 2 != 0)
+        out += '\0'; // the data is padded to an even length
+    return out;
+}
+
 std::string PsdBytes::build() const {
     std::string out = "8BPS";
     be16(out, 1);
@@ -49,7 +70,8 @@ std::string PsdBytes::build() const {
     be16(out, depth);
     be16(out, colorMode);
     be32(out, 0); // colour mode data
-    be32(out, 0); // image resources
+    be32(out, static_cast<std::uint32_t>(resources.size()));
+    out += resources;
     if (layers.empty()) {
         be32(out, 0);
     } else {

@@ -31,11 +31,15 @@ struct PsdLayerBytes {
 // One tagged block of the additional layer information: "8BIM", the key, the length, data.
 std::string psdTaggedBlock(const std::string &key, const std::string &data);
 
+// The image resource of a JPEG thumbnail (1036) whose head says width x height.
+std::string psdJpegThumbnail(const std::string &jpeg, std::uint32_t width, std::uint32_t height);
+
 struct PsdBytes {
     std::uint16_t channelCount = 3;
     std::uint32_t width = 0, height = 0;
     std::uint16_t depth = 8;
     std::uint16_t colorMode = 3;
+    std::string resources;             // the image resources, one after another (psdJpegThumbnail)
     std::vector<PsdLayerBytes> layers; // bottom first; none writes an empty layer section
     std::int16_t compositeCompression = 0;
     std::string composite; // what follows the composite's compression word

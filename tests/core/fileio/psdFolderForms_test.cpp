@@ -141,14 +141,17 @@ TEST_F(PsdFolderForms, EveryDividerFormOpensAsItsFolder) {
         }
 }
 
-// Every folder is shown as pass-through. An open that met folders the file blends in a mode of
-// their own (the divider block's key when it carries one, else the folder record's) or fades
-// as a whole says so once, in the load's warning.
+// Every folder is shown as pass-through. An open that met folders the file blends so that
+// pass-through can look otherwise (in a mode of their own, by the divider block's key when it
+// carries one, else the folder record's; faded as a whole; normal over a layer that blends in
+// another mode) says so once, in the load's warning.
 TEST_F(PsdFolderForms, FoldersNotPassThroughAreToldOnce) {
     const auto folder = [](const std::string &name, const std::string &block,
-                           const std::string &key, std::uint8_t opacity = 255) {
-        return std::vector<PsdLayerBytes>{marker("</Layer group>", lsct(3)),
-                                          opaque(name + " layer", 4, '\xFF', 0, 0),
+                           const std::string &key, std::uint8_t opacity = 255,
+                           const std::string &layerKey = "norm") {
+        PsdLayerBytes layer = opaque(name + " layer", 4, '\xFF', 0, 0);
+        layer.blendKey = layerKey;
+        return std::vector<PsdLayerBytes>{marker("</Layer group>", lsct(3)), layer,
                                           marker(name, block, key, opacity)};
     };
     struct Case {
@@ -163,7 +166,10 @@ TEST_F(PsdFolderForms, FoldersNotPassThroughAreToldOnce) {
         {"two in multiply",
          {folder("M", lsct(1, "mul "), "mul "), folder("N", lsct(2, "mul "), "mul ")},
          true},
-        {"normal by the divider's key", {folder("D", lsct(1, "norm"), "pass")}, true},
+        // Normal over normal layers gives the picture pass-through gives.
+        {"normal by the divider's key", {folder("D", lsct(1, "norm"), "pass")}, false},
+        {"normal over a multiply layer", {folder("L", lsct(1, "norm"), "norm", 255, "mul ")}, true},
+        {"normal at half opacity", {folder("F", lsct(1, "norm"), "norm", 128)}, true},
         {"pass-through at half opacity", {folder("H", lsct(1, "pass"), "pass", 128)}, true},
     };
     for (const Case &c : cases) {
