@@ -303,7 +303,7 @@ TEST_F(FrameRouting, EachToolShowsItsCursorOnTheView) {
         {{Mode::kShapes, 0}, 134, Qt::BitmapCursor},
         {{Mode::kBrush, 0}, AppCursors::kBrushResource, Qt::BitmapCursor},
         {{Mode::kViewTools, 0}, 0, Qt::OpenHandCursor},
-        {{Mode::kLayerTools, 4}, 0, Qt::SizeAllCursor},
+        {{Mode::kLayerTools, 4}, 246, Qt::BitmapCursor},
         {{Mode::kText, 0}, 0, Qt::IBeamCursor},
         {{Mode::kLayerTools, 10}, 0, Qt::ArrowCursor},
     };
