@@ -102,7 +102,8 @@ std::unique_ptr<XSelectionReader> XSelectionReader::open(const char *selection) 
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<XSelectionReader>(new XSelectionReader(connection, it.data->root, selection));
+    return std::unique_ptr<XSelectionReader>(
+        new XSelectionReader(connection, it.data->root, selection));
 }
 
 XSelectionReader::XSelectionReader(xcb_connection_t *connection, std::uint32_t root,

@@ -29,16 +29,14 @@ QRect x11ScreenGeometry(const QWidget &window) {
     if (!connection || id == 0 || !window.isWindow())
         return qtGeometry;
     const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr),
-        &std::free);
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
     if (!geometry)
         return qtGeometry;
     // The window's own parent is the window manager's frame while it is managed: its place on
     // the root window is what counts.
     const Reply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
-            nullptr),
+            connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr),
         &std::free);
     if (!origin || geometry->width == 0 || geometry->height == 0)
         return qtGeometry;

@@ -378,8 +378,8 @@ public:
             const bool free = LayerToolState::of(view).freeTransform;
             if (free && !carryOut)
                 LayerTools::leaveFreeTransform(view);
-            else if (!free && LayerTools::currentTool() !=
-                                  ToolPair{Mode::kLayerTools, LayerSub::kTransform})
+            else if (!free &&
+                     LayerTools::currentTool() != ToolPair{Mode::kLayerTools, LayerSub::kTransform})
                 LayerTools::enterFreeTransform(view);
             else if (!free && !carryOut)
                 LayerTools::resetTransform(view);

@@ -184,7 +184,8 @@ bool PenWnd::setShapeParam(std::int32_t which, std::int32_t v) {
     // field being typed into already holds its value and keeps its text as typed.
     FieldNumber now;
     UINumEditPart *field = numberPart(*this, which);
-    if (field && field->field() && fieldNumber(which, now) && field->field()->format.value != now.value)
+    if (field && field->field() && fieldNumber(which, now) &&
+        field->field()->format.value != now.value)
         field->update();
     afterTipChange(true);
     return true;

@@ -151,7 +151,8 @@ void CZarelView::refreshCursor(bool useModifiers) {
 bool CZarelView::cursorAtPointer() {
     updateCursor(true);
     // Only the tools whose cursor tells what the keys make of a press (how a selection
-    // combines, a guide turned, a layer copied) run their hover step; the others keep the cursor just shown.
+    // combines, a guide turned, a layer copied) run their hover step; the others keep the cursor
+    // just shown.
     ModeMngr *modes = services().modes;
     const ToolPair tool = modes != nullptr ? modes->currentTool() : ToolPair{};
     const bool keysPickCursor = tool.mode == Mode::kSelection ||

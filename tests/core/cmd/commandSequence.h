@@ -894,7 +894,10 @@ struct Seen {
     }
 
     static Seen of(const Paper &paper) {
-        Seen s{Snapshot::pictureOf(paper), Snapshot::masksOf(paper), paper.size(), {},
+        Seen s{Snapshot::pictureOf(paper),
+               Snapshot::masksOf(paper),
+               paper.size(),
+               {},
                paper.currentLayer()};
         XDib32 image;
         Box whole = Box::fromSize(s.size);

@@ -39,8 +39,8 @@ TEST_F(GridGuideDlgTest, GridDialogOpensWithValuesBroughtIntoRange) {
     GridSettings s{0, 5, 6, 3, 2000, 200, -30, 0x123456, 0};
     GridOptDlg d(nullptr, s, 70, 0x00FF00);
     EXPECT_EQ(d.findChild<QComboBox *>(QStringLiteral("1165"))->currentIndex(), 2);
-    EXPECT_EQ(value(d, 1001), 5);    // spacing 3
-    EXPECT_EQ(value(d, 1136), 1000); // spacing 2000
+    EXPECT_EQ(value(d, 1001), 5);                              // spacing 3
+    EXPECT_EQ(value(d, 1136), 1000);                           // spacing 2000
     EXPECT_EQ(field(d, 1058)->text(), QStringLiteral("-160")); // 200 degrees folded
     EXPECT_EQ(value(d, 1059), -30);
     EXPECT_EQ(value(d, 1026), 1);

@@ -6,10 +6,10 @@
 #include "gui/materials/gradEditDlg.h"
 #include "gui/materials/gradListWnd.h"
 #include "gui/materials/mtdListWnd.h"
+#include "gui/settings/appProfile.h"
 #include "gui/toolwnd/mtdWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
-#include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockWndDefault.h"
 #include "support/recordingMessageSink.h"
 

@@ -497,10 +497,10 @@ TEST_F(LayerToolsTest, TheToolBarButtonCarriesOutWithTheLeftButtonAndCancelsWith
     };
     struct Case {
         const char *name;
-        bool free;         // entered by the button, else the transform tool chosen
+        bool free; // entered by the button, else the transform tool chosen
         bool left;
-        bool sent;         // one transform command
-        ToolPair after;    // the tool afterwards
+        bool sent;      // one transform command
+        ToolPair after; // the tool afterwards
     };
     const Case cases[] = {
         {"free, right", true, false, false, {9, 0}},

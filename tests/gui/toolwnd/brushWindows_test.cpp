@@ -202,8 +202,8 @@ TEST_F(BrushWindowsTest, AValueBarLeftWithoutADragKeepsTheFieldsValue) {
                         if (!bar || !bar->isVisible())
                             continue;
                         QWidget *client = bar->clientArea();
-                        const QPoint at = client->mapFromGlobal(
-                            QPoint(bar->cursorAtOpen.x, bar->cursorAtOpen.y));
+                        const QPoint at =
+                            client->mapFromGlobal(QPoint(bar->cursorAtOpen.x, bar->cursorAtOpen.y));
                         sendMouse(client, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
                         bar->endModal(0);
                     }
@@ -319,7 +319,7 @@ TEST_F(BrushWindowsTest, TheHardnessFieldRefusesWhatItCannotHold) {
         std::int32_t kept;
     };
     const Case cases[] = {
-        {600, "6.01", "6.00", 600},  {600, "7", "6.00", 600}, {5, "0.04", "0.05", 5},
+        {600, "6.01", "6.00", 600},  {600, "7", "6.00", 600},  {5, "0.04", "0.05", 5},
         {150, "1.505", "1.50", 150}, {150, "1.5", "1.5", 150}, // a number it holds stays typed
     };
     NumEdit *field = numberPart(prs, PrsWnd::kHardness)->field();

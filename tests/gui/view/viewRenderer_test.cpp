@@ -115,9 +115,12 @@ TEST_F(ViewRendererTest, ATurnedPaperHasTheOpaqueBackgroundAroundIt) {
         bool delayed;
     };
     const Case cases[] = {
-        {"nearest", false, 0, false},      {"bilinear", true, 0, false},
-        {"cubic", true, 1, false},         {"area averaging", true, 2, false},
-        {"nearest, delayed", false, 0, true}, {"bilinear, delayed", true, 0, true},
+        {"nearest", false, 0, false},
+        {"bilinear", true, 0, false},
+        {"cubic", true, 1, false},
+        {"area averaging", true, 2, false},
+        {"nearest, delayed", false, 0, true},
+        {"bilinear, delayed", true, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
