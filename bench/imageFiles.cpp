@@ -18,6 +18,8 @@
 #include "core/fileio/pngFileSaver.h"
 #include "platform/file.h"
 
+#include "benchTempFile.h"
+
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -28,12 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,23 +41,6 @@ using namespace morvane;
 
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
-
-// A file of this run in the temporary folder; every one is removed when the program ends.
-std::string tempPath(const char *name) {
-    struct Made {
-        std::set<std::string> paths;
-        ~Made() {
-            for (const std::string &path : paths)
-                std::remove(path.c_str());
-        }
-    };
-    static Made made;
-    const char *dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/morvane-bench-" +
-                       std::to_string(::getpid()) + "-" + name;
-    made.paths.insert(path);
-    return path;
-}
 
 // A painting-like picture: smooth gradients with strokes of noise, 24 bits.
 const BMP &picture() {
@@ -92,7 +75,7 @@ bool encodeJpeg(const std::string &path) {
 
 const std::string &pngFile() {
     static const std::string path = [] {
-        const std::string p = tempPath("image.png");
+        const std::string p = benchTempPath("image.png");
         encodePng(p);
         return p;
     }();
@@ -101,7 +84,7 @@ const std::string &pngFile() {
 
 const std::string &jpegFile() {
     static const std::string path = [] {
-        const std::string p = tempPath("image.jpg");
+        const std::string p = benchTempPath("image.jpg");
         encodeJpeg(p);
         return p;
     }();
@@ -111,7 +94,7 @@ const std::string &jpegFile() {
 // Written with giflib: the picture's blue channel cut to 64 grey levels.
 const std::string &gifFile() {
     static const std::string path = [] {
-        const std::string p = tempPath("image.gif");
+        const std::string p = benchTempPath("image.gif");
         int error = 0;
         GifFileType *gif = EGifOpenFileName(p.c_str(), false, &error);
         GifColorType colours[256];
@@ -213,18 +196,18 @@ void encodePngBare(const std::string &path) {
 void PngEncode(benchmark::State &state) {
     picture();
     for (auto _ : state)
-        if (!encodePng(tempPath("out.png")))
+        if (!encodePng(benchTempPath("out.png")))
             state.SkipWithError("write failed");
     pixels(state);
-    fileBytes(state, tempPath("out.png"));
+    fileBytes(state, benchTempPath("out.png"));
 }
 
 void PngEncodeLibpng(benchmark::State &state) {
     picture();
     for (auto _ : state)
-        encodePngBare(tempPath("out-bare.png"));
+        encodePngBare(benchTempPath("out-bare.png"));
     pixels(state);
-    fileBytes(state, tempPath("out-bare.png"));
+    fileBytes(state, benchTempPath("out-bare.png"));
 }
 
 void JpegDecode(benchmark::State &state) {
@@ -299,18 +282,18 @@ void encodeJpegBare(const std::string &path) {
 void JpegEncode(benchmark::State &state) {
     picture();
     for (auto _ : state)
-        if (!encodeJpeg(tempPath("out.jpg")))
+        if (!encodeJpeg(benchTempPath("out.jpg")))
             state.SkipWithError("write failed");
     pixels(state);
-    fileBytes(state, tempPath("out.jpg"));
+    fileBytes(state, benchTempPath("out.jpg"));
 }
 
 void JpegEncodeLibjpeg(benchmark::State &state) {
     picture();
     for (auto _ : state)
-        encodeJpegBare(tempPath("out-bare.jpg"));
+        encodeJpegBare(benchTempPath("out-bare.jpg"));
     pixels(state);
-    fileBytes(state, tempPath("out-bare.jpg"));
+    fileBytes(state, benchTempPath("out-bare.jpg"));
 }
 
 void GifDecode(benchmark::State &state) {
@@ -398,13 +381,13 @@ std::string checkOutputs() {
     decodeGifBare(gifFile(), indices);
     if (!decodeGif(gifFile(), grey) || rowsOf(grey, 1) != indices)
         return "the GIF decode differs from giflib's";
-    const std::string png = tempPath("check.png");
+    const std::string png = benchTempPath("check.png");
     if (!encodePng(png))
         return "the PNG encoder failed";
     decodePngBare(png, bare);
     if (bare != source)
         return "the PNG file does not decode to the picture";
-    const std::string jpeg = tempPath("check.jpg"), peerJpeg = tempPath("check-bare.jpg");
+    const std::string jpeg = benchTempPath("check.jpg"), peerJpeg = benchTempPath("check-bare.jpg");
     if (!encodeJpeg(jpeg))
         return "the JPEG encoder failed";
     encodeJpegBare(peerJpeg);

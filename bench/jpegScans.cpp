@@ -15,6 +15,8 @@
 #include "platform/file.h"
 #include "support/manyScanJpeg.h"
 
+#include "benchTempFile.h"
+
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -27,11 +29,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -39,23 +38,6 @@ using namespace morvane;
 
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
-
-// A file of this run in the temporary folder; every one is removed when the program ends.
-std::string tempPath(const std::string &name) {
-    struct Made {
-        std::set<std::string> paths;
-        ~Made() {
-            for (const std::string &path : paths)
-                std::remove(path.c_str());
-        }
-    };
-    static Made made;
-    const char *dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/morvane-bench-" +
-                       std::to_string(::getpid()) + "-" + name;
-    made.paths.insert(path);
-    return path;
-}
 
 // A painting-like picture (smooth gradients with strokes of noise) as a progressive JPEG.
 const std::string &ordinaryFile() {
@@ -72,7 +54,7 @@ const std::string &ordinaryFile() {
                 p[2] = std::uint8_t((x + y) / 56 + n);
             }
         }
-        const std::string p = tempPath("progressive.jpg");
+        const std::string p = benchTempPath("progressive.jpg");
         File out(p, File::ModeCreate | File::ModeWrite);
         JpegOptions options;
         options.progressive = 1;
@@ -98,7 +80,7 @@ const std::string &manyScanFile(std::size_t i) {
     static std::vector<std::string> paths;
     if (paths.empty()) {
         for (const ManyScans &m : kManyScans) {
-            const std::string p = tempPath(std::string(m.name) + ".jpg");
+            const std::string p = benchTempPath(std::string(m.name) + ".jpg");
             std::ofstream(p, std::ios::binary) << test::manyScanJpeg(m.width, m.height, m.acScans);
             paths.push_back(p);
         }

@@ -317,6 +317,8 @@ public:
     std::int32_t openSummary(const std::string &path);
     // The open steps after the file is open, one by one (the import runs them itself).
     std::int32_t openFile(const std::string &path);
+    // openFile, readSections, readResources and readResourceValues: what both opens share.
+    std::int32_t openThroughResources(const std::string &path);
     std::int32_t readSections();
     std::int32_t readResources();
     std::int32_t readResourceValues();

@@ -101,7 +101,7 @@ std::int32_t PsdFile::openFile(const std::string &target) {
     return PsdCode::kOk;
 }
 
-std::int32_t PsdFile::open(const std::string &target) {
+std::int32_t PsdFile::openThroughResources(const std::string &target) {
     if (const std::int32_t code = openFile(target))
         return code;
     if (const std::int32_t code = readSections())
@@ -109,6 +109,12 @@ std::int32_t PsdFile::open(const std::string &target) {
     if (const std::int32_t code = readResources())
         return code;
     readResourceValues();
+    return PsdCode::kOk;
+}
+
+std::int32_t PsdFile::open(const std::string &target) {
+    if (const std::int32_t code = openThroughResources(target))
+        return code;
     if (const std::int32_t code = readLayerInfo())
         return code;
     buildFolders();
@@ -116,13 +122,8 @@ std::int32_t PsdFile::open(const std::string &target) {
 }
 
 std::int32_t PsdFile::openSummary(const std::string &target) {
-    if (const std::int32_t code = openFile(target))
+    if (const std::int32_t code = openThroughResources(target))
         return code;
-    if (const std::int32_t code = readSections())
-        return code;
-    if (const std::int32_t code = readResources())
-        return code;
-    readResourceValues();
     return readLayerCount();
 }
 
