@@ -2,8 +2,10 @@
 // grid defaults, help, the support page and About.
 #include "gui/app/frameDialogCommands_p.h"
 
+#include "core/app/shortcutActionNames.h"
 #include "core/base/appServices.h"
 #include "gui/app/frameBrushGhost_p.h"
+#include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
@@ -29,6 +31,26 @@
 #include <set>
 
 namespace morvane {
+
+namespace {
+
+// The tool box's rows as the shortcut editor names their keys: by the tool each row holds now.
+class ToolBoxRowNames : public ToolRowNames {
+public:
+    ToolBoxRowNames(const ToolGroupList &rows, const ModeMngr &modes)
+        : rows_(rows), modes_(modes) {}
+    std::int32_t rowCount() const override { return ToolGroupList::kGroupCount; }
+    std::string rowToolName(std::int32_t row) const override {
+        const ToolEntry *tool = rows_.currentTool(modes_, row);
+        return tool ? tool->toolName : "unknown";
+    }
+
+private:
+    const ToolGroupList &rows_;
+    const ModeMngr &modes_;
+};
+
+} // namespace
 
 FrameDialogCommands::FrameDialogCommands(CMainFrame &frame, AppProfile &profile, ExtProfile &ext)
     : frame_(frame), profile_(profile), ext_(ext) {}
@@ -117,8 +139,11 @@ bool FrameDialogCommands::takeShortcuts(std::vector<ShortcutEntry> entries) {
 }
 
 void FrameDialogCommands::onShortcutEditor(int) {
+    // Without the tool box its keys keep the catalogue's names.
+    const ToolBoxRowNames rows(frame_.toolGroups(), frame_.modeMngr());
+    const bool haveToolBox = frame_.brushWindows().toolBox() != nullptr;
     ShortcutDlg dialog(&frame_, frame_.objects().shortcuts().entries(), activeKeyboardLayout(),
-                       &profile_.userPath);
+                       &profile_.userPath, haveToolBox ? &rows : nullptr);
     if (dialog.exec() == QDialog::Accepted)
         takeShortcuts(dialog.collect());
 }

@@ -105,6 +105,8 @@ bool FrameKeyRouter::handleToolKey(QObject *receiver, QKeyEvent &event) {
         return false;
     if (!firstDelivery(receiver))
         return false;
+    if (type == QEvent::KeyRelease && event.key() == Qt::Key_Tab && !event.isAutoRepeat())
+        tabReleasedAt_ = event.timestamp();
     const bool typing = textFieldHasFocus();
     if (!typing && type == QEvent::KeyPress && frame_.isEnabled() &&
         QApplication::activeModalWidget() == nullptr) {
@@ -119,7 +121,9 @@ bool FrameKeyRouter::handleToolKey(QObject *receiver, QKeyEvent &event) {
         }
         if (key == Qt::Key_Tab) {
             // A held Tab toggles once.
-            if (!event.isAutoRepeat() && frame_.toolKeys_ != nullptr)
+            const bool repeat = event.isAutoRepeat() ||
+                                (event.timestamp() != 0 && event.timestamp() == tabReleasedAt_);
+            if (!repeat && frame_.toolKeys_ != nullptr)
                 frame_.toolKeys_->toggleHideAll();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "core/app/shortcutAccel.h"
 
+#include <cstdint>
 #include <span>
 
 class QKeyEvent;
@@ -44,6 +45,9 @@ private:
     bool translateWith(std::span<const AccelRow> rows, const QKeyEvent &event);
 
     CMainFrame &frame_;
+    // When Tab was last let go (the event's time, 0 for none): a held key repeats as a release
+    // and a press of one moment, which the toolkit does not always mark as a repeat.
+    std::uint64_t tabReleasedAt_ = 0;
 };
 
 } // namespace morvane

@@ -284,9 +284,11 @@ void PopupValueBar::afterOpen() {
         return;
     const QPoint local = clientArea()->mapFromGlobal(QPoint(cursorAtOpen.x, cursorAtOpen.y));
     const Point p{local.x(), local.y()};
-    const Box t = slider->track();
+    // The pointer is on the slider where a press would take it: the maximum's place on a
+    // horizontal track lies just past its last pixel.
+    const Box h = slider->hitBox();
     slider->setRightButtonDrag(sliderFlag);
-    if (slider->isInteractive() && p.x >= t.x && p.y >= t.y && p.x < t.x + t.w && p.y < t.y + t.h) {
+    if (slider->isInteractive() && p.x >= h.x && p.y >= h.y && p.x < h.x + h.w && p.y < h.y + h.h) {
         // A track shorter than the range has no pixel for every value: the pixel under the
         // pointer then stands for the value the bar opened with.
         openPosition_ = slider->valueAt(p, 0);

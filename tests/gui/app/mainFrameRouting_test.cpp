@@ -102,6 +102,29 @@ TEST_F(FrameRouting, TabTogglesTheToolWindowsOncePerPressButNotInATextField) {
     }
 }
 
+// The display repeats a held key as a release and a press of the same moment, which the toolkit
+// does not always mark as a repeat: those presses toggle nothing, a press after a real release
+// does.
+TEST_F(FrameRouting, AHeldTabRepeatedAsReleaseAndPressTogglesOnce) {
+    frame->clearFocus();
+    QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+    const auto key = [&](QEvent::Type type, std::uint64_t time) {
+        QKeyEvent event(type, Qt::Key_Tab, Qt::NoModifier);
+        event.setTimestamp(time);
+        frame->handleToolKey(receiver, event);
+    };
+    key(QEvent::KeyPress, 1000);
+    for (std::uint64_t t = 1500; t < 2000; t += 30) {
+        key(QEvent::KeyRelease, t);
+        key(QEvent::KeyPress, t);
+    }
+    key(QEvent::KeyRelease, 2100);
+    EXPECT_EQ(tools.toggles, 1);
+    key(QEvent::KeyPress, 2400);
+    key(QEvent::KeyRelease, 2500);
+    EXPECT_EQ(tools.toggles, 2);
+}
+
 TEST_F(FrameRouting, ModifierKeysReachTheToolWindowsThatFollowThem) {
     QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
     QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);

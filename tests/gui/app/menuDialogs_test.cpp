@@ -21,6 +21,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/base/testHome.h"
 #include "gui/dialogs/choiceDlg.h"
+#include "gui/dialogs/options/shortcutDlg.h"
 #include "gui/dialogs/prevFileDlg.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 #include "gui/dialogs/valueDlg.h"
@@ -40,7 +41,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +405,42 @@ TEST_F(MenuDialogsInTheProgram, RegisteringTheLayerToneSelectsItInThePaperToneWi
     ASSERT_TRUE(run(33296));
     EXPECT_EQ(set.count(), count - 1) << "another set is shown: nothing";
     tones->setMaterial(&set);
+}
+
+// The shortcut editor names the tool box's keys by the tools its rows hold, toggles included,
+// and lists them so in the conflicts of another action on the same key.
+TEST_F(MenuDialogsInTheProgram, TheShortcutEditorNamesToolBoxKeysByTheirTools) {
+    const ToolEntry *brush = frame().toolGroups().currentTool(frame().modeMngr(), 0);
+    ASSERT_NE(brush, nullptr);
+    const QString name = QString::fromStdString(brush->toolName);
+    QStringList rows;
+    QStringList conflicts;
+    whenModalShows<ShortcutDlg>([&](ShortcutDlg *dlg) {
+        auto *groups = dlg->findChild<QListWidget *>(QStringLiteral("1109"));
+        groups->setCurrentRow(1);
+        const auto *commands = dlg->findChild<QTreeWidget *>(QStringLiteral("1102"));
+        for (int i = 0; i < commands->topLevelItemCount(); ++i)
+            rows << commands->topLevelItem(i)->text(0);
+        // The brush row's key on an action of the first category.
+        dlg->selectAction(0, 0);
+        const ShortcutEntry *key = nullptr;
+        for (const ShortcutEntry &e : frame().objects().shortcuts().entries())
+            key = key ? key : (e.category == 1 && e.item == 0 && e.key != 0 ? &e : nullptr);
+        if (key && dlg->applyCapturedKey(key->key, false, false, false)) {
+            const auto *list = dlg->findChild<QListWidget *>(QStringLiteral("1112"));
+            for (int i = 0; i < list->count(); ++i)
+                conflicts << list->item(i)->text();
+        }
+        dlg->reject();
+    });
+    ASSERT_TRUE(run(32988));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.front().toStdString(), name.toStdString());
+    EXPECT_TRUE(rows.contains(name + QStringLiteral(" (トグル)"))) << rows.join(u',').toStdString();
+    for (const QString &row : rows)
+        EXPECT_FALSE(row.startsWith(QStringLiteral("button"))) << row.toStdString();
+    EXPECT_TRUE(conflicts.contains(QStringLiteral("ツールボックス : ") + name))
+        << conflicts.join(u',').toStdString();
 }
 
 } // namespace

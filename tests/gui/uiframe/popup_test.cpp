@@ -215,6 +215,44 @@ TEST_F(PopupTest, AValueBarAtTheCursorGivesItsValueBackWhereItOpened) {
     EXPECT_EQ(bar.currentValue(), 31);
 }
 
+// A bar opened at the cursor from a field at either end of its range follows the still held
+// button at once: the end's place is on the slider, the maximum's just past the last pixel of
+// a horizontal track.
+TEST_F(PopupTest, ABarOpenedAtAnEndOfItsRangeDragsWithoutANewPress) {
+    struct Case {
+        const char *what;
+        int style;
+        std::int32_t value;
+        QPoint along;
+    };
+    const Case cases[] = {
+        {"maximum, over the field", 1, 100, {-20, 0}},
+        {"minimum, over the field", 1, 1, {20, 0}},
+        {"maximum, upright", 2, 100, {0, 20}},
+        {"minimum, upright", 2, 1, {0, -20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueBar bar(c.style);
+        bar.format.set(c.value, 1, 100, 0);
+        bar.startValue = c.value;
+        bar.barLength = 99;
+        bar.cursorAtOpen = {monitor.x + 400, monitor.y + 300};
+        // An upright bar opens centred on the pointer, as placeAtPart puts it.
+        bar.setupAt({bar.cursorAtOpen.x - (c.style == 2 ? 12 : 20), bar.cursorAtOpen.y - 10}, {});
+        QTimer::singleShot(0, [&bar, &c] {
+            QWidget *client = bar.clientArea();
+            const QPoint at =
+                client->mapFromGlobal(QPoint(bar.cursorAtOpen.x, bar.cursorAtOpen.y)) + c.along;
+            sendMouse(client, QEvent::MouseMove, Qt::NoButton, at, Qt::LeftButton);
+            sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+            bar.endModal(0);
+        });
+        bar.run();
+        EXPECT_TRUE(bar.hasChanged()) << bar.currentValue();
+    }
+}
+
 TEST_F(PopupTest, AnEmptyRangeClosesAValueBarAtTheCursorAtOnce) {
     ValueBar bar(1);
     bar.format.set(0, 5, 5, 0);
