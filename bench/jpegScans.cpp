@@ -6,6 +6,18 @@
 // file's preview and open give libjpeg's own pixels for it (at an eighth of its size for the
 // preview), every many-scan file is refused by both (the preview shows its size alone), and the
 // PSD's preview is its 2 x 2 merged image.
+//
+// Measured on a shared 8-core virtual machine, fastest of two to five runs in ms, the reader
+// without a scan limit / refusing past 100 scans / refusing past 32 scans:
+//   preview  ordinary 2,412 / 1,373 / 904     open  ordinary 2,304 / 1,456 / 1,811
+//            wide-1000 5,819 / 869 / 523            wide-1000 5,897 / 1,490 / 1,979
+//            wide-10000 48,873 / 882 / 446          wide-10000 46,868 / 1,667 / 2,037
+//            square-1000 14,720 / 2,406 / 1,135     square-1000 19,730 / 6,367 / 4,233
+//            PSD thumbnail 5,469 / 667 / 823
+// The ordinary rows, the same work in all three, varied up to threefold with the machine's
+// load. What a refused file still costs is mostly memory, not scans: zeroing the decoder's
+// coefficient buffer (242 MB for square-1000) and, in the open, the bitmap made before the
+// decode (363 MB).
 
 #include "core/base/bmp.h"
 #include "core/fileio/fileTypeTables.h"

@@ -369,7 +369,11 @@ bool saveByType(FileTypeDocument &document, const std::string &path, Box paperRe
 }
 
 bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *cause) {
-    const std::int32_t index = FileTypeNames::indexOf(file.path());
+    return readImageOfType(bitmap, file, FileTypeNames::indexOf(file.path()), info, cause);
+}
+
+bool readImageOfType(BMP &bitmap, File &file, std::int32_t index, ImageFileInfo *info,
+                     FileCause *cause) {
     if (index < 0)
         return false;
     try {

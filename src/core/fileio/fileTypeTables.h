@@ -55,6 +55,9 @@ bool saveByType(FileTypeDocument &document, const std::string &path, Box paperRe
 // background colour only when the record carries no transparency key. When the file itself
 // fails, cause (when given) receives why.
 bool readImageFile(BMP &bitmap, File &file, ImageFileInfo *info, FileCause *cause = nullptr);
+// The same for a file of the given type (a FileTypeNames index), for bytes without a name.
+bool readImageOfType(BMP &bitmap, File &file, std::int32_t typeIndex, ImageFileInfo *info,
+                     FileCause *cause = nullptr);
 
 // The pixel type the image loaders hand a bitmap on in: 1- and 4-bit bitmaps become 8-bit
 // palette bitmaps, 16-bit ones 32-bit by their masks (5-5-5, 5-6-5, and 1-5-5-5 or 4-4-4-4

@@ -22,9 +22,12 @@ class Jpeg6bFileLoader {
 public:
     // Each scan of a progressive file is a pass over every coefficient of the image, so a file
     // of a few kilobytes that claims a large image and holds thousands of empty scans keeps the
-    // decoder busy for minutes. Encoders write about ten scans, a few dozen at the most; a file
-    // with more is refused as soon as its next scan starts, like any other library error.
-    static constexpr int kMaxScans = 100;
+    // decoder busy for minutes. Encoders write about ten scans (libjpeg's own scripts at most
+    // eighteen); a file with more than this is refused as soon as its next scan starts, like
+    // any other library error. The limit is kept near what encoders write because the Open
+    // dialog's preview decodes on the GUI thread, and every scan allowed is paid in full by a
+    // file that claims a picture of the largest size.
+    static constexpr int kMaxScans = 32;
 
     explicit Jpeg6bFileLoader(File &file);
     virtual ~Jpeg6bFileLoader();

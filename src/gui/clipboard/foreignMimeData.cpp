@@ -1,10 +1,16 @@
 #include "gui/clipboard/foreignMimeData_p.h"
 
+#include "core/base/bmp.h"
+#include "core/fileio/fileTypeNames.h"
+#include "core/fileio/fileTypeTables.h"
 #include "gui/clipboard/clipboardWatch_p.h"
 #include "gui/fileio/clipFormats.h"
+#include "platform/memoryFile.h"
 
 #include <QImage>
 #include <QImageReader>
+
+#include <cstring>
 
 namespace morvane {
 
@@ -22,6 +28,29 @@ QString pictureFormat(const QStringList &formats) {
             return format;
     }
     return {};
+}
+
+// Bytes that start as a JPEG stream does: what the desktop's readers decode as a JPEG, under
+// whatever format they were offered.
+bool isJpeg(const QByteArray &bytes) {
+    return bytes.startsWith("\xFF\xD8");
+}
+
+// A JPEG is read by this program's own reader, with its limits on the size and on the work a
+// file may ask for (the scans of a progressive file); a refusal is reported as for a file.
+QImage readJpeg(const QByteArray &bytes) {
+    MemoryFile memory(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                      static_cast<std::size_t>(bytes.size()));
+    BMP bitmap;
+    if (!memory.isOpen() || !readImageOfType(bitmap, memory.file(), FileTypeNames::kJpeg, nullptr))
+        return {};
+    const std::int32_t w = bitmap.headerWidth(), h = bitmap.headerHeight();
+    QImage image(w, h, QImage::Format_BGR888);
+    if (image.isNull())
+        return {};
+    for (std::int32_t y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), bitmap.rowAddress(0, y), std::size_t(w) * 3);
+    return image;
 }
 
 } // namespace
@@ -52,7 +81,7 @@ QVariant ForeignMimeData::retrieveData(const QString &type, QMetaType) const {
     if (type != QLatin1String(ClipFormats::kImageType))
         return bytes(type);
     const QByteArray picture = bytes(pictureFormat(*formats_));
-    const QImage image = QImage::fromData(picture);
+    const QImage image = isJpeg(picture) ? readJpeg(picture) : QImage::fromData(picture);
     return image.isNull() ? QVariant() : QVariant(image);
 }
 

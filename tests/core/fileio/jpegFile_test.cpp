@@ -201,7 +201,9 @@ TEST(JpegFile, WriterRefusesDepthsItCannotWrite) {
     }
 }
 
-const std::string kTooManyScans = "Progressive JPEG file has more than 100 scans\n    file = ";
+const std::string kTooManyScans = "Progressive JPEG file has more than " +
+                                  std::to_string(Jpeg6bFileLoader::kMaxScans) +
+                                  " scans\n    file = ";
 
 // Small files that claim a large picture and hold far more scans than any encoder writes are
 // refused with the reader's message, whole (as File > Open reads) and reduced (as the Open
@@ -277,7 +279,7 @@ TEST(JpegFile, PsdThumbnailWithTooManyScansIsRefused) {
     std::int32_t code = 0;
     EXPECT_FALSE(getPsdThumbnail(path, thumbnail, info, code));
     EXPECT_EQ(code, PsdCode::kThumbnailDecode);
-    EXPECT_EQ(sink.joined(Kind::Warning).find("Progressive JPEG file has more than 100 scans"), 0u);
+    EXPECT_EQ(sink.joined(Kind::Warning).find(kTooManyScans), 0u);
 }
 
 // The Open dialog shows a PSD's thumbnail from the header and the image resources alone: a

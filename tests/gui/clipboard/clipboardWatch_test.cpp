@@ -8,11 +8,13 @@
 #include "core/cmd/paperCommandFixture.h"
 #include "core/fileio/blockPastedLayerReader.h"
 #include "core/fileio/blockPastedPaperReader.h"
+#include "core/fileio/jpeg6bFileLoader.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/clipboard/clipboardCommands.h"
 #include "gui/clipboard/cmdMngrPasteSender.h"
 #include "gui/fileio/clipFormats.h"
 #include "support/liveContext.h"
+#include "support/manyScanJpeg.h"
 #include "support/recordingMessageSink.h"
 
 #include <QBuffer>
@@ -123,11 +125,12 @@ bool runUntil(ClipboardWatch &watch, const std::function<bool()> &done) {
     return done();
 }
 
-QByteArray pngOf(const QImage &image) {
+// The image as a file of the format (a PNG, or a JPEG of the best quality).
+QByteArray fileOf(const QImage &image, const char *format = "PNG") {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format, 100);
     return bytes;
 }
 
@@ -197,7 +200,7 @@ TEST_F(ClipboardWatchTest, OwnClipboardIsReadOnceWhenItChanges) {
         bool picture;
     } cases[] = {
         {"the desktop's image", [&](QMimeData &d) { d.setImageData(image); }, true},
-        {"a PNG file", [&](QMimeData &d) { d.setData("image/png", pngOf(image)); }, true},
+        {"a PNG file", [&](QMimeData &d) { d.setData("image/png", fileOf(image)); }, true},
         {"a BMP file", [](QMimeData &d) { d.setData("image/bmp", "BM"); }, true},
         {"our packed picture", [](QMimeData &d) { d.setData(kPackedDibType, "x"); }, true},
         {"text", [](QMimeData &d) { d.setText("text"); }, false},
@@ -275,7 +278,7 @@ TEST_F(ClipboardWatchTest, PasteReadsAnotherProgramsPicture) {
     watchStandIn();
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(qRgb(200, 100, 50));
-    owner->data.insert("image/png", pngOf(image));
+    owner->data.insert("image/png", fileOf(image));
     anotherProgramCopies();
     owner->give({"TARGETS", "image/png", "image/jpeg"});
     ASSERT_TRUE(runUntil(*watch, [] { return clipboardHasImage(); }));
@@ -287,6 +290,56 @@ TEST_F(ClipboardWatchTest, PasteReadsAnotherProgramsPicture) {
     EXPECT_EQ(pixel & 0xFFFFFF, 0xC86432u);
     EXPECT_EQ(owner->fetched, QStringList{"image/png"});
     EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::Warning).empty());
+}
+
+// Another program's JPEG is read by this program's own reader, under whichever picture format it
+// comes: one holding more scans than any encoder writes is refused with the reader's message
+// and the paste makes nothing, an ordinary one pastes.
+TEST_F(ClipboardWatchTest, AnotherProgramsJpegIsReadByOurOwnReader) {
+    watchStandIn();
+    QImage ordinary(6, 4, QImage::Format_RGB32);
+    ordinary.fill(qRgb(200, 100, 50));
+    const QByteArray manyScans =
+        QByteArray::fromStdString(manyScanJpeg(64, 48, 2 * Jpeg6bFileLoader::kMaxScans));
+    const std::string refusal = "Progressive JPEG file has more than " +
+                                std::to_string(Jpeg6bFileLoader::kMaxScans) + " scans\n";
+    const struct {
+        const char *name;
+        QString offered;
+        QByteArray bytes;
+        bool pastes;
+    } cases[] = {
+        {"many scans as a JPEG", "image/jpeg", manyScans, false},
+        {"many scans as a PNG", "image/png", manyScans, false},
+        {"many scans as a GIF", "image/gif", manyScans, false},
+        {"an ordinary JPEG", "image/jpeg", fileOf(ordinary, "JPG"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        owner->data.clear();
+        owner->data.insert(c.offered, c.bytes);
+        anotherProgramCopies();
+        owner->give({"TARGETS", c.offered});
+        ASSERT_TRUE(runUntil(*watch, [] { return clipboardHasImage(); }));
+        const std::int32_t layers = target.paper().layers().count();
+        const PaperSnapshot paper = PaperSnapshot::of(target.paper());
+        EXPECT_EQ(pasteClipboard(sender, true, formats, {}), c.pastes);
+        if (!c.pastes) {
+            EXPECT_EQ(PaperSnapshot::of(target.paper()), paper);
+            const std::vector<std::string> warnings =
+                sink.texts(RecordingMessageSink::Kind::Warning);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind(refusal, 0), 0u) << warnings[0];
+            continue;
+        }
+        ASSERT_EQ(target.paper().layers().count(), layers + 1);
+        std::uint32_t pixel = 0;
+        ASSERT_TRUE(target.paper().layers().at(layers)->getPixel({2, 2}, pixel));
+        for (const int shift : {16, 8, 0})
+            EXPECT_NEAR(int(pixel >> shift & 0xFF), int(ordinary.pixel(2, 2) >> shift & 0xFF), 4);
+        EXPECT_TRUE(sink.texts(RecordingMessageSink::Kind::Warning).empty());
+    }
 }
 
 // An owner that does not answer, first to the question for its formats, then to the one for its
