@@ -44,8 +44,6 @@ void FrameToolHost::beep() {
 
 void FrameToolHost::applySettings(const AppProfile &profile, const ExtProfile &ext) {
     AreaToolConfig &c = AreaTools::config();
-    const ToolOptionValues &t = profile.toolOptions;
-    static_cast<ToolOptionValues &>(c) = t;
     c.toolSelectClkDel = profile.toolSelectClkDel != 0;
     c.toolRBtnSpuit = profile.toolRBtnSpuit != 0;
     c.toolLBtnDragZoom = profile.toolLBtnDragZoom != 0;
