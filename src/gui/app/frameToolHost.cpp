@@ -66,6 +66,8 @@ void FrameToolHost::loadFontSettings(const AppProfile &profile) {
     f.vertical = profile.fontVert != 0;
     f.useFont = profile.fontUseFont != 0;
     f.preview = profile.fontPreview != 0;
+    const Rect32 &at = profile.fontWndPlacement;
+    f.placement = {at.x, at.y, at.width, at.height};
 }
 
 void FrameToolHost::storeFontSettings(AppProfile &profile) {
@@ -80,6 +82,7 @@ void FrameToolHost::storeFontSettings(AppProfile &profile) {
     profile.fontVert = f.vertical ? 1 : 0;
     profile.fontUseFont = f.useFont ? 1 : 0;
     profile.fontPreview = f.preview ? 1 : 0;
+    profile.fontWndPlacement = {f.placement.x, f.placement.y, f.placement.w, f.placement.h};
 }
 
 } // namespace morvane
