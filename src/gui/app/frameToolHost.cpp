@@ -44,8 +44,6 @@ void FrameToolHost::beep() {
 
 void FrameToolHost::applySettings(const AppProfile &profile, const ExtProfile &ext) {
     AreaToolConfig &c = AreaTools::config();
-    const ToolOptionValues &t = profile.toolOptions;
-    static_cast<ToolOptionValues &>(c) = t;
     c.toolSelectClkDel = profile.toolSelectClkDel != 0;
     c.toolRBtnSpuit = profile.toolRBtnSpuit != 0;
     c.toolLBtnDragZoom = profile.toolLBtnDragZoom != 0;
@@ -68,6 +66,8 @@ void FrameToolHost::loadFontSettings(const AppProfile &profile) {
     f.vertical = profile.fontVert != 0;
     f.useFont = profile.fontUseFont != 0;
     f.preview = profile.fontPreview != 0;
+    const Rect32 &at = profile.fontWndPlacement;
+    f.placement = {at.x, at.y, at.width, at.height};
 }
 
 void FrameToolHost::storeFontSettings(AppProfile &profile) {
@@ -82,6 +82,7 @@ void FrameToolHost::storeFontSettings(AppProfile &profile) {
     profile.fontVert = f.vertical ? 1 : 0;
     profile.fontUseFont = f.useFont ? 1 : 0;
     profile.fontPreview = f.preview ? 1 : 0;
+    profile.fontWndPlacement = {f.placement.x, f.placement.y, f.placement.w, f.placement.h};
 }
 
 } // namespace morvane

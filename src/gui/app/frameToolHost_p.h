@@ -13,7 +13,8 @@ class ExtProfile;
 // whose opacity a tool hooked from the brush paints with, and the warning sound.
 class FrameToolHost : public AreaToolHost {
 public:
-    FrameToolHost(ColorSlots &colours, BrushEnds &brushes) : colours_(colours), brushes_(brushes) {}
+    FrameToolHost(ColorSlots &colours, BrushEnds &brushes, const ToolOptionValues &options)
+        : colours_(colours), brushes_(brushes), options_(options) {}
     // The tools fall back to the silent host.
     ~FrameToolHost() override;
 
@@ -22,6 +23,7 @@ public:
     bool setBackground(std::uint32_t colour) override;
     std::int32_t brushOpacity() override;
     void beep() override;
+    const ToolOptionValues *liveOptions() override { return &options_; }
 
     // The tools' settings from the profile.
     static void applySettings(const AppProfile &profile, const ExtProfile &ext);
@@ -32,6 +34,7 @@ public:
 private:
     ColorSlots &colours_;
     BrushEnds &brushes_;
+    const ToolOptionValues &options_;
 };
 
 } // namespace morvane

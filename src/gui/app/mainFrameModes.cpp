@@ -25,7 +25,7 @@ bool CMainFrame::initModeMngr(const std::function<QCursor(int)> &appCursor) {
     BrushInput::installHandlers();
     ViewTools::install();
     AreaTools::installHandlers();
-    toolHost_ = std::make_unique<FrameToolHost>(colorSlots_, brushEnds_);
+    toolHost_ = std::make_unique<FrameToolHost>(colorSlots_, brushEnds_, profile_.toolOptions);
     AreaTools::setHost(toolHost_.get());
     FrameToolHost::loadFontSettings(profile_);
     // The tablet's events reach the brush through an application-wide filter; the mouse

@@ -136,6 +136,94 @@ QCursor layerMove(bool split, bool copy) {
     });
 }
 
+// An arrow head with its tip at (x, y), pointing along (dx, dy) (each -1, 0 or 1).
+void head(QPainter &p, int x, int y, int dx, int dy) {
+    if (dx == 0 || dy == 0) {
+        // Straight: two strokes back from the tip, 4 pixels long.
+        const int bx = -dx * 4, by = -dy * 4;
+        p.drawLine(x, y, x + bx + (dx == 0 ? -4 : 0), y + by + (dy == 0 ? -4 : 0));
+        p.drawLine(x, y, x + bx + (dx == 0 ? 4 : 0), y + by + (dy == 0 ? 4 : 0));
+        return;
+    }
+    // Diagonal: one stroke back along each axis.
+    p.drawLine(x, y, x - dx * 5, y);
+    p.drawLine(x, y, x, y - dy * 5);
+}
+
+// The four-arrow cursor of a frame's inside: a press moves the whole frame.
+QCursor fourArrows() {
+    return drawn({11, 11}, [](QPainter &p) {
+        p.drawLine(1, 11, 21, 11);
+        p.drawLine(11, 1, 11, 21);
+        head(p, 1, 11, -1, 0);
+        head(p, 21, 11, 1, 0);
+        head(p, 11, 1, 0, -1);
+        head(p, 11, 21, 0, 1);
+    });
+}
+
+// The crop mark of the rect tracker's edge band: two right angles crossing at the hot spot.
+QCursor cropMark() {
+    return drawn({7, 12}, [](QPainter &p) {
+        p.drawLine(7, 2, 7, 22);
+        p.drawLine(7, 22, 27, 22);
+        p.drawLine(2, 12, 17, 12);
+        p.drawLine(17, 12, 17, 27);
+    });
+}
+
+// Outside a frame's corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left of the
+// frame): a quarter arc bent round that corner with a head at each end, as a drag turns the
+// frame; free, a corner angle with an arrow out of it, as a drag moves that corner alone.
+QCursor outerCorner(int corner, bool free) {
+    const int sx = corner == 1 || corner == 2 ? 1 : -1;
+    const int sy = corner >= 2 ? 1 : -1;
+    return drawn({15, 15}, [sx, sy, free](QPainter &p) {
+        cross(p, {15, 15}, 3);
+        if (free) {
+            p.drawLine(15 - sx * 2, 15 + sy * 8, 15 - sx * 2, 15 - sy * 2);
+            p.drawLine(15 - sx * 2, 15 - sy * 2, 15 + sx * 8, 15 - sy * 2);
+            p.drawLine(15 + sx * 4, 15 + sy * 4, 15 + sx * 12, 15 + sy * 12);
+            head(p, 15 + sx * 12, 15 + sy * 12, sx, sy);
+            return;
+        }
+        // The arc's centre lies inside the frame, away from the corner.
+        const int cx = 15 - sx * 12, cy = 15 - sy * 12;
+        const int start = (sx > 0 ? (sy > 0 ? 270 : 0) : (sy > 0 ? 180 : 90)) * 16;
+        p.drawArc(QRect(cx - 12, cy - 12, 24, 24), start, 90 * 16);
+        head(p, cx, cy + sy * 12, -sx, 0);
+        head(p, cx + sx * 12, cy, 0, -sy);
+    });
+}
+
+// Outside a frame's edge (0 top, 1 bottom, 2 left, 3 right): a double arrow along the edge, as
+// a drag shears the frame; free, an arrow across the edge, as a drag moves that edge alone.
+QCursor outerEdge(int edge, bool free) {
+    const bool across = edge >= 2; // a left or right edge runs down the screen
+    const int side = edge == 0 || edge == 2 ? -1 : 1;
+    return drawn({15, 15}, [across, side, free](QPainter &p) {
+        cross(p, {15, 15}, 3);
+        // (a, b) in the edge's own axes: a along the edge, b across it, outward positive.
+        const auto at = [across, side](int a, int b) {
+            return across ? QPoint(15 + side * b, 15 + a) : QPoint(15 + a, 15 + side * b);
+        };
+        // The screen directions along the edge and outward across it.
+        const int ax = across ? 0 : 1, ay = across ? 1 : 0;
+        const int ox = across ? side : 0, oy = across ? 0 : side;
+        if (free) {
+            p.drawLine(at(-9, 3), at(9, 3));
+            p.drawLine(at(0, 5), at(0, 14));
+            const QPoint tip = at(0, 14);
+            head(p, tip.x(), tip.y(), ox, oy);
+            return;
+        }
+        p.drawLine(at(-12, 6), at(12, 6));
+        const QPoint a = at(-12, 6), b = at(12, 6);
+        head(p, a.x(), a.y(), -ax, -ay);
+        head(p, b.x(), b.y(), ax, ay);
+    });
+}
+
 } // namespace
 
 AppCursors::AppCursors() {
@@ -157,6 +245,42 @@ QCursor AppCursors::resource(int id) {
     case 137: // selection move
     case 281: // grid origin move
         return QCursor(Qt::SizeAllCursor);
+    case 149: // a frame's inside: the whole frame moves
+        return fourArrows();
+    case 208: // the rect tracker's edge band
+        return cropMark();
+    case 212: // outside a frame's corners: top-left, top-right, bottom-left, bottom-right turn
+        return outerCorner(0, false);
+    case 213:
+        return outerCorner(1, false);
+    case 214:
+        return outerCorner(3, false);
+    case 215:
+        return outerCorner(2, false);
+    case 258: // the same corners of a free frame: each moves alone
+        return outerCorner(0, true);
+    case 259:
+        return outerCorner(1, true);
+    case 260:
+        return outerCorner(3, true);
+    case 261:
+        return outerCorner(2, true);
+    case 262: // outside a frame's edges: top, bottom, left, right shear
+        return outerEdge(0, false);
+    case 263:
+        return outerEdge(1, false);
+    case 264:
+        return outerEdge(2, false);
+    case 265:
+        return outerEdge(3, false);
+    case 289: // the same edges with Ctrl in a free frame: each moves alone
+        return outerEdge(0, true);
+    case 290:
+        return outerEdge(1, true);
+    case 291:
+        return outerEdge(2, true);
+    case 292:
+        return outerEdge(3, true);
     case 246: // layer move, the selected part split off, each moved or copied
         return layerMove(false, false);
     case 247:

@@ -12,8 +12,9 @@ class CZarelView;
 class DocSender;
 
 // The tool settings the area, zoom, eyedropper, bucket, text and layer tools read: the tool
-// options of the profile and the shell's other tool switches. The shell fills them at start-up
-// and after the options dialog; the defaults are those of a new profile.
+// options of the profile and the shell's other tool switches. The shell fills the switches at
+// start-up and after the options dialog, and the tool options follow the host's live record
+// (AreaToolHost::liveOptions); the defaults are those of a new profile.
 struct AreaToolConfig : ToolOptionValues {
     // A plain click outside the selection deselects.
     bool toolSelectClkDel = true;
@@ -48,6 +49,9 @@ public:
     virtual void beep() {}
     // The zoom level menu at a screen point: the level chosen, -1 for none.
     virtual std::int32_t zoomLevelMenu(CZarelView &, Point) { return -1; }
+    // The tool options as the tool options window edits them, read afresh at every use; null
+    // keeps the values last set in config().
+    virtual const ToolOptionValues *liveOptions() { return nullptr; }
 };
 
 namespace AreaTools {

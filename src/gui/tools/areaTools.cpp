@@ -32,6 +32,9 @@ namespace AreaTools {
 
 AreaToolConfig &config() {
     static AreaToolConfig values;
+    // The options window changes the shell's record in place, between any two uses.
+    if (const ToolOptionValues *live = gHost->liveOptions())
+        static_cast<ToolOptionValues &>(values) = *live;
     return values;
 }
 

@@ -149,13 +149,21 @@ bool rightPress(CZarelView &view, const ViewMouse &mouse) {
     }
 }
 
-QCursor zoneCursor(CZarelView &view, std::int32_t zone, bool outer) {
+// The program's cursors outside a frame, by zone code 0..8: turning from the corners and
+// shearing from the edges; a free frame moves a corner alone, and with Ctrl an edge alone.
+std::int32_t outerZoneCursor(std::int32_t zone, bool free) {
+    static constexpr std::int32_t kFixed[9] = {212, 262, 213, 264, 149, 265, 214, 263, 215};
+    static constexpr std::int32_t kFree[9] = {258, 262, 259, 264, 149, 265, 260, 263, 261};
+    static constexpr std::int32_t kFreeCtrl[9] = {258, 289, 259, 291, 149, 292, 260, 290, 261};
+    if (zone < 0 || zone > 8)
+        return 0;
+    return (!free ? kFixed : ctrlDown() ? kFreeCtrl : kFree)[zone];
+}
+
+QCursor zoneCursor(CZarelView &view, std::int32_t zone, bool outer, bool free) {
     if (outer) {
-        // Rotating from the corners, shearing and moving edges from the sides.
-        if (FrameZone::corner(zone) >= 0)
-            return QCursor(Qt::CrossCursor);
-        return FrameZone::edge(zone) >= 0 ? QCursor(Qt::PointingHandCursor)
-                                          : QCursor(Qt::ArrowCursor);
+        const std::int32_t number = outerZoneCursor(zone, free);
+        return number != 0 ? ToolCursors::cursorOf(number) : QCursor(Qt::ArrowCursor);
     }
     const bool flipped = view.isFlipped();
     switch (zone) {
@@ -172,9 +180,9 @@ QCursor zoneCursor(CZarelView &view, std::int32_t zone, bool outer) {
     case 5:
         return QCursor(Qt::SizeHorCursor);
     case FrameZone::kInside:
-        return QCursor(Qt::SizeAllCursor);
+        return ToolCursors::cursorOf(149);
     case FrameZone::kBand:
-        return QCursor(Qt::CrossCursor);
+        return ToolCursors::cursorOf(208);
     default:
         return QCursor(Qt::ArrowCursor);
     }
@@ -186,13 +194,13 @@ bool hover(CZarelView &view, const ViewMouse &mouse) {
     LayerToolState &s = LayerToolState::of(view);
     QCursor cursor;
     if (sub == LayerSub::kRectTracker && s.frameShown) {
-        cursor = zoneCursor(view, LayerTools::trackerZone(view, mouse.point), false);
+        cursor = zoneCursor(view, LayerTools::trackerZone(view, mouse.point), false, false);
     } else if (sub == LayerSub::kTransform && s.frameShown) {
         bool outer = false, free = false;
-        const std::int32_t zone = s.zone != FrameZone::kNone
-                                      ? s.zone
-                                      : LayerTools::transformZone(view, mouse.point, outer, free);
-        cursor = zoneCursor(view, zone, s.zone != FrameZone::kNone ? s.outer : outer);
+        const bool grabbed = s.zone != FrameZone::kNone;
+        const std::int32_t zone =
+            grabbed ? s.zone : LayerTools::transformZone(view, mouse.point, outer, free);
+        cursor = zoneCursor(view, zone, grabbed ? s.outer : outer, grabbed ? s.freeDrag : free);
     } else if (sub == LayerSub::kMoveSelectedLayer || sub == LayerSub::kKeySplit) {
         ToolCursors::show(view, ToolCursors::moveCursor(view, mouse.point));
         return false;

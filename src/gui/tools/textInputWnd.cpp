@@ -200,6 +200,7 @@ FontWnd::FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::
     setModal(false);
     buildControls();
     loadSettings();
+    place();
     // The user types the text first.
     textEdit->setFocus();
     gWindow = this;
@@ -214,9 +215,20 @@ FontWnd::~FontWnd() {
     threadSink().info("FontWnd: destroyed.\n");
 }
 
+void FontWnd::place() {
+    // Without a place of its own the dialog opens centred over the view that opened it.
+    const Box &saved = settings().placement;
+    if (saved.isEmpty())
+        return;
+    resize(saved.w, saved.h);
+    move(saved.x, saved.y);
+}
+
 void FontWnd::endTextWindow() {
     clearPreview();
     if (gWindow == this) {
+        // The next window of the run, and of the next run, opens where this one closes.
+        settings().placement = {x(), y(), width(), height()};
         gWindow = nullptr;
         gCommitInProgress = false;
     }

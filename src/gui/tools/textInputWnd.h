@@ -37,6 +37,9 @@ struct FontSettings {
     bool useFont = false;
     bool preview = false;
     std::string text;
+    // Where the window stood and how large it was when it last closed (screen pixels); an
+    // empty box: it opens centred over its view at its own size.
+    Box placement;
 };
 
 // The text input window: the modeless dialog ("文字入力", or "文字選択" for the text selection
@@ -115,6 +118,8 @@ protected:
 private:
     // The window stops being the program's text window: its preview leaves the canvas.
     void endTextWindow();
+    // Where the last window of the run closed, with its size (the saved settings' placement).
+    void place();
     void buildControls();
     void loadSettings();
     void saveSettings();

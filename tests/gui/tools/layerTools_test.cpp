@@ -465,6 +465,59 @@ TEST_F(LayerToolsTest, TheSelectedLayerMoveCursorShowsASplitAndACopy) {
     EXPECT_EQ(ToolCursors::moveCursor(*view, {at(26, 26).x(), at(26, 26).y()}), 0);
 }
 
+// Over the transform frame (the block's 40 x 30 at (20, 20)) the pointer shows what a press
+// would do: the program's own pictures inside and in the outer zones, the sizing shapes on the
+// handles; Ctrl makes a corner free and, outside the frame, an edge too.
+TEST_F(LayerToolsTest, TheTransformFrameShowsTheCursorOfEachZone) {
+    struct Case {
+        const char *name;
+        Qt::KeyboardModifiers held;
+        QPoint point;
+        std::int32_t cursor; // 0: the shape below
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {"inside", Qt::NoModifier, at(40, 35), 149, Qt::BitmapCursor},
+        {"top-left handle", Qt::NoModifier, at(20, 20), 0, Qt::SizeFDiagCursor},
+        {"top handle", Qt::NoModifier, at(40, 20), 0, Qt::SizeVerCursor},
+        {"outside top-left", Qt::NoModifier, at(10, 13), 212, Qt::BitmapCursor},
+        {"outside top-right", Qt::NoModifier, at(70, 13), 213, Qt::BitmapCursor},
+        {"outside bottom-left", Qt::NoModifier, at(10, 57), 214, Qt::BitmapCursor},
+        {"outside bottom-right", Qt::NoModifier, at(70, 57), 215, Qt::BitmapCursor},
+        {"outside top", Qt::NoModifier, at(40, 8), 262, Qt::BitmapCursor},
+        {"outside bottom", Qt::NoModifier, at(40, 62), 263, Qt::BitmapCursor},
+        {"outside left", Qt::NoModifier, at(8, 35), 264, Qt::BitmapCursor},
+        {"outside right", Qt::NoModifier, at(72, 35), 265, Qt::BitmapCursor},
+        {"Ctrl on the top-left handle", Qt::ControlModifier, at(20, 20), 258, Qt::BitmapCursor},
+        {"Ctrl outside bottom-right", Qt::ControlModifier, at(70, 57), 261, Qt::BitmapCursor},
+        {"Ctrl outside top", Qt::ControlModifier, at(40, 8), 289, Qt::BitmapCursor},
+        {"Ctrl outside left", Qt::ControlModifier, at(8, 35), 291, Qt::BitmapCursor},
+        {"far away", Qt::NoModifier, at(150, 120), 0, Qt::ArrowCursor},
+    };
+    ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keys.held = c.held;
+        mouse(QEvent::MouseMove, c.point);
+        if (c.cursor != 0) {
+            expectCursor(view->viewport()->cursor(), c.cursor);
+        } else {
+            EXPECT_EQ(view->viewport()->cursor().shape(), c.shape);
+        }
+        keys.held = Qt::NoModifier;
+    }
+    // Each zone's picture is its own.
+    const std::int32_t numbers[] = {149, 212, 213, 214, 215, 258, 259, 260, 261,
+                                    262, 263, 264, 265, 289, 290, 291, 292, 208};
+    for (std::int32_t a : numbers)
+        for (std::int32_t b : numbers)
+            if (a < b) {
+                EXPECT_NE(ToolCursors::cursorOf(a).pixmap().toImage(),
+                          ToolCursors::cursorOf(b).pixmap().toImage())
+                    << a << " " << b;
+            }
+}
+
 TEST_F(LayerToolsTest, TheFreeTransformCommandShowsTheFrameAndEnterSendsTheMatrix) {
     ASSERT_TRUE(view->runCommand(33479));
     EXPECT_EQ(modes.currentTool(), (ToolPair{6, 11}));

@@ -322,6 +322,29 @@ TEST_F(TextToolTest, EscapeClosesTheWindow) {
     EXPECT_TRUE(window == nullptr || !window->isVisible());
 }
 
+// The window keeps the place and size the user gave it: the next one, in this run or (through
+// the saved settings) the next, opens there.
+TEST_F(TextToolTest, TheWindowOpensWhereTheLastOneClosed) {
+    tool(0);
+    clickAt(20, 60);
+    QPointer<FontWnd> window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    const QSize size = window->size() + QSize(40, 30);
+    window->resize(size);
+    window->move(130, 90);
+    const QPoint at = window->pos();
+    window->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(FontWnd::current(), nullptr);
+    EXPECT_EQ(FontWnd::settings().placement, (Box{at.x(), at.y(), size.width(), size.height()}));
+
+    clickAt(40, 60);
+    window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->pos(), at);
+    EXPECT_EQ(window->size(), size);
+}
+
 TEST_F(TextToolTest, LeavingTheModeClosesTheWindow) {
     tool(0);
     clickAt(20, 60);
