@@ -14,6 +14,7 @@
 #include "gui/app/zarelApp_p.h"
 #include "gui/base/fileMruDlg.h"
 #include "gui/dialogs/jpegOptDlg.h"
+#include "gui/dialogs/prevFileDlg.h"
 #include "gui/tools/textInputWnd.h"
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
@@ -81,7 +82,11 @@ void AppDocFrame::focusMainFrame() {
 
 bool AppDocFrame::saveFileDialog(std::string &path, const std::string &filter, int &filterIndex,
                                  const std::string &title) {
-    FileMruDlg dlg(false, {}, getFileTitle(path), filter, &frame_);
+    // The save dialog previews the file chosen to be overwritten, as the open dialog does.
+    PrevFileMruDlg dlg(false, {}, filter, &frame_);
+    const std::string name = getFileTitle(path);
+    if (!name.empty())
+        dlg.selectFile(QString::fromStdString(name));
     if (!title.empty())
         dlg.setWindowTitle(QString::fromStdString(title));
     const std::string folder = getFolder(path);

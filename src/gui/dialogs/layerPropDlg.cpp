@@ -1,6 +1,7 @@
 #include "gui/dialogs/layerPropDlg.h"
 
 #include "core/base/dib32.h"
+#include "core/base/messageSink.h"
 #include "core/blend/blendModeTable.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/layers/layerBase.h"
@@ -8,6 +9,7 @@
 #include "gui/base/blendModeMenu.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/uiframe/numEdit.h"
+#include "platform/cp932.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -26,7 +28,12 @@ namespace morvane {
 namespace {
 
 constexpr int kPreviewScale = 3; // the 32 x 32 thumbnail shown at 96 x 96
-constexpr int kMaxName = 512;
+// The name's limit in bytes of the file's encoding, as the edit counts it.
+constexpr std::size_t kMaxName = 512;
+
+std::size_t nameBytes(const QString &text) {
+    return utf8ToCp932(text.toStdString()).size();
+}
 
 QSlider *percentSlider(QWidget *parent) {
     auto *slider = new QSlider(Qt::Horizontal, parent);
@@ -73,7 +80,16 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
     grid->addWidget(nameLabel, 4, 0);
     nameEdit = new QLineEdit(nameText, this);
     nameLabel->setBuddy(nameEdit);
-    nameEdit->setMaxLength(kMaxName);
+    // Typing stops at the limit; a longer name the layer already has is shown whole and
+    // refused at OK, so that opening the dialog never shortens it unasked.
+    connect(nameEdit, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        if (nameBytes(typed) <= kMaxName)
+            return;
+        const int caret = nameEdit->cursorPosition();
+        nameEdit->setText(
+            QString::fromStdString(cp932ToUtf8(utf8ToCp932Limited(typed.toStdString(), kMaxName))));
+        nameEdit->setCursorPosition(std::min(caret, static_cast<int>(nameEdit->text().size())));
+    });
     grid->addWidget(nameEdit, 4, 1, 1, 3);
 
     grid->addWidget(new QLabel(QString::fromUtf8("演算モード"), this), 5, 0);
@@ -242,6 +258,11 @@ void LayerPropDlg::accept() {
     // The border is taken as it stands; the opacity must be a number within 0..100.
     if (!opacityField->checkRange("不透明度"))
         return;
+    if (nameBytes(nameEdit->text()) > kMaxName) {
+        threadSink().warning("512 文字以内で入力してください。", this);
+        nameEdit->setFocus();
+        return;
+    }
     nameText = nameEdit->text();
     QDialog::accept();
 }

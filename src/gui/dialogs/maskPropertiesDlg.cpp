@@ -3,6 +3,7 @@
 #include "core/base/channel.h"
 #include "core/cmd/paperIF.h"
 #include "core/paper/masks/mask.h"
+#include "gui/dialogs/propertyPreviewBox.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -17,7 +18,9 @@ namespace morvane {
 
 namespace {
 
-constexpr QSize kPreviewBox{96, 96};
+// Where the name field lies in the dialog, in dialog units.
+constexpr int kNameLeftUnits = 61;
+constexpr int kNameTopUnits = 73;
 
 } // namespace
 
@@ -25,11 +28,13 @@ MaskPropDlg::MaskPropDlg(QWidget *parent, std::int32_t maskIndex, PaperIF *paper
     : QDialog(parent), maskIndex_(maskIndex), paper_(paper), nameEditable_(nameEditable) {
     setWindowTitle(QString::fromUtf8("マスクのプロパティ"));
     loadMask();
-    makePreview(kPreviewBox);
+    previewBox = propertyPreviewBox(font(), kNameLeftUnits, kNameTopUnits);
+    makePreview(previewBox);
     auto *grid = new QGridLayout(this);
     previewLabel_ = new QLabel(this);
-    previewLabel_->setFixedSize(kPreviewBox);
-    previewLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The etched edge lies two pixels outside the box.
+    previewLabel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    previewLabel_->setFixedSize(previewBox + QSize(4, 4));
     previewLabel_->setAlignment(Qt::AlignCenter);
     if (!preview.isNull())
         previewLabel_->setPixmap(QPixmap::fromImage(preview));
@@ -97,13 +102,18 @@ void MaskPropDlg::makePreview(QSize box) {
     MaskInfo info;
     const Size paper = paper_->paperSize();
     if (paper_->maskInfo(maskIndex_, info) && info.rect.w > 0 && info.rect.h > 0) {
-        const double sx = double(thumb.width) / info.rect.w,
-                     sy = double(thumb.height) / info.rect.h;
-        const QRect frame(int(-info.rect.x * sx), int(-info.rect.y * sy),
-                          std::max(1, int(paper.w * sx)), std::max(1, int(paper.h * sy)));
+        const Box r = info.rect;
+        const auto across = [&](std::int64_t v) { return static_cast<int>(v * thumb.width / r.w); };
+        const auto down = [&](std::int64_t v) { return static_cast<int>(v * thumb.height / r.h); };
+        const int left = across(-r.x), top = down(-r.y);
+        const int right = across(std::int64_t(paper.w) - r.x);
+        const int bottom = down(std::int64_t(paper.h) - r.y);
+        // The frame's last column and row are right - 1 and bottom - 1; the painter's outline
+        // of a rectangle reaches one pixel beyond its width and height.
+        const QRect frame(left, top, right - left - 1, bottom - top - 1);
         QPainter painter(&preview);
         painter.setPen(QColor(255, 0, 0));
-        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.drawRect(frame);
     }
 }
 

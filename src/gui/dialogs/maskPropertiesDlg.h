@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -33,8 +34,10 @@ public:
     QString displaySize;
     QString displayPosition;
     QString memoryText;
-    // The grey preview with the paper's frame in red; null for an empty mask.
+    // The grey preview with the paper's frame in red, the largest size within previewBox that
+    // keeps the mask's shape; null for an empty mask.
     QImage preview;
+    QSize previewBox;
     QLineEdit *nameEdit = nullptr;
 
 public slots:

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -184,7 +185,9 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
     check_->setObjectName(QStringLiteral("preview"));
     check_->setChecked(true);
     area_->setObjectName(QStringLiteral("previewArea"));
-    area_->setFixedSize(kPreviewArea);
+    // The area takes the room the dialog leaves beside its lists, and grows with it.
+    area_->setMinimumSize(kPreviewArea);
+    area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     area_->installEventFilter(this);
     info_->setObjectName(QStringLiteral("previewInfo"));
     info_->setAlignment(Qt::AlignCenter);
@@ -192,9 +195,8 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
     auto *panel = new QWidget(this);
     auto *column = new QVBoxLayout(panel);
     column->addWidget(check_);
-    column->addWidget(area_);
+    column->addWidget(area_, 1);
     column->addWidget(info_);
-    column->addStretch(1);
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(this, &QFileDialog::currentChanged, this, &PrevFileDlg::onSelection);
@@ -266,6 +268,16 @@ void PrevFileDlg::updateInfoText() {
 }
 
 bool PrevFileDlg::eventFilter(QObject *watched, QEvent *event) {
+    // A preview made for another size of the area is read again for the new one.
+    if (watched == area_ && event->type() == QEvent::Resize && !preview_.isNull() &&
+        preview_.size() != area_->size()) {
+        const std::string held = previewPath_;
+        previewPath_.clear();
+        preview_ = QImage();
+        loadPreview(held);
+        updateInfoText();
+        area_->update();
+    }
     if (watched == area_ && event->type() == QEvent::Paint) {
         QPainter painter(area_);
         painter.fillRect(area_->rect(), background_);

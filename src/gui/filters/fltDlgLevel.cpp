@@ -1,6 +1,5 @@
 #include "gui/filters/fltDlgLevel_p.h"
 
-#include "core/base/messageSink.h"
 #include "core/filters/colourFilters.h"
 #include "core/filters/levelHistograms.h"
 #include "gui/base/waitCursor.h"
@@ -323,24 +322,6 @@ bool FltDlgLevel::renderPreview(bool force) {
         rendered_ = shown;
     }
     return showRendered(rect, force);
-}
-
-void FltDlgLevel::accept() {
-    // A setting the filter refuses is not sent.
-    const LevelSetting &s = cur();
-    if (s.inLow > s.inHigh) {
-        threadSink().warning("入力レベルの下限が上限より大きくなっています！\n", nullptr, {},
-                             BoxStyle::Warning);
-        fields_[0]->focusAndSelect();
-        return;
-    }
-    if (s.outLow > s.outHigh) {
-        threadSink().warning("出力レベルの下限が上限より大きくなっています！\n", nullptr, {},
-                             BoxStyle::Warning);
-        fields_[3]->focusAndSelect();
-        return;
-    }
-    FltDlg::accept();
 }
 
 } // namespace morvane

@@ -49,7 +49,6 @@ public:
     bool getValue(std::int32_t id, std::int32_t &v) override;
     bool setValue(std::int32_t id, std::int32_t v, bool render) override;
     bool renderPreview(bool force) override;
-    void accept() override;
 
 protected:
     bool prepare() override;

@@ -26,6 +26,7 @@
 #include "gui/base/testHome.h"
 #include "gui/base/toolModes.h"
 #include "gui/dialogs/jpegOptDlg.h"
+#include "gui/dialogs/prevFileDlg.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
@@ -36,7 +37,10 @@
 #include "platform/file.h"
 #include "support/tempDir.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -113,6 +117,32 @@ TEST(AppDocFrame, TheJpegOptionsDialogGivesTheWritersOptionsOrCancelsTheSave) {
     EXPECT_EQ(options.quality, 50);
     whenModalShows<JpegOptDlg>([](JpegOptDlg *dlg) { dlg->reject(); });
     EXPECT_FALSE(docs.jpegOptionsDialog(options));
+}
+
+// The documents' save dialog is the file dialog with the preview pane and the favourite
+// folders, proposing the file's title in its own folder.
+TEST(AppDocFrame, TheSaveDialogPreviewsTheChosenFile) {
+    guiTestApp();
+    TempDir folder;
+    AppProfile profile;
+    profile.prfPath = folder.path();
+    ExtProfile ext{profile};
+    CMainFrame frame(profile, ext);
+    AppDocFrame docs(frame);
+    std::string path = folder.file("picture.png");
+    int filterIndex = 1;
+    bool previewed = false;
+    QString proposed;
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        previewed = dynamic_cast<PrevFileMruDlg *>(dlg) != nullptr &&
+                    dlg->findChild<QCheckBox *>(QStringLiteral("preview")) != nullptr;
+        if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            proposed = name->text();
+        dlg->reject();
+    });
+    EXPECT_FALSE(docs.saveFileDialog(path, "PNG files (*.png)|*.png||", filterIndex, {}));
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(proposed, QStringLiteral("picture"));
 }
 
 // The program started in a home of its own, with a picture open: a 200 x 150 paper whose only

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -152,6 +154,31 @@ TEST_F(LayerPropDlgTest, OkRefusesAnOpacityOutsideItsRange) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.info.attrs.opacity, percentToByte(40));
+}
+
+// A name the layer already has beyond the limit is shown whole and refused at OK with the
+// length message; typing stops at the limit, counted in the name's bytes in the file.
+TEST_F(LayerPropDlgTest, ANameBeyondTheLimitIsShownWholeAndRefusedAtOk) {
+    RecordingMessageSink::Installed sink;
+    const std::int32_t index = doc.cmdMngr().activeLayer();
+    doc.paper()->layers().at(index)->setName(std::string(600, 'a'));
+    LayerPropDlg dialog(nullptr, index, &doc.paperIF());
+    dialog.show();
+    EXPECT_EQ(dialog.nameEdit->text().size(), 600);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+              std::vector<std::string>{"512 文字以内で入力してください。"});
+    // Two bytes a character: typing past 256 of them is cut at the limit.
+    dialog.nameEdit->clear();
+    for (int i = 0; i < 300; ++i) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x3042)));
+        QApplication::sendEvent(dialog.nameEdit, &key);
+    }
+    EXPECT_EQ(dialog.nameEdit->text(), QString(256, QChar(0x3042)));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.nameText, QString(256, QChar(0x3042)));
 }
 
 TEST_F(LayerPropDlgTest, AMissingLayerLoadsNothing) {

@@ -4,6 +4,7 @@
 #include "support/tempDir.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QImageWriter>
 #include <QLabel>
@@ -147,6 +148,28 @@ TEST(PrevFileDlgTest, TheSameFileIsReadOnceAndTheBoxHidesThePreview) {
     EXPECT_FALSE(dlg.infoLabel()->text().isEmpty());
     EXPECT_FALSE(dlg.loadPreview(dir.file("gone.bmp")));
     EXPECT_TRUE(dlg.preview().isNull());
+}
+
+// The area takes the height of the dialog beside the lists (the lists take added width); a
+// taller dialog reads the held file again for the taller area.
+TEST(PrevFileDlgTest, ResizingTheDialogRescalesThePreview) {
+    guiTestApp();
+    TempDir dir;
+    const std::string bmp = dir.file("wide.bmp");
+    ASSERT_TRUE(flat(1600, 1200, 0xFF2040C0).save(QString::fromStdString(bmp)));
+    PrevFileMruDlg dlg(true, {}, "BMP files (*.bmp)|*.bmp||", nullptr);
+    dlg.resize(700, 420);
+    dlg.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg.loadPreview(bmp));
+    const QSize before = dlg.previewArea();
+    EXPECT_EQ(dlg.preview().size(), before);
+    dlg.resize(1000, 700);
+    QCoreApplication::processEvents();
+    const QSize after = dlg.previewArea();
+    EXPECT_GT(after.height(), before.height());
+    EXPECT_EQ(dlg.preview().size(), after);
+    EXPECT_EQ(dlg.reads, 2);
 }
 
 // A PNG of the given size whose pixel data is no compressed data at all: its header is whole,

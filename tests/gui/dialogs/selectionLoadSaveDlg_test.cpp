@@ -1,6 +1,7 @@
 // The selection load and save dialog and the mask properties dialog over a real paper with a
 // selection and two stored masks.
 #include "gui/dialogs/maskPropertiesDlg.h"
+#include "gui/dialogs/propertyPreviewBox.h"
 #include "gui/dialogs/selectionLoadSaveDlg.h"
 
 #include "core/blend/blendDispatch.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,28 @@ TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
     std::string name;
     EXPECT_TRUE(mask.nameChanged(name));
     EXPECT_EQ(name, "outline");
+}
+
+// The preview box follows the dialog's font, as the name field below it does; the mask's
+// thumbnail is the largest that keeps its 4:3 shape there, with the paper framed in red.
+TEST_F(MaskDialogsTest, MaskPreviewFillsTheBoxTheFontGives) {
+    QFont small = QApplication::font(), large = small;
+    small.setPixelSize(12);
+    large.setPixelSize(24);
+    const QSize smallBox = propertyPreviewBox(small, 61, 73);
+    const QSize largeBox = propertyPreviewBox(large, 61, 73);
+    EXPECT_GT(largeBox.width(), smallBox.width());
+    EXPECT_GT(largeBox.height(), smallBox.height());
+
+    MaskPropDlg mask(nullptr, 1, &doc.paperIF(), true);
+    EXPECT_EQ(mask.previewBox, propertyPreviewBox(mask.font(), 61, 73));
+    ASSERT_FALSE(mask.preview.isNull());
+    const QSize fitted = QSize(64, 48).scaled(mask.previewBox, Qt::KeepAspectRatio);
+    EXPECT_NEAR(mask.preview.width(), fitted.width(), 1);
+    EXPECT_NEAR(mask.preview.height(), fitted.height(), 1);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(mask.preview.pixel(0, 0), red);
+    EXPECT_EQ(mask.preview.pixel(mask.preview.width() - 1, mask.preview.height() - 1), red);
 }
 
 } // namespace

@@ -150,6 +150,21 @@ TEST_F(FilterMenuTest, DialogFiltersSendOnlyWhatChangesSomething) {
     }
 }
 
+// The levels dialog hands crossed levels on as they are: the command is sent and the filter
+// refuses it, leaving the paper and the undo history as they were.
+TEST_F(FilterMenuTest, CrossedLevelsAreSentAndRefusedByTheFilter) {
+    dialogs.edit = [](FilterMemory &m) {
+        m.levels[0] = {0, 200, 100, 100, 0, 255};
+        m.levelsChannel = 0;
+    };
+    const PaperSnapshot before = PaperSnapshot::of(mgr.paper());
+    ASSERT_EQ(run(F::kLevels), 3);
+    EXPECT_EQ(params(), (std::vector<std::int32_t>{0, 200, 100, 100, 0, 255}));
+    EXPECT_FALSE(sent.back().result);
+    EXPECT_EQ(PaperSnapshot::of(mgr.paper()), before);
+    EXPECT_FALSE(undoLast());
+}
+
 TEST_F(FilterMenuTest, RememberedValuesOutliveACancel) {
     dialogs.edit = [](FilterMemory &m) { m.gamma = {90, 90, 90}; };
     ASSERT_EQ(run(F::kGamma), 2);

@@ -386,7 +386,7 @@ TEST(FltDlgLevelHistogram, FewPixelsDrawFullHeightAndManyScaleToTheCap) {
     EXPECT_TRUE(black(9, 10));
 }
 
-TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
+TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkPassesCrossedInputs) {
     FltDlgLevel dialog(nullptr, *doc, false);
     dialog.channel = 1;
     int result = -1;
@@ -422,17 +422,16 @@ TEST_F(FltDlgTest, LevelsShiftCopiesTheChannelAndOkRefusesCrossedInputs) {
         EXPECT_EQ(gamma->text(), QStringLiteral("0.07"));
         EXPECT_EQ(dialog.current().gamma, 7);
         gamma->setText(QStringLiteral("0.05"));
+        // OK does not judge the setting: crossed inputs go to the filter, which refuses them.
         dialog.field(0)->setText(QStringLiteral("200"));
         dialog.field(2)->setText(QStringLiteral("100"));
         dialog.accept();
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(sink.showed("入力レベル"));
-        dialog.field(2)->setText(QStringLiteral("250"));
-        dialog.accept();
     });
     EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(sink.showed("レベル"));
     EXPECT_EQ(dialog.channel, 3);
-    EXPECT_EQ(dialog.current().inHigh, 250);
+    EXPECT_EQ(dialog.current().inLow, 200);
+    EXPECT_EQ(dialog.current().inHigh, 100);
     EXPECT_EQ(dialog.current().gamma, 5);
 }
 
