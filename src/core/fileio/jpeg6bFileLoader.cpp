@@ -3,6 +3,7 @@
 #include "core/base/bmp.h"
 #include "core/base/bmpif.h"
 #include "core/base/messageSink.h"
+#include "core/fileio/jpegScanCount.h"
 #include "platform/file.h"
 
 #include <jerror.h>
@@ -83,6 +84,10 @@ bool Jpeg6bFileLoader::guardedHeader(ImageFileInfo &info) {
         return false;
     setUp();
     jpeg_read_header(&cinfo_, TRUE);
+    // The scans are counted before anything of the claimed size is made: a refused file then
+    // costs a walk through its own bytes, not the decoder's coefficients or a bitmap.
+    if (cinfo_.progressive_mode && countJpegScans(*file, streamStart_, kMaxScans) > kMaxScans)
+        ERREXIT1(&cinfo_, kTooManyScans, kMaxScans);
     info.bitsPerPixel = 24;
     info.width = static_cast<std::int32_t>(cinfo_.image_width);
     info.height = static_cast<std::int32_t>(cinfo_.image_height);
@@ -130,6 +135,7 @@ bool Jpeg6bFileLoader::checkColor(ImageFileInfo &info, bool rewind) {
     try {
         if (rewind)
             file->seekToBegin();
+        streamStart_ = file->position();
     } catch (const FileException &) {
         return false;
     }

@@ -206,8 +206,9 @@ const std::string kTooManyScans = "Progressive JPEG file has more than " +
                                   " scans\n    file = ";
 
 // Small files that claim a large picture and hold far more scans than any encoder writes are
-// refused with the reader's message, whole (as File > Open reads) and reduced (as the Open
-// dialog's preview reads), before the decoder has gone through their scans.
+// refused with the reader's message at their header, whole (as File > Open reads) and reduced
+// (as the Open dialog's preview reads): before a bitmap of the claimed size is made, and before
+// the decoder sets up its coefficients or goes through a scan.
 TEST(JpegFile, FilesWithTooManyScansAreRefused) {
     struct Case {
         const char *name;
@@ -228,10 +229,7 @@ TEST(JpegFile, FilesWithTooManyScansAreRefused) {
             Jpeg6bFileBmp loader(file, reduced);
             loader.setReduction(8);
             ImageFileInfo info;
-            ASSERT_TRUE(loader.checkColor(info, true));
-            ASSERT_TRUE(reduced.create(loader.getSize().w, loader.getSize().h, 24));
-            EXPECT_FALSE(loader.decompress(true));
-            EXPECT_EQ(loader.rowsDelivered(), 0);
+            EXPECT_FALSE(loader.checkColor(info, true));
             EXPECT_EQ(sink.joined(Kind::Warning), kTooManyScans + path + "\n");
         }
         RecordingMessageSink::Installed sink;
@@ -239,6 +237,7 @@ TEST(JpegFile, FilesWithTooManyScansAreRefused) {
         File file(path, File::ModeRead);
         ImageFileInfo info;
         EXPECT_FALSE(readImageFile(whole, file, &info));
+        EXPECT_FALSE(whole.hasBits()) << "no bitmap of the claimed size";
         EXPECT_EQ(sink.joined(Kind::Warning), kTooManyScans + path + "\n");
     }
 }
