@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# End to end: the main tool bar follows a command by itself, with no input after it. Each wait
-# here looks at the screen alone (no request that the program settles, which is an event of
-# its own): after a click on the paper, an undo or a redo, and after the last paper closed, the
-# tool bar's buttons must come to their new states while the mouse and the keys stay still.
+# End to end: the main tool bar follows a command by itself, with no input after it. Each
+# command comes right after the program went idle (so within the command updates' throttle of
+# the update that idle pass made), and each wait after it looks at the screen alone (no
+# request that the program settles, which is an event of its own): after a click on the paper,
+# an undo or a redo, and after the last paper closed, the tool bar's buttons must come to their
+# new states while the mouse and the keys stay still.
 #  1. With no paper, the bar shows its no-paper states.
 #  2. A dot clicked on a picture: undo can be used (the bar changes); undone: redo can, undo
 #     cannot (it changes again); redone: as after the dot.
@@ -29,6 +31,11 @@ bar_is() {
 bar_becomes() {
   e2e_poll bar_is "$1" "$2" || e2e_fail "$3"
 }
+# Sends the key KEY once the program is idle, and nothing after it.
+key_after_idle() {
+  e2e_settle
+  xdotool key --clearmodifiers "$1"
+}
 
 # 1. No paper: the states the program starts with, which several settled passes have shown.
 e2e_settle
@@ -45,23 +52,24 @@ e2e_settle
 bar_shot "$E2E_WORK/opened.png"
 
 # 2. A dot, then undo and redo, each followed by no input at all.
-e2e_click $((x + 80)) $((y + 60))
+xdotool mousemove $((x + 80)) $((y + 60))
+e2e_settle
+xdotool click 1
 bar_becomes "$E2E_WORK/opened.png" other "the bar did not show undo after the dot"
 e2e_settle
 bar_shot "$E2E_WORK/dot.png"
-e2e_key ctrl+z
+key_after_idle ctrl+z
 bar_becomes "$E2E_WORK/dot.png" other "the bar did not follow the undo"
 e2e_settle
 bar_shot "$E2E_WORK/undone.png"
 bar_is "$E2E_WORK/opened.png" other || e2e_fail "after undo the bar does not offer redo"
-e2e_key ctrl+y
+key_after_idle ctrl+y
 bar_becomes "$E2E_WORK/dot.png" same "the bar did not follow the redo"
 
 # 3. The last paper closed, its changes dropped: the bar is as with no paper.
 e2e_key alt+f c
 e2e_wait_dialog '実行確認'
-e2e_key n
-e2e_wait_closed '実行確認'
+key_after_idle n
 bar_becomes "$E2E_WORK/none.png" same "the paper's buttons stayed enabled after it closed"
 
 e2e_alive "after the last paper closed"

@@ -678,7 +678,9 @@ e2e_window_menu() {
 
 # Counts the pixels of COLOUR in the image FILE.
 e2e_colour_count() {
-  "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+  # The pixels of the colour are made transparent and counted in the alpha channel, which
+  # holds for every colour, black too.
+  "$E2E_CONVERT" "$1" -alpha off -transparent "$2" -alpha extract -negate \
     -format '%[fx:round(mean*w*h)]' info:
 }
 

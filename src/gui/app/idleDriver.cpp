@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kStarvationMs = 5000;
 
-// The events after which idle work starts again from its first pass: what the user does, and
-// windows appearing or changing size.
+// The events after which idle work starts again from its first pass: what the user does,
+// windows appearing or changing size, and objects deleted once they closed.
 bool endsIdleness(const QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -36,6 +36,8 @@ bool endsIdleness(const QEvent *event) {
     case QEvent::Show:
     case QEvent::Resize:
     case QEvent::WindowActivate:
+    // A paper window or document deleted after it closed changes what the commands can do.
+    case QEvent::DeferredDelete:
         return true;
     default:
         return false;

@@ -12,6 +12,7 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
 #include "gui/app/recentFileListEx_p.h"
+#include "gui/app/reportedSizeFollower_p.h"
 #include "gui/app/toolLayoutNames_p.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/dialogs/textInputDlg.h"
@@ -290,6 +291,7 @@ int ToolWindowCommands::readFramePlacement(const std::string &section) {
     }
     if (QRect(v[0], v[1], v[2], v[3]) != virtualScreen())
         return 0;
+    followReportedSize(frame_);
     if (frame_.isMaximized())
         frame_.showNormal();
     frame_.setGeometry(v[5], v[6], v[7], v[8]);

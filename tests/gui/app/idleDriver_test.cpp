@@ -55,6 +55,12 @@ TEST(IdleDriver, PassesCountUpUntilNoWorkIsLeftAndStartAgainAfterInput) {
     QApplication::sendEvent(&target, &key);
     spinUntil([&] { return !driver.idleWanted(); });
     EXPECT_EQ(counts, (std::vector<int>{0, 1}));
+
+    // So does a window deleted once it closed, with no input after it.
+    counts.clear();
+    (new QWidget)->deleteLater();
+    spinUntil([&] { return counts.size() >= 2 && !driver.idleWanted(); });
+    EXPECT_EQ(counts, (std::vector<int>{0, 1}));
 }
 
 // The program is quiet only once its idle work is done: what an outside driver waits for.
