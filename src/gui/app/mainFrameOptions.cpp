@@ -19,7 +19,7 @@ void CMainFrame::onTabletReinit(int) {
         tablet.open();
     }
     // No pen to talk to: the warning sound, as for any command that finds nothing to do.
-    if (!tablet_ || !tablet_->tablet().contextOpen || !penDeviceKnown())
+    if (!tablet_ || !tablet_->tablet().contextOpen)
         QApplication::beep();
 }
 

@@ -66,7 +66,8 @@ TabletSample TabletInput::corrected(TabletSample sample) const {
 }
 
 bool TabletInput::onTabletEvent(QEvent &event) {
-    if (!tablet_.loaded || !tablet_.contextOpen)
+    tablet_.penArrived();
+    if (!tablet_.contextOpen)
         return false;
     bool packetRead = false;
     switch (event.type()) {

@@ -43,7 +43,7 @@ bool penDeviceKnown() {
 WintabTablet::WintabTablet(std::int32_t precision) : precision(std::clamp(precision, 0, 7)) {}
 
 bool WintabTablet::open() {
-    contextOpen = loaded;
+    contextOpen = loaded && penDeviceKnown();
     packetValid = false;
     return contextOpen;
 }

@@ -24,8 +24,12 @@ public:
     // precision: extra fraction bits of the packet coordinates, clamped to 0..7.
     explicit WintabTablet(std::int32_t precision);
 
-    // Opens the context (a no-op with Qt's tablet events, which need no context); true.
+    // Opens the context when the desktop knows a pen, as a tablet service would answer; without
+    // one no context opens, so About reads "NOT Opened." and the reinitialisation finds nothing.
     bool open();
+    // A tablet event came: the pen is there (plugged in after the context was asked for, or
+    // not listed among the devices), so the context is open from now on.
+    void penArrived() { contextOpen = loaded; }
     // Closes the context: no packet, not in proximity.
     void close();
     // Drops queued packets; Qt delivers every event, so there is nothing to drop.

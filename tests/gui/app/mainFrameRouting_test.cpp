@@ -1,12 +1,14 @@
 // The frame's key handling around the shortcuts, its typed error calls, the status line's
-// prompts, the pen-size wheel, the application as the last command target, and the tools it
-// starts with.
+// prompts, the pen-size wheel, the application as the last command target, the tools it
+// starts with, and the tablet that opens only for a pen.
 #include "gui/app/frameKeyRouter_p.h"
 #include "gui/app/frameSizeLock_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/statusBarEx_p.h"
 #include "gui/base/appCursors.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/tabletEvents.h"
+#include "gui/platform/wintabTablet.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/view/zarelView.h"
@@ -79,6 +81,24 @@ TEST_F(FrameRouting, StartsWithTheBrushAndServesTheViews) {
     EXPECT_EQ(frame->modeMngr().currentTool(), (ToolPair{1, 0}));
     EXPECT_EQ(CZarelView::services().modes, &frame->modeMngr());
     EXPECT_NE(CZarelView::services().host, nullptr);
+}
+
+// Without a pen the tablet opens no context: タブレットの再初期化 carries no tick (and About reads
+// "NOT Opened."); the first event of a pen that comes later opens it.
+TEST_F(FrameRouting, TheTabletIsOpenOnlyOnceAPenIsThere) {
+    ASSERT_FALSE(penDeviceKnown());
+    ASSERT_NE(frame->wintabTablet(), nullptr);
+    EXPECT_FALSE(frame->wintabTablet()->contextOpen);
+    CommandState state = frame->commandState(cmd::kTabletReinit);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(state.checked);
+    frame->runCommand(cmd::kTabletReinit);
+    EXPECT_FALSE(frame->commandState(cmd::kTabletReinit).checked);
+
+    QTabletEvent enter = proximityEvent(true);
+    QApplication::sendEvent(qApp, &enter);
+    EXPECT_TRUE(frame->wintabTablet()->contextOpen);
+    EXPECT_TRUE(frame->commandState(cmd::kTabletReinit).checked);
 }
 
 TEST_F(FrameRouting, TabTogglesTheToolWindowsOncePerPressButNotInATextField) {

@@ -285,12 +285,12 @@ TEST_F(OptionSheetTest, TheTabletPageTellsWhetherTheTabletIsInUse) {
     EXPECT_EQ(TabletCtrl(nullptr).stateText(), "Disabled.");
 }
 
-// A tablet object is always there, open, whether or not a pen is attached: without a pen the
-// desktop knows of, the page says the tablet is not in use.
+// A tablet object is always there, whether or not a pen is attached: without a pen the desktop
+// knows of, its context does not open and the page says the tablet is not in use.
 TEST_F(OptionSheetTest, WithoutAPenTheTabletPageShowsTheTabletDisabled) {
     WintabTablet tablet(0);
-    ASSERT_TRUE(tablet.open());
     ASSERT_FALSE(penDeviceKnown()) << "the offscreen display has no pen";
+    EXPECT_FALSE(tablet.open());
     OptionSheet sheet(profile, ext, &tablet);
     EXPECT_EQ(control<QLabel>(sheet, OptionSheet::kTablet, 1159)->text(),
               QStringLiteral("[タブレット無効]"));
