@@ -61,6 +61,7 @@ public:
 
 private:
     bool targetOk() override { return false; }
+    bool decodesAfterHeader() const override { return false; }
     std::uint8_t *rowPointer(std::int32_t) override { return nullptr; }
 };
 

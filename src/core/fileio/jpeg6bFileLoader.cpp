@@ -86,7 +86,8 @@ bool Jpeg6bFileLoader::guardedHeader(ImageFileInfo &info) {
     jpeg_read_header(&cinfo_, TRUE);
     // The scans are counted before anything of the claimed size is made: a refused file then
     // costs a walk through its own bytes, not the decoder's coefficients or a bitmap.
-    if (cinfo_.progressive_mode && countJpegScans(*file, streamStart_, kMaxScans) > kMaxScans)
+    if (cinfo_.progressive_mode && decodesAfterHeader() &&
+        countJpegScans(*file, streamStart_, kMaxScans) > kMaxScans)
         ERREXIT1(&cinfo_, kTooManyScans, kMaxScans);
     info.bitsPerPixel = 24;
     info.width = static_cast<std::int32_t>(cinfo_.image_width);

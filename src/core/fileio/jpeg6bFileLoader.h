@@ -23,9 +23,9 @@ public:
     // Each scan of a progressive file is a pass over every coefficient of the image, so a file
     // of a few kilobytes that claims a large image and holds thousands of empty scans keeps the
     // decoder busy for minutes. Encoders write about ten scans (libjpeg's own scripts at most
-    // eighteen); a file with more than this is refused at its header, whose check counts the
-    // scans, and again by the decoder as soon as its next scan starts, like any other library
-    // error. The limit is kept near what encoders write because the Open dialog's preview
+    // eighteen); a file with more than this is refused by the header check of a loader that
+    // is to decode it, which counts the scans, and again by the decoder as soon as its next
+    // scan starts, like any other library error. The limit is kept near what encoders write because the Open dialog's preview
     // decodes on the GUI thread, and every scan allowed is paid in full by a file that claims
     // a picture of the largest size.
     static constexpr int kMaxScans = 32;
@@ -62,6 +62,9 @@ public:
 protected:
     // The target can take the image (size and depth).
     virtual bool targetOk() { return true; }
+    // The header check is followed by a decode, so it counts the scans too; a loader that
+    // only reads headers (the type probe) reports the size of any file the header gives.
+    virtual bool decodesAfterHeader() const { return true; }
     // Row y of the target, top row first, 3 bytes per pixel.
     virtual std::uint8_t *rowPointer(std::int32_t y) = 0;
     // Called after rows [y, y + count) were written.

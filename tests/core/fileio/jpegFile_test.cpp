@@ -208,7 +208,8 @@ const std::string kTooManyScans = "Progressive JPEG file has more than " +
 // Small files that claim a large picture and hold far more scans than any encoder writes are
 // refused with the reader's message at their header, whole (as File > Open reads) and reduced
 // (as the Open dialog's preview reads): before a bitmap of the claimed size is made, and before
-// the decoder sets up its coefficients or goes through a scan.
+// the decoder sets up its coefficients or goes through a scan. The type probe still gives their
+// size, which the preview shows alone.
 TEST(JpegFile, FilesWithTooManyScansAreRefused) {
     struct Case {
         const char *name;
@@ -222,6 +223,12 @@ TEST(JpegFile, FilesWithTooManyScansAreRefused) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(writeFileBytes(path, manyScanJpeg(c.width, c.height, c.acScans)));
+        {
+            File file(path, File::ModeRead);
+            ImageFileInfo info;
+            EXPECT_TRUE(probeJpegFile(file, info));
+            EXPECT_EQ(info.width, c.width);
+        }
         {
             RecordingMessageSink::Installed sink;
             BMP reduced;
