@@ -434,17 +434,20 @@ bool PalWnd::execute(int id, bool shift) {
         return true;
     }
     case kOpenPalette:
-        if (!askSave() || !openAndLoadPalette(this, p, false, loaded))
+    case kAppendPalette: {
+        const bool append = id == kAppendPalette;
+        if (!append && !askSave())
             return false;
-        recent_.add(p.path);
-        refreshAfterLoad(false);
-        return true;
-    case kAppendPalette:
-        if (!openAndLoadPalette(this, p, true, loaded))
+        const std::int32_t code = openAndLoadPalette(this, p, append, loaded);
+        if (code < 0)
             return false;
-        recent_.add(p.path);
-        refreshAfterLoad(true);
-        return true;
+        if (code == 0)
+            recent_.add(p.path);
+        // A file that failed part-way still changed the palette (the colours read before the
+        // damage, or the default set): the window shows what it now holds.
+        refreshAfterLoad(append);
+        return code == 0;
+    }
     case kSavePalette:
         return saveWithCells();
     case kOverwritePalette:
