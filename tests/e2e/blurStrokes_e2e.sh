@@ -65,15 +65,16 @@ stroke() {
   e2e_settle
 }
 
-# A smaller brush (eight steps of [), so that the stroke's reach stays well inside the paper.
-smaller_brush() {
+# A larger brush (fifteen steps of ], to about 140 pixels), so that the stroke reaches well
+# across the edge while its reach stays inside the paper.
+larger_brush() {
   local i
-  for i in 1 2 3 4 5 6 7 8; do e2e_key bracketleft; done
+  for i in $(seq 15); do e2e_key bracketright; done
 }
 
 # --- blur along the edge (paper x 300), near the top -------------------------------------------
 for i in 1 2 3 4 5 6; do e2e_key r; done
-smaller_brush
+larger_brush
 stroke 300 40 300 140
 wait_paper_pixel "the blur stroke" 290 100 between "$left" "$right"
 wait_paper_pixel "the blur stroke" 310 100 between "$left" "$right"
@@ -89,7 +90,7 @@ EOF2
 # --- burn along the right colour, low on the paper ---------------------------------------------
 for i in 1 2 3 4 5; do e2e_key r; done
 e2e_key 0
-smaller_brush
+larger_brush
 stroke 350 300 550 300
 stroke 550 300 350 300
 stroke 350 300 550 300
@@ -98,7 +99,7 @@ paper_pixel 580 20 same "$right" || e2e_fail "the burn strokes changed paper pix
 
 # --- dodge along the left colour ---------------------------------------------------------------
 e2e_key r 0
-smaller_brush
+larger_brush
 stroke 50 300 250 300
 stroke 250 300 50 300
 stroke 50 300 250 300

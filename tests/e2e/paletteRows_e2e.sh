@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End to end: the palette window's display mode is kept. Its View menu switches the swatches to
-# rows (each swatch twice as wide, a name or the values beside it); File > Exit writes the mode
-# with the window's placement, and the next start shows rows again.
+# End to end: the palette window's display mode is kept. Its View menu, shown in the menu bar
+# at the window's default width, switches the swatches to rows (each swatch twice as wide, a
+# name or the values beside it); File > Exit writes the mode with the window's placement, and
+# the next start shows rows again.
 # Usage: paletteRows_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -54,10 +55,16 @@ e2e_start
 palette_window
 swatches=$(swatch_wider_than 3) || e2e_fail "no swatch #3f0000 in the palette window"
 
-# View > rows (the third menu of the window's menu bar).
+# View > rows: the third menu shows in the menu bar at the window's own width, right of File
+# and Edit, not folded behind the bar's overflow button.
 e2e_focus "$PAL_ID"
-e2e_click $((PAL_X + 4 + 20)) $((PAL_Y + 4 + 17 + 10))
-e2e_key Right Right d
+below="$((PAL_X + 140)) $((PAL_Y + 45)) 100 50"
+# shellcheck disable=SC2086 # the box's four numbers
+e2e_region_shot $below "$E2E_WORK/below.png"
+e2e_click $((PAL_X + 150)) $((PAL_Y + 4 + 17 + 10))
+# shellcheck disable=SC2086
+e2e_wait_region $below "$E2E_WORK/below.png" changed "no menu opened from the View title"
+e2e_key d
 rows=$(swatch_wider_than $((swatches * 3 / 2))) ||
   e2e_fail "the rows do not show the swatch wider ($swatches, then $rows)"
 

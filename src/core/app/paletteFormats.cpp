@@ -285,10 +285,13 @@ std::int32_t ColorPalette::readText(std::span<const std::uint8_t> bytes, std::in
                 break;
             }
             case kTokenName:
-                // A name before any value of its line has no colour to belong to: ignored.
-                if (hasValues)
-                    entries[base + static_cast<std::size_t>(n)].name =
-                        cp932ToUtf8(line.substr(used));
+                // A name before any value of its line has no colour to belong to: the file
+                // is damaged there, and the lines before it are what it gives.
+                if (!hasValues) {
+                    loaded = total = n;
+                    return BlockCode::kUnexpected;
+                }
+                entries[base + static_cast<std::size_t>(n)].name = cp932ToUtf8(line.substr(used));
                 used = line.size();
                 break;
             default:

@@ -199,7 +199,7 @@ std::int32_t PenValueList::writeFile(const std::string &filePath, std::uint32_t 
     if (ok)
         return 0;
     written = 0;
-    return ran ? 6 : 10;
+    return ran ? 5 : 9;
 }
 
 std::int32_t PenValueList::save(const std::string &filePath) {

@@ -56,8 +56,8 @@ public:
     // interactive, else as an error line. Answers the number of values read; on success the
     // path is remembered.
     std::int32_t load(const std::string &path, bool interactive);
-    // Writes every value as a line beside path and renames the file over it. Codes: 0, 6 a
-    // write failed, 10 the file cannot be created.
+    // Writes every value as a line beside path and renames the file over it. Codes: 0, 5 a
+    // write failed, 9 the file cannot be created.
     std::int32_t writeFile(const std::string &path, std::uint32_t &written) const;
     // Saves with messages; answers the number of values written. Success clears the changed
     // flag and, when anything was written, remembers the path.

@@ -484,6 +484,16 @@ bool GradListWnd::selectItem(std::int32_t item, bool force) {
     return true;
 }
 
+// The current item is framed as matching unless it is an entry whose stored own settings are
+// not the ones it draws with (an entry without own settings that keeps other values).
+void GradListWnd::matchCurrent() {
+    const GradEntry &e = set().currentEntry();
+    if (&e == &set().fixedEntry())
+        matchedItem_ = 0;
+    else
+        matchedItem_ = e.settings == set().effectiveSettings(e) ? currentItem() : -1;
+}
+
 void GradListWnd::selectChanged(std::int32_t item) {
     selectItem(item, true);
     modified_ = true;
@@ -496,7 +506,7 @@ bool GradListWnd::ownSettingsOn(std::int32_t item) {
     e->ownSettings = true;
     e->settings = set().shared;
     set().current = item - 1;
-    matchedItem_ = item;
+    matchCurrent();
     modified_ = true;
     redrawAll();
     return true;
@@ -917,7 +927,7 @@ bool GradListWnd::restorePlacement() {
                 .compare(QString::fromStdString(setPath_), Qt::CaseInsensitive) == 0 &&
         p.lastGradIndex >= -1 && p.lastGradIndex < set().count())
         set().current = p.lastGradIndex;
-    matchedItem_ = currentItem();
+    matchCurrent();
     redrawAll();
     // Like the pattern window, the window starts dockable; pop-up mode is chosen from its
     // View menu.

@@ -139,6 +139,9 @@ private:
     class OwnCheck;
     class Preview;
 
+    // Which item the list frames in red after the own-settings command and a restore.
+    void matchCurrent();
+
     void buildParts();
     void redrawAll();
     void showItemMenu(std::int32_t item);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -32,6 +33,28 @@ using namespace uiflag;
 const UIPartDesc kParts[] = {
     {0, kUICanvas, 5, 5, 170, 70, 0, 0, 0, 0, 0x6,
      kGrowWidth | kGrowHeight | kMinWidth | kMinHeight, nullptr, nullptr},
+};
+
+// The menu bar's titles closer together: with the style's own margins its three menus need
+// more than the window's width, and the last one folds behind the bar's overflow button.
+class CompactMenuBar : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_MenuBarItem && !contents.isEmpty())
+            size.setWidth(std::min(size.width(), contents.width() + kMenuTitleMargin));
+        return size;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_MenuBarItemSpacing || metric == PM_MenuBarHMargin)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    static constexpr int kMenuTitleMargin = 8;
 };
 
 // The list cursors by their resource numbers.
@@ -256,6 +279,9 @@ QAction *PalWnd::addCommand(QMenu *menu, int id) {
 
 void PalWnd::buildMenus() {
     menuBar_ = new QMenuBar(this);
+    auto *compact = new CompactMenuBar;
+    compact->setParent(menuBar_);
+    menuBar_->setStyle(compact);
     popup_ = new QMenu(this);
     const auto fileItems = [this](QMenu *m) {
         addCommand(m, kNewPalette);
@@ -408,17 +434,20 @@ bool PalWnd::execute(int id, bool shift) {
         return true;
     }
     case kOpenPalette:
-        if (!askSave() || !openAndLoadPalette(this, p, false, loaded))
+    case kAppendPalette: {
+        const bool append = id == kAppendPalette;
+        if (!append && !askSave())
             return false;
-        recent_.add(p.path);
-        refreshAfterLoad(false);
-        return true;
-    case kAppendPalette:
-        if (!openAndLoadPalette(this, p, true, loaded))
+        const std::int32_t code = openAndLoadPalette(this, p, append, loaded);
+        if (code < 0)
             return false;
-        recent_.add(p.path);
-        refreshAfterLoad(true);
-        return true;
+        if (code == 0)
+            recent_.add(p.path);
+        // A file that failed part-way still changed the palette (the colours read before the
+        // damage, or the default set): the window shows what it now holds.
+        refreshAfterLoad(append);
+        return code == 0;
+    }
     case kSavePalette:
         return saveWithCells();
     case kOverwritePalette:

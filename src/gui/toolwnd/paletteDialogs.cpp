@@ -66,16 +66,15 @@ bool runPaletteSaveDialog(QWidget *owner, std::string &folder, std::string &name
     return !bare || confirmOverwrite(joinPath(folder, name));
 }
 
-bool openAndLoadPalette(QWidget *owner, ColorPalette &palette, bool append, std::int32_t &loaded) {
+std::int32_t openAndLoadPalette(QWidget *owner, ColorPalette &palette, bool append,
+                                std::int32_t &loaded) {
     std::string folder = palette.folder, name;
     if (!runPaletteOpenDialog(owner, folder, name, palette.openFilter))
-        return false;
+        return -1;
     const std::int32_t code = palette.loadFile(joinPath(folder, name), append, loaded);
-    if (code != 0) {
+    if (code != 0)
         threadSink().warning(paletteErrorText(code));
-        return false;
-    }
-    return true;
+    return code;
 }
 
 bool savePalette(QWidget *owner, ColorPalette &palette) {

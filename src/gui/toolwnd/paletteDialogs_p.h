@@ -18,8 +18,9 @@ bool runPaletteOpenDialog(QWidget *owner, std::string &folder, std::string &name
 bool runPaletteSaveDialog(QWidget *owner, std::string &folder, std::string &name,
                           std::int32_t &filterIndex);
 // The open dialog, then the palette's load (replacing or appending); a failure is shown in a
-// warning box. True when a file was read.
-bool openAndLoadPalette(QWidget *owner, ColorPalette &palette, bool append, std::int32_t &loaded);
+// warning box. The load's code, or -1 when the dialog was cancelled and nothing was read.
+std::int32_t openAndLoadPalette(QWidget *owner, ColorPalette &palette, bool append,
+                                std::int32_t &loaded);
 // The save dialog, then the palette's save in the format of the chosen extension; a failure
 // is shown in a warning box. True when the file was written.
 bool savePalette(QWidget *owner, ColorPalette &palette);

@@ -195,8 +195,6 @@ TEST(PaletteFiles, TextSetTokensAndLines) {
         {"R:300, G:  1, B:2", {{0x2C0102, ""}}},
         {"R:  1, G:  2, B:  3 HV:0.00, SV:0.00, VV:0.00 my  name\r\nR:4,G:5,B:6\n",
          {{0x010203, "my  name"}, {0x040506, ""}}},
-        // A name before any value of its line is ignored, not put on an entry that is not there.
-        {"HV:0.00, SV:0.00, VV:0.00 lost\rR:7", {{0x070000, ""}}},
         {"ROWS 2\rCOLS 3\rWIDTH 20\rHEIGHT 30\rTEXTHEIGHT 0\rSPACING 1\r", {}},
         {"R: G:5 xyz B", {{0x000500, ""}}},
     };
@@ -207,6 +205,16 @@ TEST(PaletteFiles, TextSetTokensAndLines) {
         EXPECT_EQ(p.readText(bytesOf(text), loaded, total), 0) << c.text;
         EXPECT_EQ(p.entries, c.want) << c.text;
         EXPECT_EQ(total, static_cast<std::int32_t>(c.want.size()));
+    }
+    {
+        // A name before any value of its line belongs to no colour: the read fails there and
+        // keeps the lines before it.
+        ColorPalette p(16, 24, 1, 1);
+        std::int32_t loaded = 0, total = 0;
+        const std::string text = "R:1,G:2,B:3\rHV:0.00, SV:0.00, VV:0.00 lost\rR:7";
+        EXPECT_EQ(p.readText(bytesOf(text), loaded, total), 4);
+        EXPECT_EQ(p.entries, (std::vector<PaletteEntry>{{0x010203, ""}}));
+        EXPECT_EQ(std::pair(loaded, total), std::pair(1, 1));
     }
     ColorPalette p(16, 24, 1, 1);
     std::int32_t loaded = 0, total = 0;

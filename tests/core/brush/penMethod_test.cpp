@@ -142,10 +142,14 @@ TEST(PenMethodObj, BuiltInBrushesCarryTheFullTable) {
     EXPECT_EQ(clear.params.modeOptions[3], 8); // its extended mode
     EXPECT_EQ(clear.params.kind, 9);
 
+    // Tip radii in hundredths of a pixel, mode by mode: brush sizes, 8 to 24 pixels, not
+    // discs that cover a whole paper.
+    constexpr std::int32_t kRadii[] = {800,   1800, 1600, 2200, 1600, 1600, 2200, 1200,
+                                       1200, 1800, 1200, 2400, 2400, 2000, 2200, 2200};
     for (std::int32_t m = 0; m < kPenMethodModeCount; ++m) {
         PenMethodObj b = builtin(m);
         EXPECT_EQ(b.modeIndex(), m);
-        EXPECT_GT(b.tip.params.shape.radius, 0) << m;
+        EXPECT_EQ(b.tip.params.shape.radius, kRadii[m]) << m;
         EXPECT_GT(b.params.density, 0) << m;
         EXPECT_GT(b.params.spacing, 0) << m;
     }

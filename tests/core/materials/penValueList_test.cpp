@@ -143,7 +143,7 @@ TEST(PenValueListTest, LoadAndSaveReportAndRememberThePath) {
     // the old file.
     list.changed = true;
     std::uint32_t n = 0;
-    EXPECT_EQ(list.writeFile(good + "/such.prl", n), 10);
+    EXPECT_EQ(list.writeFile(good + "/such.prl", n), 9);
     EXPECT_EQ(list.save(good + "/such.prl"), 0);
     EXPECT_TRUE(list.changed);
     EXPECT_EQ(list.path, good);

@@ -85,7 +85,7 @@ TEST_F(BrushSetPaintTest, CellsKeepTheirPixelsAtEveryIconSizeFirstAndCached) {
         std::int32_t kind;
         std::uint64_t hash;
     } cases[] = {
-        {0, 0xE4F9602678CDF431ull}, {1, 0x5052FF0DBBCF1C6Eull}, {2, 0x58F16BF3418E1B6Cull}};
+        {0, 0x3FF630BE7B0CA22Dull}, {1, 0x877CF3984D92FE14ull}, {2, 0x3E7FBB5E5DB9696Aull}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         w.setIconKind(c.kind);

@@ -453,6 +453,45 @@ TEST_F(ListWindowsTest, SettingsGoToTheSharedOrTheOwnSettings) {
     EXPECT_TRUE(w.modified());
 }
 
+TEST_F(ListWindowsTest, ARestoredGradientIsFramedAsMatchingOnlyWhenItDrawsWithItsStoredSettings) {
+    GradListWnd w(host);
+    ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));
+    ASSERT_TRUE(w.duplicateItem(0));
+    ASSERT_TRUE(w.duplicateItem(1));
+    const std::string path = folder.file("two.gds");
+    ASSERT_TRUE(w.writeSet(path));
+    ASSERT_TRUE(w.loadSet(path, false));
+    host.settings.lastGradFile = path;
+    // The colour of the frame drawn around the cell of item.
+    const auto frame = [&w](std::int32_t item) {
+        DibDC32 image;
+        EXPECT_TRUE(image.create(32, 32, true));
+        EXPECT_TRUE(w.drawItem(item, image, {0, 0, 32, 32}));
+        const std::uint8_t *p = image.getPixelPtr(0, 0);
+        return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    };
+    struct Case {
+        const char *what;
+        std::int32_t lastIndex; // the current entry stored with the placement
+        GradSettings shared;
+        std::int32_t item;
+        std::uint32_t colour; // blue, green, red
+    };
+    for (const Case c : {
+             Case{"the fixed gradient", -1, {0, 0, 1, 3}, 0, 0xFF0000},
+             Case{"an entry keeping the shared values", 1, {}, 2, 0xFF0000},
+             Case{"an entry whose kept values are not the shared ones", 1, {0, 1, 1, 3}, 2,
+                  0xAA0000},
+         }) {
+        SCOPED_TRACE(c.what);
+        host.settings.lastGradIndex = c.lastIndex;
+        w.set().shared = c.shared;
+        w.restorePlacement();
+        EXPECT_EQ(w.currentItem(), c.item);
+        EXPECT_EQ(frame(c.item), c.colour);
+    }
+}
+
 TEST_F(ListWindowsTest, GradientSetsRoundTripAndAYesWithoutASaveKeepsTheChanges) {
     GradListWnd w(host);
     ASSERT_TRUE(w.createWindow(nullptr, nullptr, dockWndDefaults()[20]));

@@ -368,5 +368,41 @@ TEST_F(PaletteWindowTest, SaveAndOpenThroughTheirDialogs) {
     EXPECT_TRUE(pal->recent().entries().empty() || pal->recent().entries().front() != file);
 }
 
+// A palette file damaged part-way gives the colours before the damage, and the window shows
+// those, not the palette it showed before.
+TEST_F(PaletteWindowTest, AFileDamagedPartWayShowsTheColoursItGave) {
+    TempDir dir;
+    const std::string file = dir.file("cut.plt");
+    // Two named colours declared; the second one's name runs past the end of the file.
+    std::string bytes("PPAL\x30\0\0\0\x10\0\x18\0\x10\0\x08\0\x01\0\x02\0\x01\0\x04\0", 24);
+    bytes.append(8, '\0');
+    bytes.append("\x56\x34\x12\0\x04\0\0\0ab\0\0", 12);
+    bytes.append("\0\0\xFF\0\x90\x01\0\0xy", 10);
+    ASSERT_TRUE(writeFileBytes(file, bytes));
+    slots_.palette.folder = dir.path();
+    pal->setCellSize(16, 24);
+    pal->show();
+    QApplication::processEvents();
+    // Where the window shows the green of the second entry.
+    const QImage before = pal->grab().toImage();
+    QPoint green(-1, -1);
+    for (int y = 0; y < before.height() && green.x() < 0; ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if ((before.pixel(x, y) & 0xFFFFFF) == 0x00FF00) {
+                green = {x + 4, y + 4};
+                break;
+            }
+    ASSERT_GE(green.x(), 0);
+    whenModalShows<QFileDialog>([&](QFileDialog *dlg) {
+        dlg->selectFile(QString::fromStdString(file));
+        static_cast<QDialog *>(dlg)->accept();
+    });
+    EXPECT_FALSE(pal->execute(PalWnd::kOpenPalette));
+    ASSERT_EQ(slots_.palette.count(), 1);
+    EXPECT_EQ(slots_.palette.entries[0].name, "ab");
+    QApplication::processEvents();
+    EXPECT_NE(pal->grab().toImage().pixel(green) & 0xFFFFFF, 0x00FF00u);
+}
+
 } // namespace
 } // namespace morvane
