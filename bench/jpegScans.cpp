@@ -8,16 +8,22 @@
 // PSD's preview is its 2 x 2 merged image.
 //
 // Measured on a shared 8-core virtual machine, fastest of two to five runs in ms, the reader
-// without a scan limit / refusing past 100 scans / refusing past 32 scans:
-//   preview  ordinary 2,412 / 1,373 / 904     open  ordinary 2,304 / 1,456 / 1,811
-//            wide-1000 5,819 / 869 / 523            wide-1000 5,897 / 1,490 / 1,979
-//            wide-10000 48,873 / 882 / 446          wide-10000 46,868 / 1,667 / 2,037
-//            square-1000 14,720 / 2,406 / 1,135     square-1000 19,730 / 6,367 / 4,233
-//            PSD thumbnail 5,469 / 667 / 823
-// The ordinary rows, the same work in all three, varied up to threefold with the machine's
-// load. What a refused file still costs is mostly memory, not scans: zeroing the decoder's
+// without a scan limit / refusing past 100 scans in the decoder / refusing past 32 scans in the
+// decoder / refusing past 32 scans at the header check (the scans counted by a walk through the
+// file's markers before anything of the claimed size is made):
+//   preview  ordinary       2,412 / 1,373 / 904 / 730
+//            wide-1000      5,819 / 869 / 523 / 0.08
+//            wide-10000    48,873 / 882 / 446 / 0.04
+//            square-1000   14,720 / 2,406 / 1,135 / 0.03
+//            PSD thumbnail  5,469 / 667 / 823 / 0.38
+//   open     ordinary       2,304 / 1,456 / 1,811 / 998
+//            wide-1000      5,897 / 1,490 / 1,979 / 0.10
+//            wide-10000    46,868 / 1,667 / 2,037 / 0.04
+//            square-1000   19,730 / 6,367 / 4,233 / 0.03
+// The ordinary rows, the same work in every column, varied up to threefold with the machine's
+// load. Refused in the decoder, a file still cost its claimed size in memory: the decoder's
 // coefficient buffer (242 MB for square-1000) and, in the open, the bitmap made before the
-// decode (363 MB).
+// decode (363 MB); refused at the header it costs a read of its own bytes.
 
 #include "core/base/bmp.h"
 #include "core/fileio/fileTypeTables.h"
