@@ -280,6 +280,10 @@ bool OpacitySliderHandler::stepValue(std::int32_t value) {
 // --- the protection check boxes ------------------------------------------------------------
 
 std::int32_t ProtectCheckHandler::currentValue(std::int32_t) {
+    // Asked at every draw: the boxes follow the layer shown, whatever made it active (a command,
+    // an undo, another paper) since the window's last refresh.
+    if (sender != nullptr)
+        sender->setEnabled(wnd_.activeProtectable());
     LayerInfo info;
     if (!wnd_.activeInfo(info) || info.isFolder)
         return 0;
@@ -421,12 +425,16 @@ void LayerWnd::refresh(bool deferred) {
     UICtrlWnd::refresh(deferred);
     if (deferred)
         return;
-    LayerInfo info;
-    // Only colour layers have protections to set.
-    const bool protectable = activeInfo(info) && info.type == kLayerTypeNormal;
+    const bool protectable = activeProtectable();
     for (int part : {kColorProtectPart, kAlphaProtectPart})
         if (UIPart *p = parts.part(part))
             p->setEnabled(protectable);
+}
+
+bool LayerWnd::activeProtectable() const {
+    LayerInfo info;
+    // Only colour layers have protections to set.
+    return activeInfo(info) && info.type == kLayerTypeNormal;
 }
 
 bool LayerWnd::showProperties(std::int32_t layer) {

@@ -126,6 +126,8 @@ public:
     void beep();
     // The active layer's attributes; false without a paper or a readable layer.
     bool activeInfo(LayerInfo &info, std::int32_t request = 0) const;
+    // Whether the active layer takes protections (a colour layer).
+    bool activeProtectable() const;
     std::int32_t activeLayer() const;
     // The properties dialog of a layer; true when an attribute command was sent.
     bool showProperties(std::int32_t layer);

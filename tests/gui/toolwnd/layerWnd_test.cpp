@@ -133,6 +133,26 @@ TEST_F(LayerWndTest, BlendModeAndProtectionsSendAttributes) {
     EXPECT_TRUE(wnd->parts.part(LayerWnd::kColorProtectPart)->isDisabled());
 }
 
+// The protection boxes are drawn for the layer active at the draw, though no refresh of the
+// window came between the change and the draw (a command, then its undo, from the menu).
+TEST_F(LayerWndTest, ProtectionBoxesFollowTheActiveLayerAtEachDraw) {
+    auto protectionsDisabled = [this] {
+        DibDC32 &buffer = wnd->parts.buffer();
+        wnd->parts.paint(buffer, Box{0, 0, buffer.width, std::abs(buffer.height)});
+        const bool color = wnd->parts.part(LayerWnd::kColorProtectPart)->isDisabled();
+        EXPECT_EQ(wnd->parts.part(LayerWnd::kAlphaProtectPart)->isDisabled(), color);
+        return color;
+    };
+    wnd->refresh(false);
+    EXPECT_FALSE(protectionsDisabled());
+    ASSERT_TRUE(doc->runCommand(33268));
+    ASSERT_TRUE(info(paper().activeLayer()).isFolder);
+    EXPECT_TRUE(protectionsDisabled()) << "a folder has no protections";
+    ASSERT_TRUE(doc->doUndo(true));
+    ASSERT_FALSE(info(paper().activeLayer()).isFolder);
+    EXPECT_FALSE(protectionsDisabled()) << "the layer under the undone folder has them again";
+}
+
 TEST_F(LayerWndTest, OpacityPreviewIsThrottledAndTheReleaseSendsOnce) {
     const std::uint32_t serial = doc->latestUndoSerial();
     wnd->opacityDragStarted();
