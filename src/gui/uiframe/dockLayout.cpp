@@ -380,8 +380,15 @@ int buildDefaultDockLayout(DockBaseList &bases, ToolWndMngr &mngr) {
         desc.y = r.y;
         desc.w = r.w + frame.left() + frame.right() - 8;
         desc.h = r.h + frame.top() + frame.bottom() - 26;
-        if (buildDockBase(bases, mngr, desc) > 0)
-            fitBaseAbove(*bases.base(bases.count() - 1), bottom);
+        // Shaped while hidden and shown once at its final size: a window manager answers each
+        // resize of a shown window late, and a late answer to the size asked for first leaves
+        // the base drawn for a size it no longer has.
+        desc.visible = false;
+        if (buildDockBase(bases, mngr, desc) > 0) {
+            DockBaseWnd &base = *bases.base(bases.count() - 1);
+            fitBaseAbove(base, bottom);
+            base.show();
+        }
     }
     if (UICtrlWnd *box = mngr.window(0); box && bases.findWnd(box, nullptr, nullptr) < 0) {
         Box r = kDefaultToolBox;
