@@ -18,7 +18,9 @@
 #include "gui/toolwnd/zarelDocOf.h"
 #include "gui/uiframe/uiBitmaps.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 #include <optional>
@@ -67,8 +69,16 @@ QCursor combineCursor(std::int32_t operation) {
 }
 
 LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {
-    closedFolder_ = QIcon::fromTheme(QStringLiteral("folder"));
-    openFolder_ = QIcon::fromTheme(QStringLiteral("folder-open"), closedFolder_);
+    // The desktop's folder icons, where its theme has both; else the style's pair, so a
+    // collapsed folder never looks like an open one.
+    const QString closed = QStringLiteral("folder"), open = QStringLiteral("folder-open");
+    if (QIcon::hasThemeIcon(closed) && QIcon::hasThemeIcon(open)) {
+        closedFolder_ = QIcon::fromTheme(closed);
+        openFolder_ = QIcon::fromTheme(open);
+    } else {
+        closedFolder_ = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+        openFolder_ = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    }
 }
 
 void LayerListHandler::rebuild() {
@@ -450,7 +460,7 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
     }
     // The thumbnail over a checkerboard, or the folder's icon.
     if (info.isFolder) {
-        const QIcon &icon = info.collapsed ? closedFolder_ : openFolder_;
+        const QIcon &icon = folderIcon(info.collapsed != 0);
         if (!icon.isNull())
             icon.paint(&p, indent + 23, 1, 32, 32);
         else

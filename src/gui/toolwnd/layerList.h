@@ -35,6 +35,9 @@ public:
 
     explicit LayerListHandler(LayerWnd &wnd);
 
+    // The icon a folder's row shows: closed while the folder is collapsed, open otherwise.
+    const QIcon &folderIcon(bool collapsed) const { return collapsed ? closedFolder_ : openFolder_; }
+
     std::int32_t itemCount() override;
     std::int32_t rowHeight() override { return kRowHeight; }
     void widthChanged(std::int32_t listWidth) override { width_ = listWidth; }

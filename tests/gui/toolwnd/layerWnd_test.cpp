@@ -274,6 +274,16 @@ TEST_F(LayerWndTest, DoubleClickFoldsAFolderWithoutACommand) {
     EXPECT_LT(wnd->listHandler().stack().rowCount(), rowsOpen);
 }
 
+// A collapsed folder looks otherwise than an open one, also on a desktop whose icon theme
+// lacks the open folder.
+TEST_F(LayerWndTest, AFolderShowsAClosedAndAnOpenIcon) {
+    const QImage closed = wnd->listHandler().folderIcon(true).pixmap(32).toImage();
+    const QImage open = wnd->listHandler().folderIcon(false).pixmap(32).toImage();
+    EXPECT_FALSE(closed.isNull());
+    EXPECT_FALSE(open.isNull());
+    EXPECT_NE(closed, open);
+}
+
 TEST_F(LayerWndTest, WithoutDoubleClicksTheSecondPressIsAPlainPress) {
     add(33268);
     add(32783);
