@@ -160,6 +160,8 @@ PatObjListWnd::PatObjListWnd(AppProfile &profile, MaterialObject *holder, std::s
       itemChoice_(std::make_unique<ItemChoice>(*this)), toggles_(std::make_unique<Toggles>(*this)),
       preview_(std::make_unique<Preview>(*this)) {
     paramMask = 3;
+    // Narrower or lower, the fields and the preview would lie over the list.
+    minTrackSize = {160, 174};
     numberParams_.handler = &numbers_;
     numberParams_.baseId = 2100;
     arrowParams_.handler = &arrows_;
