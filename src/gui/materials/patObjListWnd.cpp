@@ -211,7 +211,9 @@ bool PatObjListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
     list_->attach(*this);
     if (holder_) {
         setTitle(QString::fromStdString(holder_->name()));
-        selectItem(holder_->currentIndex());
+        // Without a current item the parts still follow: no repeat toggle, empty fields.
+        if (!selectItem(holder_->currentIndex()))
+            refreshParts(true);
     }
     return true;
 }

@@ -287,5 +287,55 @@ TEST(PatObjListWndTest, AFloatingWindowIsNotDraggedBelowItsMinimumButDocksIntoAn
     DockUICtrlWnd::setBaseList(nullptr);
 }
 
+// A new window's repeat toggle follows its holder's current item from the start, also when
+// there is none yet: only a texture or a pattern repeats.
+TEST(PatObjListWndTest, AFreshWindowShowsTheRepeatToggleForTheKindOfItsCurrentItem) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(8, 8, true));
+    picture.fillAll(0xFF808080);
+    struct Case {
+        const char *what;
+        bool pattern;
+        bool addPicture;
+        std::int32_t current;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"the built-in tones, none current", false, false, -1, false},
+        {"a tone current", false, false, 0, false},
+        {"a texture current", false, true, 3, true},
+        {"no pattern", true, false, -1, false},
+        {"a pattern current", true, true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MaterialItemList items;
+        PatternMaterial patterns(&items, "パターン");
+        ToneMaterial tones(&items, "用紙トーン");
+        std::unique_ptr<PatObjListWnd> w;
+        if (c.pattern) {
+            w = std::make_unique<PatListWnd>(profile, &patterns, nullptr);
+            if (c.addPicture) {
+                ASSERT_EQ(patterns.insertPattern(0, picture, false, 100, nullptr), 0);
+            }
+        } else {
+            w = std::make_unique<ToneListWnd>(profile, false, &tones, false);
+            ASSERT_EQ(tones.count(), 3);
+            if (c.addPicture) {
+                ASSERT_EQ(tones.insertColourTexture(3, picture, false, 100, nullptr), 3);
+            }
+        }
+        w->material()->select(c.current);
+        ASSERT_EQ(w->material()->currentIndex(), c.current);
+        ASSERT_TRUE(w->createWindow(&frame, nullptr, dockWndDefaults()[c.pattern ? 21 : 13]));
+        EXPECT_EQ(w->parts.part(PatObjListWnd::kRepeat)->isShown(), c.repeat);
+    }
+}
+
 } // namespace
 } // namespace morvane
