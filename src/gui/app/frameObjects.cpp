@@ -118,7 +118,13 @@ void FrameObjects::installPaperTones() {
     if (holder.count() == 0)
         holder.addDefaults();
     const std::int32_t last = profile_.lastToneIndex;
-    holder.select(holder.isValidIndex(last) ? last : 0);
+    const std::int32_t index = holder.isValidIndex(last) ? last : 0;
+    // Chosen through the paper-tone window when it shows the holder, so that its parts (the
+    // repeat toggle, the fields, the name) follow the tone.
+    if (tones_->set.shown())
+        tones_->set.selectItem(index);
+    else
+        holder.select(index);
     setPaperToneSet(&tones_->set);
     tones_->installed = true;
 }

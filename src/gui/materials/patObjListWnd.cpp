@@ -160,6 +160,8 @@ PatObjListWnd::PatObjListWnd(AppProfile &profile, MaterialObject *holder, std::s
       itemChoice_(std::make_unique<ItemChoice>(*this)), toggles_(std::make_unique<Toggles>(*this)),
       preview_(std::make_unique<Preview>(*this)) {
     paramMask = 3;
+    // Narrower or lower, the fields and the preview would lie over the list.
+    minTrackSize = {160, 174};
     numberParams_.handler = &numbers_;
     numberParams_.baseId = 2100;
     arrowParams_.handler = &arrows_;
@@ -209,7 +211,9 @@ bool PatObjListWnd::createWindow(ToolWndFrame *frame, QWidget *owner,
     list_->attach(*this);
     if (holder_) {
         setTitle(QString::fromStdString(holder_->name()));
-        selectItem(holder_->currentIndex());
+        // Without a current item the parts still follow: no repeat toggle, empty fields.
+        if (!selectItem(holder_->currentIndex()))
+            refreshParts(true);
     }
     return true;
 }

@@ -399,8 +399,11 @@ bool UICtrlWnd::idleUpdateCmdUI() {
 bool UICtrlWnd::applyPlacement() {
     if (!placementValid_)
         return false;
-    if (resizable_)
-        setGeometry(placeRect_.x, placeRect_.y, placeRect_.w, placeRect_.h);
+    if (resizable_) {
+        // A size stored before the window had its minimum grows to it.
+        const QSize size = QSize(placeRect_.w, placeRect_.h).expandedTo(minWindowSize());
+        setGeometry(placeRect_.x, placeRect_.y, size.width(), size.height());
+    }
     else
         move(placeRect_.x, placeRect_.y);
     setVisible(placementVisible_);
@@ -760,10 +763,24 @@ void UICtrlWnd::dragFrame(const QPoint &globalPos) {
     default:
         return;
     }
-    const QSize min = minimumSize().expandedTo(
-        QSize(2 * uimetric::kSizingFrame + 10, clientBox().y + uimetric::kSizingFrame + 10));
-    if (r.width() < min.width() || r.height() < min.height())
-        return;
+    // Below the minimum the dragged edges stop where it is reached; the others stay put.
+    const QSize min = minWindowSize();
+    const bool leftEdge = frameDrag_ == FrameDrag::kLeft || frameDrag_ == FrameDrag::kTopLeft ||
+                          frameDrag_ == FrameDrag::kBottomLeft;
+    const bool topEdge = frameDrag_ == FrameDrag::kTop || frameDrag_ == FrameDrag::kTopLeft ||
+                         frameDrag_ == FrameDrag::kTopRight;
+    if (r.width() < min.width()) {
+        if (leftEdge)
+            r.setLeft(r.right() + 1 - min.width());
+        else
+            r.setWidth(min.width());
+    }
+    if (r.height() < min.height()) {
+        if (topEdge)
+            r.setTop(r.bottom() + 1 - min.height());
+        else
+            r.setHeight(min.height());
+    }
     Rect proposed{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     guarded("WM_SIZING", [&] {
         onSizing(0, &proposed);
@@ -771,6 +788,17 @@ void UICtrlWnd::dragFrame(const QPoint &globalPos) {
     });
     setGeometry(proposed.left, proposed.top, proposed.right - proposed.left,
                 proposed.bottom - proposed.top);
+}
+
+QSize UICtrlWnd::minWindowSize() const {
+    QSize min =
+        QSize(2 * uimetric::kSizingFrame + 10, clientBox().y + uimetric::kSizingFrame + 10);
+    if (minTrackSize.w > 0 && minTrackSize.h > 0 && !folded) {
+        const Size extra =
+            frameExtraSize(style_, const_cast<UICtrlWnd *>(this)->windowMenu() != nullptr);
+        min = min.expandedTo(QSize(minTrackSize.w + extra.w, minTrackSize.h + extra.h));
+    }
+    return minimumSize().expandedTo(min);
 }
 
 void UICtrlWnd::mouseMoveEvent(QMouseEvent *event) {

@@ -224,8 +224,10 @@ public:
     std::int32_t param1 = 0;
     // The window updates its own pop-up menus (else the main frame does).
     bool ownMenuUpdate = true;
-    // The client rectangle and the minimum client size used by initFromDialog.
+    // The client rectangle used by initFromDialog.
     Box initialRect;
+    // The smallest client area the user can drag the window's frame to, when both sides are
+    // above 0 (the frame is added to it). A docked window takes the size of its pane instead.
     Size minTrackSize;
 
 signals:
@@ -276,6 +278,9 @@ private:
     };
     FrameDrag frameHit(const QPoint &p) const;
     void dragFrame(const QPoint &globalPos);
+    // The smallest window a frame drag or a restored placement leaves: minTrackSize with the
+    // frame, except while folded (the fold fixes the height).
+    QSize minWindowSize() const;
 
     ToolWndFrame *frame_ = nullptr;
     ToolWndDocument *activeDoc_ = nullptr;

@@ -5,14 +5,17 @@
 #include "core/brush/strokeContext.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/cmd/strokeCommands.h"
+#include "core/materials/materialItem.h"
 #include "gui/app/childFrame_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuTables_p.h"
 #include "gui/app/zarelApp_p.h"
+#include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/testHome.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/layerWnd.h"
@@ -79,6 +82,29 @@ TEST_F(FrameObjectsInTheProgram, ThePaperTonesAreThereForTheLayerToneCommands) {
     EXPECT_FALSE(frame.commandState(33316).enabled) << "no layer tone to delete yet";
     ASSERT_TRUE(frame.routeCommand(33315));
     EXPECT_TRUE(frame.commandState(33316).enabled) << "the layer has the paper tone now";
+}
+
+// On a first start the paper-tone window shows the tone the program starts with as its current
+// item: framed as the chosen cell (red, not the dark red of a current item left unchosen) and
+// without the repeat toggle, which only textures and patterns have.
+TEST_F(FrameObjectsInTheProgram, ThePaperToneWindowShowsTheStartingToneAsItsChoice) {
+    CMainFrame &frame = *app->mainFrame();
+    ToolWndMngr *windows = frame.objects().toolWndMngr();
+    ASSERT_NE(windows, nullptr);
+    auto *w = dynamic_cast<ToneListWnd *>(windows->window(ToneListWnd::kPaperIndex));
+    ASSERT_NE(w, nullptr);
+    MaterialObject &tones = frame.objects().paperTones();
+    ASSERT_EQ(w->material(), &tones);
+    ASSERT_EQ(tones.currentIndex(), 0);
+    ASSERT_EQ(tones.kindAt(0), PatternParams::kTone);
+    EXPECT_FALSE(w->parts.part(PatObjListWnd::kRepeat)->isShown());
+    DibDC32 cells;
+    ASSERT_TRUE(cells.create(32, 32, true));
+    w->drawItemCell(0, cells, Box{0, 0, 32, 32});
+    const std::uint8_t *edge = cells.getPixelPtr(0, 10);
+    EXPECT_EQ(edge[2], 0xFF);
+    EXPECT_EQ(edge[1], 0);
+    EXPECT_EQ(edge[0], 0);
 }
 
 // Shift going down reaches the list windows through the frame: each sets the cursor under the

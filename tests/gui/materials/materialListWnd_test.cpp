@@ -6,16 +6,34 @@
 #include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/dockBaseWnd.h"
 #include "gui/uiframe/uiChoicePart.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/uiframe/uiNumEditPart.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace morvane {
 namespace {
+
+// A drag between two screen points as the window sees it: the press, one move, the release.
+void dragOnScreen(QWidget &w, QPoint from, QPoint to) {
+    const auto send = [&w](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(w.mapFromGlobal(at)), QPointF(at), Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
 
 class ToneListWndTest : public ::testing::Test {
 protected:
@@ -208,6 +226,115 @@ TEST(PatListWndTest, SharesTheToneListsPartsUpToTheBrightnessWhereItsReplacement
     EXPECT_NE(dynamic_cast<UIChoicePart *>(pat.parts.part(PatListWnd::kReplaceChoice)), nullptr);
     EXPECT_NE(dynamic_cast<UINumEditPart *>(tone.parts.part(PatObjListWnd::kBrightness)), nullptr);
     EXPECT_NE(dynamic_cast<UINumEditPart *>(tone.parts.part(PatObjListWnd::kContrast)), nullptr);
+}
+
+// Dragged smaller, a pattern or tone window keeps a client area of at least 160 x 174 (the
+// frame is added to it): the dragged edges stop there and the others stay put. A drag that
+// stays above it is followed. Docked, the window takes its pane's size, however small.
+TEST(PatObjListWndTest, AFloatingWindowIsNotDraggedBelowItsMinimumButDocksIntoAnyPane) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    DockBaseList bases(&frame.window, &frame);
+    DockUICtrlWnd::setBaseList(&bases);
+    DockBaseWnd base(bases, &frame.window);
+    enum Grip { kBottomRight, kTopLeft, kRight, kBottom };
+    struct Case {
+        const char *what;
+        bool pattern;
+        Grip grip;
+        QPoint by;
+        QSize client;
+    };
+    const Case cases[] = {
+        {"pattern, bottom right corner up-left", true, kBottomRight, {-94, -94}, {160, 174}},
+        {"tones, top left corner down-right", false, kTopLeft, {94, 94}, {160, 174}},
+        {"pattern, right edge a little", true, kRight, {-20, 0}, {167, 192}},
+        {"tones, bottom edge too far", false, kBottom, {0, -30}, {187, 174}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MaterialItemList items;
+        PatternMaterial patterns(&items, "パターン");
+        ToneMaterial tones(&items, "用紙トーン");
+        std::unique_ptr<PatObjListWnd> w;
+        if (c.pattern)
+            w = std::make_unique<PatListWnd>(profile, &patterns, nullptr);
+        else
+            w = std::make_unique<ToneListWnd>(profile, false, &tones, false);
+        ASSERT_TRUE(w->createWindow(&frame, &frame.window,
+                                    dockWndDefaults()[c.pattern ? 21 : 13]));
+        w->show();
+        ASSERT_EQ(w->clientArea()->size(), QSize(187, 192));
+        const QRect before = w->geometry();
+        const QPoint grips[] = {{w->width() - 2, w->height() - 2},
+                                {1, 1},
+                                {w->width() - 2, w->height() / 2},
+                                {w->width() / 2, w->height() - 2}};
+        const QPoint press = w->mapToGlobal(grips[c.grip]);
+        dragOnScreen(*w, press, press + c.by);
+        EXPECT_EQ(w->clientArea()->size(), c.client);
+        if (c.grip == kTopLeft)
+            EXPECT_EQ(w->geometry().bottomRight(), before.bottomRight());
+        else
+            EXPECT_EQ(w->geometry().topLeft(), before.topLeft());
+        const QRect pane(0, 20, 120, 90);
+        w->dockInto(base, pane);
+        EXPECT_EQ(w->geometry(), pane);
+    }
+    DockUICtrlWnd::setBaseList(nullptr);
+}
+
+// A new window's repeat toggle follows its holder's current item from the start, also when
+// there is none yet: only a texture or a pattern repeats.
+TEST(PatObjListWndTest, AFreshWindowShowsTheRepeatToggleForTheKindOfItsCurrentItem) {
+    QApplication &app = guiTestApp();
+    (void)app;
+    RecordingMessageSink::Installed sink;
+    FakeToolFrame frame;
+    AppProfile profile;
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(8, 8, true));
+    picture.fillAll(0xFF808080);
+    struct Case {
+        const char *what;
+        bool pattern;
+        bool addPicture;
+        std::int32_t current;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"the built-in tones, none current", false, false, -1, false},
+        {"a tone current", false, false, 0, false},
+        {"a texture current", false, true, 3, true},
+        {"no pattern", true, false, -1, false},
+        {"a pattern current", true, true, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MaterialItemList items;
+        PatternMaterial patterns(&items, "パターン");
+        ToneMaterial tones(&items, "用紙トーン");
+        std::unique_ptr<PatObjListWnd> w;
+        if (c.pattern) {
+            w = std::make_unique<PatListWnd>(profile, &patterns, nullptr);
+            if (c.addPicture) {
+                ASSERT_EQ(patterns.insertPattern(0, picture, false, 100, nullptr), 0);
+            }
+        } else {
+            w = std::make_unique<ToneListWnd>(profile, false, &tones, false);
+            ASSERT_EQ(tones.count(), 3);
+            if (c.addPicture) {
+                ASSERT_EQ(tones.insertColourTexture(3, picture, false, 100, nullptr), 3);
+            }
+        }
+        w->material()->select(c.current);
+        ASSERT_EQ(w->material()->currentIndex(), c.current);
+        ASSERT_TRUE(w->createWindow(&frame, nullptr, dockWndDefaults()[c.pattern ? 21 : 13]));
+        EXPECT_EQ(w->parts.part(PatObjListWnd::kRepeat)->isShown(), c.repeat);
+    }
 }
 
 } // namespace
