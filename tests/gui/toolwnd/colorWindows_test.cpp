@@ -238,9 +238,9 @@ TEST_F(ColourWindowsTest, ChipsOutlinesAndZonePictures) {
                     continue;
                 std::uint32_t mixed = 0;
                 for (int shift = 0; shift < 24; shift += 8)
-                    mixed |= ((ink >> shift & 0xFF) * 200 + (kUnder >> shift & 0xFF) * 55 + 127) /
-                                 255
-                             << shift;
+                    mixed |=
+                        ((ink >> shift & 0xFF) * 200 + (kUnder >> shift & 0xFF) * 55 + 127) / 255
+                        << shift;
                 EXPECT_EQ(rgb(image, tx, ty), mixed) << tx << "," << ty;
                 ++inked;
             }
