@@ -8,6 +8,7 @@
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/toolWndCreators.h"
+#include "gui/materials/patListWnd.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
@@ -66,7 +67,11 @@ void FrameToolWindows::connectColorSlots() {
         frame_.gradients().followColours(start, end, withOpacity, foreground, background);
     };
     colours.colorsFollower = [this](std::uint32_t foreground, std::uint32_t background) {
-        frame_.materialWindows().patterns().setReplacementColours(foreground, background);
+        FrameMaterialWindows &materials = frame_.materialWindows();
+        if (materials.patterns().setReplacementColours(foreground, background) <= 0)
+            return;
+        if (PatListWnd *list = materials.patternList())
+            list->followColours();
     };
     // The fixed two-colour gradient from the settings and the colours of the moment.
     frame_.brushWindows().updateGradient();

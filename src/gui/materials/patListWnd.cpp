@@ -258,8 +258,14 @@ bool PatListWnd::chooseReplacement(std::int32_t row) {
 }
 
 void PatListWnd::afterSetLoaded() {
+    if (takeColours())
+        followColours();
+}
+
+void PatListWnd::followColours() {
     const PatternParams *item = holder_ ? holder_->itemAt(holder_->currentIndex()) : nullptr;
-    if (takeColours() && item != nullptr && (item->replaceMode == 2 || item->replaceMode == 3))
+    if (item != nullptr && (item->replaceMode == PatternParams::kReplaceForeground ||
+                            item->replaceMode == PatternParams::kReplaceBackground))
         applyCurrent(false);
 }
 

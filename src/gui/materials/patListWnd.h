@@ -38,6 +38,9 @@ public:
     std::int32_t replacementRow() const;
     // Gives the colour slots' colours to the patterns replacing to them; whether any took.
     bool takeColours();
+    // The patterns took new colours: a current pattern replacing to one is applied again, so
+    // that its preview and what the strokes paint show the new colour.
+    void followColours();
 
 protected:
     std::span<const MenuTable *const> menuBarTables() const override;

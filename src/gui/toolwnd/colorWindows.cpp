@@ -6,6 +6,7 @@
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/uiframe/dockWndDefault.h"
+#include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
 #include <QApplication>
@@ -73,16 +74,25 @@ void ColorChipsPart::leftDown(const Point &point, bool *) {
 
 void ColorChipsPart::paint(DibDC32 &image) {
     const ColorSlots &s = windows_.colorSlots();
-    const auto chip = [&](const ColorChipsHandler::ChipRect &r, std::uint32_t colour, QPainter &p) {
-        p.setPen(QColor(0x33, 0x33, 0x33));
-        p.setBrush(QColor(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF));
-        p.drawRect(r.x, r.y, r.width - 1, r.height - 1);
-    };
-    QPainter p(&image.surface());
     const bool aInFront = s.frontIsA != 0;
-    // The back chip first; the front one shows the foreground.
-    chip(aInFront ? ColorChipsHandler::kChipB : ColorChipsHandler::kChipA, s.background, p);
-    chip(aInFront ? ColorChipsHandler::kChipA : ColorChipsHandler::kChipB, s.foreground, p);
+    {
+        QPainter p(&image.surface());
+        const auto chip = [&p](const ColorChipsHandler::ChipRect &r, std::uint32_t colour,
+                               std::uint32_t outline) {
+            p.setPen(QColor(outline >> 16 & 0xFF, outline >> 8 & 0xFF, outline & 0xFF));
+            p.setBrush(QColor(colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF));
+            p.drawRect(r.x, r.y, r.width - 1, r.height - 1);
+        };
+        // The back chip first, outlined light; the front one shows the foreground, outlined dark.
+        chip(aInFront ? ColorChipsHandler::kChipB : ColorChipsHandler::kChipA, s.background,
+             kBackOutline);
+        chip(aInFront ? ColorChipsHandler::kChipA : ColorChipsHandler::kChipB, s.foreground,
+             kFrontOutline);
+    }
+    // The defaults zone's picture below chip A, the swap zone's to its right, a little faded.
+    const ColorChipsHandler::ChipRect &a = ColorChipsHandler::kChipA;
+    UiBitmaps::draw(image, {a.x - 2, a.y + a.height - 3}, kDefaultsPicture);
+    UiBitmaps::draw(image, {a.x + a.width, a.y - 3}, kSwapPicture, kSwapOpacity);
 }
 
 std::uint32_t ColorChipsPart::hintId(const Point &point, std::int32_t partId) const {

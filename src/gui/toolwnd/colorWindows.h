@@ -2,6 +2,7 @@
 
 #include "core/app/colorChipsHandler.h"
 #include "core/app/colorSlots.h"
+#include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiCanvasPart.h"
 
 #include <array>
@@ -76,6 +77,12 @@ private:
 // default pair.
 class ColorChipsPart : public UICanvasHandler {
 public:
+    static constexpr std::uint32_t kBackOutline = 0x999999;
+    static constexpr std::uint32_t kFrontOutline = 0x222222;
+    static constexpr int kDefaultsPicture = UiBitmaps::kSquareOverGrey;
+    static constexpr int kSwapPicture = UiBitmaps::kHookedArrow;
+    static constexpr std::uint32_t kSwapOpacity = 200;
+
     explicit ColorChipsPart(ColorWindows &windows)
         : windows_(windows), handler_(windows.colorSlots()) {}
     void leftDown(const Point &point, bool *capture) override;

@@ -76,10 +76,12 @@ void drawMarker(QPainter &p, int k) {
         p.drawLine(11, 4, 4, 11);
         break;
     case UiBitmaps::kHookedArrow:
-        p.drawLine(10, 4, 10, 9);
+        // Bent, with a head at each end: the colour windows' swap zone.
+        p.drawLine(10, 5, 10, 9);
         p.drawLine(10, 9, 5, 9);
         p.setBrush(kInk);
         p.drawPolygon(QPolygon({QPoint(5, 6), QPoint(5, 12), QPoint(2, 9)}));
+        p.drawPolygon(QPolygon({QPoint(7, 5), QPoint(13, 5), QPoint(10, 2)}));
         break;
     case UiBitmaps::kLargePlus:
         p.fillRect(6, 1, 4, 14, kInk);
@@ -457,13 +459,14 @@ const UiBitmapEntry &UiBitmaps::entry(int k) {
     return set[static_cast<std::size_t>(k)];
 }
 
-bool UiBitmaps::draw(Dib32 &target, Point p, int k) {
+bool UiBitmaps::draw(Dib32 &target, Point p, int k, std::uint32_t opacity) {
     const UiBitmapEntry &e = entry(k);
     if (!e.image.isValid() || !target.isValid())
         return false;
+    opacity = std::min<std::uint32_t>(opacity, 255);
     if (e.drawMode == 0) {
         Point at = p;
-        return pasteImageAlpha(target, at, e.image, 255);
+        return pasteImageAlpha(target, at, e.image, opacity);
     }
     if (e.drawMode != 1)
         return false;
@@ -478,9 +481,16 @@ bool UiBitmaps::draw(Dib32 &target, Point p, int k) {
     for (int y = 0; y < h; ++y) {
         const std::uint32_t *s = e.image.pixel32(sx, sy + y);
         std::uint32_t *d = target.pixel32(std::max(p.x, 0), std::max(p.y, 0) + y);
-        for (int x = 0; x < w; ++x)
-            if ((s[x] & 0xFFFFFF) != key)
-                d[x] = (s[x] & 0xFFFFFF) | 0xFF000000u;
+        for (int x = 0; x < w; ++x) {
+            if ((s[x] & 0xFFFFFF) == key)
+                continue;
+            std::uint32_t mixed = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t from = d[x] >> shift & 0xFF, to = s[x] >> shift & 0xFF;
+                mixed |= (to * opacity + from * (255 - opacity) + 127) / 255 << shift;
+            }
+            d[x] = mixed;
+        }
     }
     return true;
 }

@@ -51,9 +51,9 @@ public:
     static std::int32_t loadAll();
     // Entry k; entry 0 for an index outside the set or a picture that is not there.
     static const UiBitmapEntry &entry(int k);
-    // Draws entry k at p of target by its draw mode (clipped to the target); false when
-    // nothing of it lands there.
-    static bool draw(Dib32 &target, Point p, int k);
+    // Draws entry k at p of target by its draw mode (clipped to the target), at opacity 0..255
+    // over what is there; false when nothing of it lands there.
+    static bool draw(Dib32 &target, Point p, int k, std::uint32_t opacity = 255);
     // The size of picture k as the set defines it.
     static Size pictureSize(int k);
     static void freeEntry(int k);

@@ -2,6 +2,7 @@
 // gradient stops bound to the foreground and background and the patterns that replace to
 // them at once, not only when a gradient is drawn or a set loads; and the information window
 // goes idle when the pointer moves over the client area's bare background.
+#include "core/base/dib32.h"
 #include "core/materials/gradList.h"
 #include "core/materials/materialItem.h"
 #include "core/materials/patternWork.h"
@@ -13,6 +14,7 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/base/toolModes.h"
 #include "gui/materials/gradListWnd.h"
+#include "gui/materials/patListWnd.h"
 #include "gui/modes/toolModeTable.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
@@ -77,6 +79,33 @@ TEST_F(FrameColourFollowersTest, BoundStopsAndPatternsTakeEachNewColourAtOnce) {
         EXPECT_EQ(now.stop(0).color, c.stop) << std::hex << c.foreground;
         EXPECT_EQ(now.stop(now.last()).color, 0xFF123456u) << "an own colour stays";
         EXPECT_EQ(patterns.itemAt(itemAt)->replacementColour, c.replacement);
+    }
+}
+
+// The current pattern replacing a corner with the foreground is rebuilt on each colour change:
+// the fill the strokes use shows the new colour without the pattern being picked again.
+TEST_F(FrameColourFollowersTest, TheCurrentBoundPatternFillsWithEachNewColour) {
+    PatListWnd *list = frame->materialWindows().patternList();
+    ASSERT_NE(list, nullptr);
+    PatternMaterial &patterns = frame->materialWindows().patterns();
+    Dib32 picture;
+    ASSERT_TRUE(picture.create(4, 4, true));
+    picture.fillAll(0xFF00FF00);
+    const std::int32_t at = patterns.insertPattern(patterns.count(), picture, false, 100, nullptr);
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(list->selectItem(at));
+    ASSERT_TRUE(list->chooseReplacement(15)); // 右下->前景色
+    const auto filled = [&patterns] {
+        Dib32 fill;
+        EXPECT_TRUE(fill.create(8, 8, true));
+        EXPECT_TRUE(patterns.fillImage(fill));
+        const std::uint8_t *p = fill.getPixelPtr(5, 3);
+        return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    };
+    const std::uint32_t pairs[][2] = {{0x0000FF, 0xFF0000u}, {0x302010, 0x102030u}};
+    for (const auto &pair : pairs) {
+        frame->colorSlots().setColorPair(pair[0], 0xFFFFFF);
+        EXPECT_EQ(filled(), pair[1]) << std::hex << pair[0];
     }
 }
 

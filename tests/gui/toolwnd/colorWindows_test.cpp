@@ -1,6 +1,7 @@
 // The colour windows over one set of colour slots: the slider windows' apply rules and ramps,
 // the hue ring's picks and Escape, the information window's fields and the palette window's
 // clicks, hints and save question.
+#include "gui/base/dibDC32.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
 #include "gui/toolwnd/colorSliderWnd.h"
@@ -8,6 +9,7 @@
 #include "gui/toolwnd/infoWnd.h"
 #include "gui/toolwnd/palWnd.h"
 #include "gui/toolwnd/toolWndTestSupport.h"
+#include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiLabelPart.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
@@ -178,6 +180,72 @@ TEST_F(ColourWindowsTest, AColourChangeRepaintsEachWindowOnce) {
     };
     EXPECT_EQ(label(5), " 51");
     EXPECT_EQ(label(11), std::to_string(slots_.hsv.hue >> 16));
+}
+
+// The chips: the back chip outlined light, the front one dark, whichever of the two is in
+// front; the defaults picture below chip A as it is, the swap picture to its right faded to
+// 200 of 255 over what lies there.
+TEST_F(ColourWindowsTest, ChipsOutlinesAndZonePictures) {
+    ASSERT_EQ(UiBitmaps::loadAll(), 0);
+    constexpr std::uint32_t kUnder = 0x4080C0, kBack = 0x999999, kFront = 0x222222;
+    slots_.foreground = 0x102030;
+    slots_.background = 0xE0D0C0;
+    ColorChipsPart chips(windows_);
+    const auto rgb = [](const DibDC32 &image, int x, int y) {
+        return *image.pixel32(x, y) & 0xFFFFFF;
+    };
+    struct Case {
+        std::uint8_t frontIsA;
+        Point backCorner, frontCorner, frontInside;
+    };
+    // Corners away from the pictures: A's top-left and top-right, B's bottom-right.
+    const Case cases[] = {
+        {1, {41, 31}, {30, 0}, {5, 5}},
+        {0, {0, 0}, {41, 31}, {35, 25}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int{c.frontIsA});
+        slots_.frontIsA = c.frontIsA;
+        DibDC32 image;
+        ASSERT_TRUE(image.create(42, 32, true));
+        image.fillAll(0xFF000000u | kUnder);
+        chips.paint(image);
+        EXPECT_EQ(rgb(image, c.backCorner.x, c.backCorner.y), kBack);
+        EXPECT_EQ(rgb(image, c.frontCorner.x, c.frontCorner.y), kFront);
+        EXPECT_EQ(rgb(image, c.frontInside.x, c.frontInside.y), slots_.foreground);
+
+        // Every ink pixel of the defaults picture at (-2, 20) that lands in the part.
+        const UiBitmapEntry &defaults = UiBitmaps::entry(UiBitmaps::kSquareOverGrey);
+        int inked = 0;
+        for (int y = 0; y < defaults.image.height; ++y)
+            for (int x = 0; x < defaults.image.width; ++x) {
+                const std::uint32_t ink = *defaults.image.pixel32(x, y) & 0xFFFFFF;
+                const int tx = x - 2, ty = y + 20;
+                if (ink == defaults.keyColour || tx < 0 || ty >= 32)
+                    continue;
+                EXPECT_EQ(rgb(image, tx, ty), ink) << tx << "," << ty;
+                ++inked;
+            }
+        EXPECT_GT(inked, 20);
+        // The swap picture at (31, -3), where it lies over the untouched part (above chip B).
+        const UiBitmapEntry &swap = UiBitmaps::entry(UiBitmaps::kHookedArrow);
+        inked = 0;
+        for (int y = 0; y < swap.image.height; ++y)
+            for (int x = 0; x < swap.image.width; ++x) {
+                const std::uint32_t ink = *swap.image.pixel32(x, y) & 0xFFFFFF;
+                const int tx = x + 31, ty = y - 3;
+                if (ink == swap.keyColour || tx >= 42 || ty < 0 || ty >= 9)
+                    continue;
+                std::uint32_t mixed = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    mixed |=
+                        ((ink >> shift & 0xFF) * 200 + (kUnder >> shift & 0xFF) * 55 + 127) / 255
+                        << shift;
+                EXPECT_EQ(rgb(image, tx, ty), mixed) << tx << "," << ty;
+                ++inked;
+            }
+        EXPECT_GT(inked, 5);
+    }
 }
 
 TEST_F(ColourWindowsTest, InformationFields) {
