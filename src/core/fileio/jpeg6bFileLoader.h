@@ -23,11 +23,11 @@ public:
     // Each scan of a progressive file is a pass over every coefficient of the image, so a file
     // of a few kilobytes that claims a large image and holds thousands of empty scans keeps the
     // decoder busy for minutes. Encoders write about ten scans (libjpeg's own scripts at most
-    // eighteen); a file with more than this is refused by the header check of a loader that
-    // is to decode it, which counts the scans, and again by the decoder as soon as its next
-    // scan starts, like any other library error. The limit is kept near what encoders write because the Open dialog's preview
-    // decodes on the GUI thread, and every scan allowed is paid in full by a file that claims
-    // a picture of the largest size.
+    // eighteen); a file with more than this is refused by the header check of a loader that is
+    // to decode it, which counts the scans, and again by the decoder as soon as its next scan
+    // starts, like any other library error. The limit is kept near what encoders write because
+    // the Open dialog's preview decodes on the GUI thread, and every scan allowed is paid in
+    // full by a file that claims a picture of the largest size.
     static constexpr int kMaxScans = 32;
 
     explicit Jpeg6bFileLoader(File &file);

@@ -22,6 +22,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <string>
 
 namespace morvane {
 
@@ -259,7 +260,7 @@ void LayerPropDlg::accept() {
     if (!opacityField->checkRange("不透明度"))
         return;
     if (nameBytes(nameEdit->text()) > kMaxName) {
-        threadSink().warning("512 文字以内で入力してください。", this);
+        threadSink().warning(std::to_string(kMaxName) + " 文字以内で入力してください。", this);
         nameEdit->setFocus();
         return;
     }
