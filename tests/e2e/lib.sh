@@ -755,6 +755,15 @@ e2e_menu_changes() {
   local before=$E2E_WORK/before.png
   e2e_window_shot "$win" "$before"
   xdotool mousemove "$x" "$y" click "$button"
+  # Once the program has answered after the click it has handled the click, and a menu it
+  # opened is on the screen. On the loaded test machine a click has, rarely, opened nothing
+  # (seen twice in hundreds of runs, never alone): a user clicks again, and so does this.
+  e2e_settle
+  if ! e2e_popup_is 1; then
+    echo "no menu after the first click for $name: under the pointer" \
+      "$(xdotool getmouselocation 2>/dev/null); clicking again"
+    xdotool mousemove "$x" "$y" click "$button"
+  fi
   e2e_wait_popup 1 "no menu opened for $name"
   e2e_key "$@"
   e2e_wait_popup 0 "the menu stayed open after $name (the item is disabled?)"
