@@ -59,6 +59,33 @@ private:
     QPushButton &open_;
 };
 
+// Fills the favourite-folder menu as it stands now.
+void fillFolderMenu(QFileDialog &dlg, QMenu &menu) {
+    menu.clear();
+    QObject::connect(
+        menu.addAction(QStringLiteral("フォルダを登録")), &QAction::triggered, &dlg,
+        [&dlg] { favouriteFolders().add(dlg.directory().absolutePath().toStdString()); });
+    menu.addSeparator();
+    RecentFileList &folders = favouriteFolders();
+    if (folders.entries().empty()) {
+        menu.addAction(QStringLiteral("お気に入りフォルダ"))->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < folders.entries().size(); ++i) {
+        const std::string folder = folders.entries()[i];
+        QAction *item = menu.addAction(qstr(folders.displayText(i)));
+        QObject::connect(item, &QAction::triggered, &dlg, [&dlg, folder, i] {
+            if (!QDir(qstr(folder)).exists()) {
+                QApplication::beep();
+                favouriteFolders().remove(i);
+                return;
+            }
+            dlg.setDirectory(qstr(folder));
+            favouriteFolders().add(folder);
+        });
+    }
+}
+
 } // namespace
 
 void prepareFileDialog(QFileDialog &dlg) {
@@ -98,33 +125,14 @@ void addFavouriteFolderButton(QFileDialog &dlg) {
     button->setObjectName(QStringLiteral("favouriteFolders"));
     button->setIcon(dlg.style()->standardIcon(QStyle::SP_DirLinkIcon));
     button->setToolTip(QStringLiteral("お気に入りフォルダ"));
-    button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
-    button->setMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [&dlg, menu] {
-        menu->clear();
-        QObject::connect(
-            menu->addAction(QStringLiteral("フォルダを登録")), &QAction::triggered, &dlg,
-            [&dlg] { favouriteFolders().add(dlg.directory().absolutePath().toStdString()); });
-        menu->addSeparator();
-        RecentFileList &folders = favouriteFolders();
-        if (folders.entries().empty()) {
-            menu->addAction(QStringLiteral("お気に入りフォルダ"))->setEnabled(false);
-            return;
-        }
-        for (std::size_t i = 0; i < folders.entries().size(); ++i) {
-            const std::string folder = folders.entries()[i];
-            QAction *item = menu->addAction(qstr(folders.displayText(i)));
-            QObject::connect(item, &QAction::triggered, &dlg, [&dlg, folder, i] {
-                if (!QDir(qstr(folder)).exists()) {
-                    QApplication::beep();
-                    favouriteFolders().remove(i);
-                    return;
-                }
-                dlg.setDirectory(qstr(folder));
-                favouriteFolders().add(folder);
-            });
-        }
+    // The menu hangs from the button's bottom-right corner, its right edge there, so that it
+    // opens towards the dialog rather than past its edge; a menu that would leave the screen is
+    // moved back onto it by the menu itself.
+    QObject::connect(button, &QToolButton::clicked, menu, [&dlg, button, menu] {
+        fillFolderMenu(dlg, *menu);
+        const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+        menu->popup(corner - QPoint(menu->sizeHint().width(), 0));
     });
     // Qt's own dialog lays its top row out in a grid: the button goes at its right end.
     if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))

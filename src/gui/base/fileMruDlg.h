@@ -29,7 +29,8 @@ public:
 // folders from its list.
 void prepareFileDialog(QFileDialog &dlg);
 
-// Puts the favourite-folder button into a file dialog of Qt's own: its menu registers the
+// Puts the favourite-folder button into a file dialog of Qt's own: its menu, which opens with
+// its right edge at the button's bottom-right corner and stays on the screen, registers the
 // dialog's current folder ("フォルダを登録") and lists the favourite folders, which the dialog
 // changes to when one is chosen; a folder that is gone is dropped from the list with a beep.
 void addFavouriteFolderButton(QFileDialog &dlg);

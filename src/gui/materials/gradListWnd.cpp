@@ -353,6 +353,9 @@ GradListWnd::GradListWnd(GradListHost &host)
                                                  kRepMenuNames, 2, "(grad rep)")),
       repeat_(std::make_unique<RepeatCount>(*this)), own_(std::make_unique<OwnCheck>(*this)),
       preview_(std::make_unique<Preview>(*this)) {
+    // Lower, the choices would lie over the row of icons; narrower, they would shrink to
+    // nothing. A docked window takes its pane's size all the same.
+    minTrackSize = {160, 175};
     if (loadStartupSet() < 1)
         set().current = -1;
     buildParts();

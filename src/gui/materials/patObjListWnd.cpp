@@ -160,8 +160,10 @@ PatObjListWnd::PatObjListWnd(AppProfile &profile, MaterialObject *holder, std::s
       itemChoice_(std::make_unique<ItemChoice>(*this)), toggles_(std::make_unique<Toggles>(*this)),
       preview_(std::make_unique<Preview>(*this)) {
     paramMask = 3;
-    // Narrower or lower, the fields and the preview would lie over the list.
-    minTrackSize = {160, 174};
+    // The smallest window that shows every part whole: lower, the item choice and everything
+    // below it would move up over the list's row of icons, which keeps its height; narrower,
+    // the right column of fields, which keeps its place, would be cut off at the edge.
+    minTrackSize = {180, 192};
     numberParams_.handler = &numbers_;
     numberParams_.baseId = 2100;
     arrowParams_.handler = &arrows_;

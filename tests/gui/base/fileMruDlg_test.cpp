@@ -7,9 +7,12 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -102,16 +105,30 @@ TEST_F(FileMruDialog, CancelChangesNothing) {
     EXPECT_EQ(folder, dir_.string());
 }
 
+// What a click on the folder button opens: the menu on the screen with its items (the menu
+// is closed again). A menu that runs its own event loop is looked at from inside it.
+struct OpenedMenu {
+    QRect geometry;
+    QList<QAction *> items;
+};
+OpenedMenu clickFolderButton(QToolButton &button) {
+    OpenedMenu seen;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            seen = {menu->geometry(), menu->actions()};
+            menu->hide();
+        }
+    });
+    button.click();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
 TEST_F(FileMruDialog, TheFolderButtonRegistersAndOpensFavouriteFolders) {
     FileMruDlg dlg(true, {}, {}, "All (*)|*||", nullptr);
     auto *button = dlg.findChild<QToolButton *>(QStringLiteral("favouriteFolders"));
     ASSERT_NE(button, nullptr);
-    QMenu *menu = button->menu();
-    ASSERT_NE(menu, nullptr);
-    const auto shown = [menu] {
-        emit menu->aboutToShow();
-        return menu->actions();
-    };
+    const auto shown = [button] { return clickFolderButton(*button).items; };
     const std::string sub = (dir_ / "sub").string();
     const std::string gone = (dir_ / "gone").string();
     fs::create_directories(gone);
@@ -137,6 +154,41 @@ TEST_F(FileMruDialog, TheFolderButtonRegistersAndOpensFavouriteFolders) {
     const QList<QAction *> empty = shown();
     ASSERT_EQ(empty.size(), 3);
     EXPECT_FALSE(empty[2]->isEnabled());
+}
+
+// The folder menu hangs from the button's bottom-right corner, its right edge there; where
+// that would put it past the screen's edge, it is moved back onto the screen.
+TEST_F(FileMruDialog, TheFolderMenuOpensRightAlignedUnderTheButtonAndStaysOnTheScreen) {
+    FileMruDlg dlg(true, {}, {}, "All (*)|*||", nullptr);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto *button = dlg.findChild<QToolButton *>(QStringLiteral("favouriteFolders"));
+    ASSERT_NE(button, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto corner = [button] {
+        return button->mapToGlobal(QPoint(button->width(), button->height()));
+    };
+    struct Case {
+        const char *what;
+        QPoint cornerAt; // from the screen's top-left, give or take the window's frame
+        bool fits;
+    };
+    const Case cases[] = {
+        {"mid-screen", {screen.width() / 2, screen.height() / 3}, true},
+        {"near the left edge", {10, screen.height() / 3}, false},
+        {"near the bottom", {screen.width() / 2, screen.height() - 5}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg.move(dlg.pos() + screen.topLeft() + c.cornerAt - corner());
+        const OpenedMenu menu = clickFolderButton(*button);
+        ASSERT_FALSE(menu.items.isEmpty());
+        EXPECT_TRUE(screen.contains(menu.geometry));
+        if (c.fits) {
+            EXPECT_EQ(menu.geometry.x() + menu.geometry.width(), corner().x());
+            EXPECT_EQ(menu.geometry.y(), corner().y());
+        }
+    }
 }
 
 // A window that writes down the parts it was asked to paint.

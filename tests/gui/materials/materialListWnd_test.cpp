@@ -1,7 +1,9 @@
 #include "core/app/colorSlots.h"
+#include "core/materials/gradList.h"
 #include "core/materials/materialList.h"
 #include "core/materials/patternWork.h"
 #include "core/materials/textureMaterial.h"
+#include "gui/materials/gradListWnd.h"
 #include "gui/materials/patListWnd.h"
 #include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
@@ -228,46 +230,81 @@ TEST(PatListWndTest, SharesTheToneListsPartsUpToTheBrightnessWhereItsReplacement
     EXPECT_NE(dynamic_cast<UINumEditPart *>(tone.parts.part(PatObjListWnd::kContrast)), nullptr);
 }
 
-// Dragged smaller, a pattern or tone window keeps a client area of at least 160 x 174 (the
-// frame is added to it): the dragged edges stop there and the others stay put. A drag that
-// stays above it is followed. Docked, the window takes its pane's size, however small.
-TEST(PatObjListWndTest, AFloatingWindowIsNotDraggedBelowItsMinimumButDocksIntoAnyPane) {
+// The gradient window's part of the frame: an empty set, no colours of note.
+struct GradHost : GradListHost {
+    GradList &gradients() override { return list; }
+    AppProfile &profile() override { return settings; }
+    std::uint32_t foreground() override { return 0x000000; }
+    std::uint32_t background() override { return 0xFFFFFF; }
+    void showStatus(const std::string &) override {}
+    GradList list;
+    AppProfile settings;
+};
+
+// Dragged smaller, a floating pattern, tone or gradient window stops where its parts still fit:
+// the item choice below the list's row of icons and no part cut off at the right or bottom
+// (the frame is added to that client area). The dragged edges stop there and the others stay
+// put; a drag that stays above it is followed. Docked, the window takes its pane's size,
+// however small.
+TEST(MaterialListWndTest, AFloatingWindowIsNotDraggedBelowWhereItsPartsFitButDocksIntoAnyPane) {
     QApplication &app = guiTestApp();
     (void)app;
     RecordingMessageSink::Installed sink;
+    TempDir dir;
     FakeToolFrame frame;
     AppProfile profile;
+    profile.userPath = dir.path();
+    GradHost gradHost;
+    gradHost.settings.userPath = dir.path();
     DockBaseList bases(&frame.window, &frame);
     DockUICtrlWnd::setBaseList(&bases);
     DockBaseWnd base(bases, &frame.window);
+    enum Kind { kPattern, kTones, kGradients };
     enum Grip { kBottomRight, kTopLeft, kRight, kBottom };
     struct Case {
         const char *what;
-        bool pattern;
+        Kind kind;
         Grip grip;
         QPoint by;
         QSize client;
     };
     const Case cases[] = {
-        {"pattern, bottom right corner up-left", true, kBottomRight, {-94, -94}, {160, 174}},
-        {"tones, top left corner down-right", false, kTopLeft, {94, 94}, {160, 174}},
-        {"pattern, right edge a little", true, kRight, {-20, 0}, {167, 192}},
-        {"tones, bottom edge too far", false, kBottom, {0, -30}, {187, 174}},
+        {"pattern, bottom right corner up-left", kPattern, kBottomRight, {-94, -94}, {180, 192}},
+        {"tones, top left corner down-right", kTones, kTopLeft, {94, 94}, {180, 192}},
+        {"pattern, right edge a little", kPattern, kRight, {-5, 0}, {182, 192}},
+        {"tones, bottom edge up", kTones, kBottom, {0, -30}, {187, 192}},
+        {"gradients, bottom right corner up-left",
+         kGradients,
+         kBottomRight,
+         {-94, -94},
+         {160, 175}},
+        {"gradients, top left corner down-right", kGradients, kTopLeft, {94, 94}, {160, 175}},
+        {"gradients, right edge a little", kGradients, kRight, {-20, 0}, {167, 175}},
+        {"gradients, bottom edge down", kGradients, kBottom, {0, 20}, {187, 195}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MaterialItemList items;
         PatternMaterial patterns(&items, "パターン");
         ToneMaterial tones(&items, "用紙トーン");
-        std::unique_ptr<PatObjListWnd> w;
-        if (c.pattern)
-            w = std::make_unique<PatListWnd>(profile, &patterns, nullptr);
-        else
-            w = std::make_unique<ToneListWnd>(profile, false, &tones, false);
-        ASSERT_TRUE(w->createWindow(&frame, &frame.window,
-                                    dockWndDefaults()[c.pattern ? 21 : 13]));
+        std::unique_ptr<MaterialListWnd> w;
+        bool made = false;
+        if (c.kind == kPattern) {
+            auto p = std::make_unique<PatListWnd>(profile, &patterns, nullptr);
+            made = p->createWindow(&frame, &frame.window, dockWndDefaults()[21]);
+            w = std::move(p);
+        } else if (c.kind == kTones) {
+            auto t = std::make_unique<ToneListWnd>(profile, false, &tones, false);
+            made = t->createWindow(&frame, &frame.window, dockWndDefaults()[13]);
+            w = std::move(t);
+        } else {
+            auto g = std::make_unique<GradListWnd>(gradHost);
+            made = g->createWindow(&frame, &frame.window, dockWndDefaults()[20]);
+            w = std::move(g);
+        }
+        ASSERT_TRUE(made);
         w->show();
-        ASSERT_EQ(w->clientArea()->size(), QSize(187, 192));
+        ASSERT_EQ(w->clientArea()->size(), QSize(187, c.kind == kGradients ? 175 : 192));
         const QRect before = w->geometry();
         const QPoint grips[] = {{w->width() - 2, w->height() - 2},
                                 {1, 1},
@@ -280,6 +317,14 @@ TEST(PatObjListWndTest, AFloatingWindowIsNotDraggedBelowItsMinimumButDocksIntoAn
             EXPECT_EQ(w->geometry().bottomRight(), before.bottomRight());
         else
             EXPECT_EQ(w->geometry().topLeft(), before.topLeft());
+        // Every one of these windows puts its list first and the item choice second.
+        const Box list = w->parts.part(0)->rect();
+        EXPECT_LE(list.y + list.h, w->parts.part(1)->rect().y);
+        for (int i = 0; i < w->parts.count(); ++i) {
+            const Box r = w->parts.part(i)->rect();
+            EXPECT_LE(r.x + r.w, c.client.width()) << i;
+            EXPECT_LE(r.y + r.h, c.client.height()) << i;
+        }
         const QRect pane(0, 20, 120, 90);
         w->dockInto(base, pane);
         EXPECT_EQ(w->geometry(), pane);

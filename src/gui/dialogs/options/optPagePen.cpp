@@ -22,15 +22,19 @@ OptPagePen::OptPagePen(AppProfile &profile, ExtProfile &ext, QWidget *parent)
     methodFile_ = addPath(1040, "起動ブラシ集(&B)", 1038, "選択(&1)", 0, &chooseMethod);
     shapeFile_ = addPath(1034, "起動ペン先集(&P)", 1039, "選択(&2)", 1, &chooseShape);
     imageClip_ = addCheck(1150, "画像ペン先をアイコンサイズに縮小表示する(&I)", 2, 0, 3);
-    cursorFile_ = addPath(1035, "ブラシカーソルファイル(&C)", 1041, "選択(&3)", 3, &chooseCursor);
-    cursorOnly_ = addCheck(1153, "ゴーストと同時に表示しない(&S)", 4, 0, 1);
-    cursorOnlyMax_ = addNumber(1160, "最大サイズ(&Z)", 5);
+    openGroup("ブラシカーソル設定", 3);
+    cursorFile_ = addPath(1035, "ブラシカーソルファイル(&C)", 1041, "選択(&3)", 0, &chooseCursor);
+    cursorOnly_ = addCheck(1153, "ゴーストと同時に表示しない(&S)", 1, 0, 1);
+    cursorOnlyMax_ = addNumber(1160, "最大サイズ(&Z)", 2);
+    closeGroup();
+    openGroup("ブラシゴースト設定", 4);
     ghostType_ =
-        addCombo(1152, "表示方法(&G)", {"表示しない", "輪郭表示", "実体表示", "実体表示+濃度"}, 6);
-    crossMax_ = addNumber(1154, "クロスラインを表示する最大サイズ(&M)", 7);
-    hidePainting_ = addCheck(1155, "ペイント中は表示しない(&H)", 8);
-    centre_ = addCheck(1163, "中心に十字表示(&X)", 9);
-    grid_->setRowStretch(10, 1);
+        addCombo(1152, "表示方法(&G)", {"表示しない", "輪郭表示", "実体表示", "実体表示+濃度"}, 0);
+    crossMax_ = addNumber(1154, "クロスラインを表示する最大サイズ(&M)", 1);
+    hidePainting_ = addCheck(1155, "ペイント中は表示しない(&H)", 2);
+    centre_ = addCheck(1163, "中心に十字表示(&X)", 3);
+    closeGroup();
+    grid_->setRowStretch(5, 1);
     connect(chooseMethod, &QPushButton::clicked, this, [this] {
         choose(methodFile_, "ブラシ集を開く", ".pbs", "Brush set(*.pbs)|*.pbs||",
                &profile_.methodPath);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,8 @@
 namespace morvane {
 
 OptionPage::OptionPage(AppProfile &profile, ExtProfile &ext, QWidget *parent)
-    : QWidget(parent), profile_(profile), ext_(ext), grid_(new QGridLayout(this)) {
+    : QWidget(parent), profile_(profile), ext_(ext), grid_(new QGridLayout(this)),
+      pageGrid_(grid_) {
     grid_->setColumnStretch(1, 1);
 }
 
@@ -121,6 +123,17 @@ QPushButton *OptionPage::addButton(int id, const char *text, int row, int column
     button->setAutoDefault(false);
     grid_->addWidget(button, row, column, 1, span);
     return button;
+}
+
+void OptionPage::openGroup(const char *title, int row) {
+    auto *group = new QGroupBox(utf8(title), this);
+    pageGrid_->addWidget(group, row, 0, 1, 3);
+    grid_ = new QGridLayout(group);
+    grid_->setColumnStretch(1, 1);
+}
+
+void OptionPage::closeGroup() {
+    grid_ = pageGrid_;
 }
 
 void OptionPage::setupNumber(NumEdit &edit, std::int32_t value, std::int32_t min, std::int32_t max,

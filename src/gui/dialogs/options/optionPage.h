@@ -67,15 +67,21 @@ protected:
     QLineEdit *addPath(int id, const char *label, int buttonId, const char *buttonText, int row,
                        QPushButton **button = nullptr);
     QPushButton *addButton(int id, const char *text, int row, int column, int span = 1);
+    // A titled group box across the page's columns at row of the page: the controls added
+    // until closeGroup go into it, their rows counted from 0 inside it.
+    void openGroup(const char *title, int row);
+    void closeGroup();
     // Sets a numeric field's range, value (limited to it), wheel step and format.
     static void setupNumber(NumEdit &edit, std::int32_t value, std::int32_t min, std::int32_t max,
                             std::int32_t step, const char *format);
 
     AppProfile &profile_;
     ExtProfile &ext_;
+    // Where the controls go: the page's grid, or that of the open group.
     QGridLayout *grid_;
 
 private:
+    QGridLayout *pageGrid_;
     bool visited_ = false;
     bool loading_ = false;
     bool applied_ = false;

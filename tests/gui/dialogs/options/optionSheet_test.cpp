@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,52 @@ TEST_F(OptionSheetTest, EachPageStoresItsControlsWithTheirClamps) {
         sheet.accept();
         EXPECT_EQ(sheet.result(), QDialog::Accepted) << c.name;
         EXPECT_TRUE(c.stored(p, e)) << c.name;
+    }
+}
+
+// The pen page gathers the brush cursor's controls and the brush ghost's under their group
+// titles, in that order below the start-up sets; the sets stay outside any group.
+TEST_F(OptionSheetTest, ThePenPageGroupsTheCursorAndTheGhostControls) {
+    OptionSheet sheet(profile, ext, nullptr);
+    sheet.show();
+    control<QWidget>(sheet, 3, 1150);
+    QCoreApplication::processEvents();
+    const OptionPage &page = sheet.page(3);
+    struct Group {
+        const char *title; // null: none
+        std::vector<int> ids;
+    };
+    const Group groups[] = {
+        {nullptr, {1040, 1038, 1034, 1039, 1150}},
+        {"ブラシカーソル設定", {1035, 1041, 1153, 1160}},
+        {"ブラシゴースト設定", {1152, 1154, 1155, 1163}},
+    };
+    int lastTop = -1;
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.title ? g.title : "no group");
+        QGroupBox *box = nullptr;
+        for (int id : g.ids) {
+            auto *w = page.findChild<QWidget *>(QString::number(id));
+            ASSERT_NE(w, nullptr) << id;
+            QGroupBox *holder = nullptr;
+            for (QWidget *up = w->parentWidget(); up != nullptr && holder == nullptr;
+                 up = up->parentWidget())
+                holder = qobject_cast<QGroupBox *>(up);
+            if (g.title == nullptr) {
+                EXPECT_EQ(holder, nullptr) << id;
+                continue;
+            }
+            ASSERT_NE(holder, nullptr) << id;
+            EXPECT_EQ(holder->title(), QString::fromUtf8(g.title)) << id;
+            box = holder;
+        }
+        // A group stands where its box does, the rest where its last control does.
+        const QWidget *marker = box != nullptr
+                                    ? static_cast<QWidget *>(box)
+                                    : page.findChild<QWidget *>(QString::number(g.ids.back()));
+        const int top = marker->mapTo(&page, QPoint(0, 0)).y();
+        EXPECT_GT(top, lastTop);
+        lastTop = top;
     }
 }
 
