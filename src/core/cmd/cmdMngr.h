@@ -244,6 +244,7 @@ public:
     std::int32_t activeLayer() const override { return paper_->currentLayer(); }
     std::int32_t layerCount() const override { return paper_->layers().count(); }
     bool layerInfo(std::int32_t index, LayerInfo &info) const override;
+    bool layerThumbnail(std::int32_t index, Size maxSize, Dib32 &image) const override;
     bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const override;
     std::unique_ptr<BlkPlaneBGRA8> layerOverPaper(std::int32_t index) const override;
     bool stepRect(Box &out) const override;

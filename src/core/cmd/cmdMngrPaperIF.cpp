@@ -24,6 +24,11 @@ bool CmdMngr::layerInfo(std::int32_t index, LayerInfo &info) const {
     return paper_->layers().getLayerInfo(index, info);
 }
 
+bool CmdMngr::layerThumbnail(std::int32_t index, Size maxSize, Dib32 &image) const {
+    LayerBase *layer = paper_->layers().at(index);
+    return layer != nullptr && layer->renderTo(image, maxSize);
+}
+
 bool CmdMngr::compositePixel(Point point, std::uint32_t &out) {
     XDib32 &composite = paper_->lazyComposite();
     if (!composite.isValid() || point.x < 0 || point.y < 0 || point.x >= composite.width ||

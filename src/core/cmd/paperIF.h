@@ -182,6 +182,10 @@ public:
     virtual std::int32_t activeLayer() const = 0;
     virtual std::int32_t layerCount() const = 0;
     virtual bool layerInfo(std::int32_t index, LayerInfo &info) const = 0;
+    // The layer's held pixels scaled into an image of the largest size of the layer's shape
+    // within maxSize, drawn as its thumbnail in the layer window is; false when there is no
+    // such layer or it has no image.
+    virtual bool layerThumbnail(std::int32_t index, Size maxSize, Dib32 &image) const = 0;
     // The layer's pixel at a paper point (0xAARRGGBB); false when there is no such layer.
     virtual bool layerPixel(std::int32_t index, Point point, std::uint32_t &out) const = 0;
     // The layer over the paper rectangle as the caller's own four-plane set: what lies beyond

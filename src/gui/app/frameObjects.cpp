@@ -117,8 +117,10 @@ void FrameObjects::installPaperTones() {
     ToneMaterial &holder = tones_->holder;
     if (holder.count() == 0)
         holder.addDefaults();
-    const std::int32_t last = profile_.lastToneIndex;
-    const std::int32_t index = holder.isValidIndex(last) ? last : 0;
+    // The window's placement has brought back the last run's tone, but only when the set it
+    // loaded is the one that index was saved with; otherwise the first tone.
+    const std::int32_t current = holder.currentIndex();
+    const std::int32_t index = holder.isValidIndex(current) ? current : 0;
     // Chosen through the paper-tone window when it shows the holder, so that its parts (the
     // repeat toggle, the fields, the name) follow the tone.
     if (tones_->set.shown())

@@ -8,6 +8,7 @@
 #include "core/paper/layers/layerDesc.h"
 #include "gui/base/blendModeMenu.h"
 #include "gui/base/opacityPercent.h"
+#include "gui/dialogs/propertyPreviewBox.h"
 #include "gui/uiframe/numEdit.h"
 #include "platform/cp932.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -28,7 +28,9 @@ namespace morvane {
 
 namespace {
 
-constexpr int kPreviewScale = 3; // the 32 x 32 thumbnail shown at 96 x 96
+// Where the name field lies in the dialog, in dialog units.
+constexpr int kNameLeftUnits = 53;
+constexpr int kNameTopUnits = 73;
 // The name's limit in bytes of the file's encoding, as the edit counts it.
 constexpr std::size_t kMaxName = 512;
 
@@ -58,10 +60,17 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
     loadLayer();
     setWindowTitle(QString::fromUtf8("%1のプロパティ")
                        .arg(QString::fromUtf8(layerTypeName(loaded ? info.type : 1))));
+    previewBox = propertyPreviewBox(font(), kNameLeftUnits, kNameTopUnits);
+    // The layer drawn at the box's own size, not the layer window's small thumbnail enlarged.
+    if (loaded && !info.isFolder &&
+        !paper_->layerThumbnail(layerIndex_, Size{previewBox.width(), previewBox.height()},
+                                thumbnail_))
+        thumbnail_.clear();
     auto *grid = new QGridLayout(this);
     previewLabel_ = new QLabel(this);
-    previewLabel_->setFixedSize(32 * kPreviewScale + 4, 32 * kPreviewScale + 4);
-    previewLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The etched edge lies two pixels outside the box; the thumbnail is centred in it.
+    previewLabel_->setFixedSize(previewBox + QSize(4, 4));
+    previewLabel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     previewLabel_->setAlignment(Qt::AlignCenter);
     grid->addWidget(previewLabel_, 0, 0, 4, 1);
     const struct {
@@ -207,9 +216,9 @@ void LayerPropDlg::setBorderPercent(std::int32_t percent) {
 }
 
 QImage LayerPropDlg::preview() const {
-    if (!loaded || info.isFolder || info.thumbnail == nullptr || !info.thumbnail->isValid())
+    if (!loaded || info.isFolder || !thumbnail_.isValid())
         return {};
-    const Dib32 &thumb = *info.thumbnail;
+    const Dib32 &thumb = thumbnail_;
     const int tw = thumb.width, th = std::abs(thumb.height);
     QImage image(tw, th, QImage::Format_ARGB32);
     const std::uint32_t opacity = info.attrs.opacity;
@@ -228,21 +237,8 @@ QImage LayerPropDlg::preview() const {
         }
     }
     // The paper's place over the held image.
-    if (info.rect.w > 0 && info.rect.h > 0 && paper_ != nullptr) {
-        const Size paper = paper_->paperSize();
-        const Box place = info.thumbPlacement;
-        const auto px = [&](std::int64_t v) {
-            return static_cast<int>(place.x + v * place.w / info.rect.w);
-        };
-        const auto py = [&](std::int64_t v) {
-            return static_cast<int>(place.y + v * place.h / info.rect.h);
-        };
-        const QRect frame(QPoint(px(-info.rect.x), py(-info.rect.y)),
-                          QPoint(px(paper.w - info.rect.x) - 1, py(paper.h - info.rect.y) - 1));
-        QPainter painter(&image);
-        painter.setPen(QColor(255, 0, 0));
-        painter.drawRect(frame);
-    }
+    if (paper_ != nullptr)
+        drawPaperFrame(image, info.rect, paper_->paperSize());
     return image;
 }
 
@@ -251,8 +247,7 @@ void LayerPropDlg::redrawPreview() {
     if (image.isNull())
         previewLabel_->clear();
     else
-        previewLabel_->setPixmap(QPixmap::fromImage(image.scaled(
-            image.size() * kPreviewScale, Qt::KeepAspectRatio, Qt::FastTransformation)));
+        previewLabel_->setPixmap(QPixmap::fromImage(image));
 }
 
 void LayerPropDlg::accept() {

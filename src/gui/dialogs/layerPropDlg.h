@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/base/dib32.h"
 #include "core/paper/layers/layerInfo.h"
 
 #include <QDialog>
 #include <QImage>
-#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -40,6 +41,8 @@ public:
     QString heldSize;
     QString displayPosition;
     QString memoryText;
+    // The preview's box, from the dialog's font as the name field below it.
+    QSize previewBox;
 
     // The edited attributes with the name, for the attribute command.
     LayerInfo editedInfo() const;
@@ -48,8 +51,8 @@ public:
     // Opacity and border in per cent, as the sliders and fields set them.
     void setOpacityPercent(std::int32_t percent);
     void setBorderPercent(std::int32_t percent);
-    // The preview: a checkerboard, the layer's thumbnail over it at the edited opacity and the
-    // paper's place framed in red; null without a thumbnail or for a folder.
+    // The preview: a checkerboard, the layer drawn at the box's size over it at the edited
+    // opacity and the paper's place framed in red; null without a thumbnail or for a folder.
     QImage preview() const;
 
     QLineEdit *nameEdit = nullptr;
@@ -71,6 +74,7 @@ private:
     PaperIF *paper_;
     QMenu *modeMenu_ = nullptr;
     QLabel *previewLabel_ = nullptr;
+    Dib32 thumbnail_;
 };
 
 } // namespace morvane

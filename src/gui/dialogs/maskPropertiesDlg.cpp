@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -100,21 +99,8 @@ void MaskPropDlg::makePreview(QSize box) {
     }
     // The paper's place in the thumbnail, framed in red.
     MaskInfo info;
-    const Size paper = paper_->paperSize();
-    if (paper_->maskInfo(maskIndex_, info) && info.rect.w > 0 && info.rect.h > 0) {
-        const Box r = info.rect;
-        const auto across = [&](std::int64_t v) { return static_cast<int>(v * thumb.width / r.w); };
-        const auto down = [&](std::int64_t v) { return static_cast<int>(v * thumb.height / r.h); };
-        const int left = across(-r.x), top = down(-r.y);
-        const int right = across(std::int64_t(paper.w) - r.x);
-        const int bottom = down(std::int64_t(paper.h) - r.y);
-        // The frame's last column and row are right - 1 and bottom - 1; the painter's outline
-        // of a rectangle reaches one pixel beyond its width and height.
-        const QRect frame(left, top, right - left - 1, bottom - top - 1);
-        QPainter painter(&preview);
-        painter.setPen(QColor(255, 0, 0));
-        painter.drawRect(frame);
-    }
+    if (paper_->maskInfo(maskIndex_, info))
+        drawPaperFrame(preview, info.rect, paper_->paperSize());
 }
 
 void MaskPropDlg::accept() {

@@ -59,6 +59,13 @@ TEST_F(PaperIFTest, LayerAndPaperQueries) {
     ASSERT_TRUE(ifc->layerPixel(2, {5, 5}, pixel));
     EXPECT_EQ(pixel, 0xFF112233u);
     EXPECT_FALSE(ifc->layerPixel(4, {5, 5}, pixel));
+    // The thumbnail keeps the held shape within the size asked for.
+    ASSERT_TRUE(mgr.paper().layers().at(2)->updateThumbnail(Box{0, 0, 8, 8}));
+    Dib32 thumbnail;
+    ASSERT_TRUE(ifc->layerThumbnail(2, {40, 20}, thumbnail));
+    EXPECT_EQ(thumbnail.size(), (Size{20, 20}));
+    EXPECT_EQ(*thumbnail.pixel32(1, 1), 0xFF112233u);
+    EXPECT_FALSE(ifc->layerThumbnail(9, {40, 20}, thumbnail));
     mgr.paper().layers().at(2)->attrs().visible = 0;
     EXPECT_EQ(ifc->layerAtPoint({5, 5}), -1) << "hidden layers are passed over";
 }

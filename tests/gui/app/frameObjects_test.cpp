@@ -195,5 +195,33 @@ TEST(FrameObjects, WithoutTheBrushCacheSettingNoShapesAreShared) {
     EXPECT_EQ(frame.objects().penShapeCache(), nullptr);
 }
 
+// The last run's paper tone comes back only with the set its index was saved with: in another
+// set that index names some other tone, so the program starts from the first one.
+TEST(FrameObjects, TheLastPaperToneReturnsOnlyWithTheSetItWasSavedWith) {
+    guiTestApp();
+    const struct {
+        const char *lastFile;
+        std::int32_t current;
+    } cases[] = {
+        {"", 2}, // the built-in tones, no set file, as in the last run
+        {"/elsewhere/other.tns", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lastFile);
+        TempDir folder;
+        AppProfile profile;
+        profile.prfPath = folder.path();
+        profile.lastToneFile = c.lastFile;
+        profile.lastToneIndex = 2;
+        ExtProfile ext{profile};
+        ext.brushCacheType = 0;
+        CMainFrame frame(profile, ext);
+        ASSERT_TRUE(frame.initObjects());
+        MaterialObject &tones = frame.objects().paperTones();
+        ASSERT_GT(tones.count(), 2);
+        EXPECT_EQ(tones.currentIndex(), c.current);
+    }
+}
+
 } // namespace
 } // namespace morvane

@@ -2,9 +2,11 @@
 // real paper: its facts, the opacity in per cent, the preview and the edited record.
 #include "gui/dialogs/layerPropDlg.h"
 #include "gui/dialogs/newLayerDlg_p.h"
+#include "gui/dialogs/propertyPreviewBox.h"
 
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
+#include "core/paper/layers/layerBase.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
@@ -179,6 +181,29 @@ TEST_F(LayerPropDlgTest, ANameBeyondTheLimitIsShownWholeAndRefusedAtOk) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.nameText, QString(256, QChar(0x3042)));
+}
+
+// The preview draws the layer at the box's own size: a line one pixel wide stays one pixel
+// wide, framed by the paper's edge, instead of a small thumbnail enlarged into blocks.
+TEST_F(LayerPropDlgTest, ThePreviewDrawsTheLayerAtTheBoxSize) {
+    const QSize box = propertyPreviewBox(QApplication::font(), 53, 73);
+    CZarelDoc sized;
+    ASSERT_TRUE(sized.newPaper({box.width(), box.height()}));
+    const std::int32_t index = sized.cmdMngr().activeLayer();
+    LayerBase *layer = sized.paper()->layers().at(index);
+    const int x = box.width() / 2 + 1, y = box.height() / 2;
+    const Box line{x, 0, 1, box.height()};
+    ASSERT_TRUE(layer->fillChannels(line, 0xFF000000u, 15));
+    ASSERT_TRUE(layer->updateThumbnail(line));
+    LayerPropDlg dialog(nullptr, index, &sized.paperIF());
+    EXPECT_EQ(dialog.previewBox, box);
+    const QImage shown = dialog.preview();
+    ASSERT_EQ(shown.size(), box);
+    EXPECT_EQ(shown.pixel(x, y), qRgb(0, 0, 0));
+    for (const int beside : {x - 1, x + 1})
+        EXPECT_GT(qGray(shown.pixel(beside, y)), 190) << beside;
+    EXPECT_EQ(shown.pixel(0, y), qRgb(255, 0, 0)) << "the paper's left edge";
+    EXPECT_EQ(shown.pixel(box.width() - 1, y), qRgb(255, 0, 0)) << "its right edge";
 }
 
 TEST_F(LayerPropDlgTest, AMissingLayerLoadsNothing) {
