@@ -10,7 +10,8 @@
 #  - A double click on the zoom button shows the paper at 100 %, on the move button fits it to
 #    the window, on the rotate button turns it back to 0°; on the spuit button it does nothing.
 #  - With the hold delay set to 0 (toolLHoldPopup) a held button opens nothing; a right press
-#    still opens the strip at once, and a row of one tool never has one.
+#    still opens the strip at once, and a row of one tool never has one. A box in the right
+#    half of the screen opens its strips to the left of the button.
 # A strip that must not open is looked for once a moment known to lie after the hold delay
 # has passed: a tip shown after the press has left by itself, which takes seconds.
 # Usage: toolBoxPress_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
@@ -262,7 +263,23 @@ e2e_settle
 xdotool mousemove 700 650
 e2e_settle
 wait_strip 0 "the shape row's strip stayed open"
+# A box in the right half of the screen opens its strips to the left: the fill row's four
+# tools end 8 pixels before its button.
+e2e_tool_window '^ツール$' 900 200
+e2e_geometry "$TB"
+cx=$((X + 3)) cy=$((Y + 3 + 17))
+to_button 4
+xdotool click 3
+wait_strip 1 "a right press on the fill row opened no strip at the right of the screen"
+strip=$(strips | head -n 1)
+e2e_geometry "$strip"
+[ "$X" = $((cx + 2 - 4 * 23 - 8)) ] && [ "$Y" = $((cy + 2 + 50 - 2)) ] ||
+  e2e_fail "the fill row's strip is at $X,$Y, not left of its button at $((cx + 2)),$((cy + 52))"
+xdotool mousemove $((X + 11)) $((Y + 11))
+e2e_settle
+xdotool mousemove 600 650
+e2e_settle
+wait_strip 0 "the fill row's strip stayed open at the right of the screen"
 
-e2e_unwatch
 e2e_alive "at the end"
 e2e_pass
