@@ -9,6 +9,7 @@
 #    opens no strip, however long it is held: the box has lost the mouse.
 #  - A double click on the zoom button shows the paper at 100 %, on the move button fits it to
 #    the window, on the rotate button turns it back to 0°; on the spuit button it does nothing.
+#    On a material button it shows the material's list window when that is put away.
 #  - With the hold delay set to 0 (toolLHoldPopup) a held button opens nothing; a right press
 #    still opens the strip at once, and a row of one tool never has one. A box in the right
 #    half of the screen opens its strips to the left of the button.
@@ -231,6 +232,20 @@ wait_pane "$turn_pane" "$E2E_WORK/turn0.png" changed \
 double_click 15
 wait_pane "$turn_pane" "$E2E_WORK/turn0.png" same \
   "a double click on the rotate button did not turn the view back"
+# The material buttons' double clicks show their list windows, put away first.
+shown() {
+  LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$E2E_PID" --name "^$1\$" >/dev/null
+}
+for material in "用紙トーン t 245" "パターン k 278" "グラデーション g 308"; do
+  read -r title key y <<<"$material"
+  e2e_window_menu "$key"
+  e2e_until eval '! shown "$title"' || e2e_fail "the Window menu did not put $title away"
+  xdotool mousemove $((cx + 30)) $((cy + y))
+  e2e_settle
+  xdotool click --repeat 2 --delay 60 1
+  e2e_settle
+  e2e_until shown "$title" || e2e_fail "a double click on its button did not show $title"
+done
 # The zoom row holds two tools: its double click opened no strip.
 no_strip_after_delay 0 "after the double clicks"
 e2e_alive "after the double clicks"
