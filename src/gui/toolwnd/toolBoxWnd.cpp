@@ -373,6 +373,12 @@ void ToolWnd::pressButton(std::int32_t group, const UIMouse &mouse) {
             holdTimer_.start();
         pressedGroup_ = group;
         pressTime_ = clock();
+        if (watchedWindow_ != window()) {
+            if (watchedWindow_)
+                watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = window();
+            watchedWindow_->installEventFilter(this);
+        }
         return;
     }
     if (mouse.held(Qt::RightButton))
@@ -383,6 +389,20 @@ void ToolWnd::stopWatch() {
     holdTimer_.stop();
     pressedGroup_ = -1;
     pressTime_ = 0;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = nullptr;
+}
+
+void ToolWnd::hideEvent(QHideEvent *event) {
+    stopWatch();
+    DockUICtrlWnd::hideEvent(event);
+}
+
+bool ToolWnd::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowBlocked)
+        stopWatch();
+    return DockUICtrlWnd::eventFilter(watched, event);
 }
 
 void ToolWnd::onHoldTick() {

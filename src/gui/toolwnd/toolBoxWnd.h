@@ -7,6 +7,7 @@
 #include "gui/uiframe/uiCanvasPart.h"
 #include "gui/uiframe/uiImagePart.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -135,6 +136,10 @@ public:
 
 protected:
     bool filterClientMouse(const UIMouse &mouse) override;
+    // The box hidden, or its window blocked by a dialog, takes the mouse from a held button:
+    // the watch ends there and no strip opens.
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class ToolButtons : public UIImageHandler {
@@ -177,6 +182,8 @@ private:
     ToolBoxHost &host_;
     std::int32_t holdDelayMs_;
     QTimer holdTimer_;
+    // The window that holds the box while a press is watched (the box itself when it floats).
+    QPointer<QWidget> watchedWindow_;
     std::int32_t pressedGroup_ = -1;
     std::int64_t pressTime_ = 0;
     ToolButtons buttons_{*this};

@@ -2,10 +2,15 @@
 #include "gui/toolwnd/toolBoxWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -113,6 +118,42 @@ TEST_F(ToolBoxWndTest, APressChoosesTheRowsToolAndAHeldPressOpensItsStrip) {
     EXPECT_EQ(modes.currentTool(), (ToolPair{7, 1}));
     EXPECT_EQ(rows.currentIndex(3), 2);
     EXPECT_EQ(wnd->pressedGroup(), -1);
+}
+
+TEST_F(ToolBoxWndTest, AHeldButtonOpensNoStripOnceTheBoxLosesTheMouse) {
+    // The box hidden (the tool windows put away), or a dialog that blocks it, while the button
+    // is held: the watch ends and the delay passing opens nothing.
+    const std::vector<std::pair<const char *, std::function<void()>>> losses = {
+        {"hidden", [this] { wnd->hide(); }},
+        {"blocked by a dialog",
+         [] {
+             auto *dialog = new QDialog;
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->setModal(true);
+             dialog->show();
+             spin(50);
+             dialog->close();
+         }},
+    };
+    make();
+    for (const auto &[name, lose] : losses) {
+        SCOPED_TRACE(name);
+        wnd->show();
+        press(3);
+        ASSERT_TRUE(wnd->holdTimerRunning());
+        lose();
+        EXPECT_FALSE(wnd->holdTimerRunning());
+        EXPECT_EQ(wnd->pressedGroup(), -1);
+        now += 1000;
+        spin(150);
+        EXPECT_TRUE(popups.empty());
+    }
+    // The next hold watches again.
+    wnd->show();
+    press(3);
+    now += 1000;
+    spin(150);
+    EXPECT_EQ(popups.size(), 1u);
 }
 
 TEST_F(ToolBoxWndTest, StripsOpenOnARightPressOnlyForRowsOfSeveralTools) {
