@@ -755,10 +755,15 @@ e2e_menu_changes() {
   local before=$E2E_WORK/before.png
   e2e_window_shot "$win" "$before"
   xdotool mousemove "$x" "$y" click "$button"
-  # Once the program has answered after the click it has handled the click, and a menu it
-  # opened is on the screen. On the loaded test machine a click has, rarely, opened nothing
-  # (seen twice in hundreds of runs, never alone): a user clicks again, and so does this.
-  e2e_settle
+  # Once the program has answered a few times after the click it has handled the click, and
+  # a menu it opened is on the screen. On the loaded test machine a click has, rarely, opened
+  # nothing (seen three times in hundreds of runs, never alone): a user clicks again, and so
+  # does this.
+  local answers=0
+  while ! e2e_popup_is 1 && [ "$answers" -lt 3 ]; do
+    e2e_settle
+    answers=$((answers + 1))
+  done
   if ! e2e_popup_is 1; then
     echo "no menu after the first click for $name: under the pointer" \
       "$(xdotool getmouselocation 2>/dev/null); clicking again"
