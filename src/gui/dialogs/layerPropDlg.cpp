@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -62,9 +63,8 @@ LayerPropDlg::LayerPropDlg(QWidget *parent, std::int32_t layerIndex, PaperIF *pa
                        .arg(QString::fromUtf8(layerTypeName(loaded ? info.type : 1))));
     previewBox = propertyPreviewBox(font(), kNameLeftUnits, kNameTopUnits);
     // The layer drawn at the box's own size, not the layer window's small thumbnail enlarged.
-    if (loaded && !info.isFolder &&
-        !paper_->layerThumbnail(layerIndex_, Size{previewBox.width(), previewBox.height()},
-                                thumbnail_))
+    if (loaded && !paper_->layerThumbnail(
+                      layerIndex_, Size{previewBox.width(), previewBox.height()}, thumbnail_))
         thumbnail_.clear();
     auto *grid = new QGridLayout(this);
     previewLabel_ = new QLabel(this);
@@ -216,7 +216,20 @@ void LayerPropDlg::setBorderPercent(std::int32_t percent) {
 }
 
 QImage LayerPropDlg::preview() const {
-    if (!loaded || info.isFolder || !thumbnail_.isValid())
+    if (!loaded)
+        return {};
+    // A folder shows the layer window's icon for it; without one it is drawn as a layer.
+    const QIcon &icon = folderIcons_.icon(info.collapsed != 0);
+    if (info.isFolder && !icon.isNull()) {
+        QImage image(previewBox, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        constexpr int size = LayerFolderIcons::kSize;
+        icon.paint(&painter, (previewBox.width() - size) / 2, (previewBox.height() - size) / 2,
+                   size, size);
+        return image;
+    }
+    if (!thumbnail_.isValid())
         return {};
     const Dib32 &thumb = thumbnail_;
     const int tw = thumb.width, th = std::abs(thumb.height);

@@ -2,6 +2,7 @@
 
 #include "core/base/dib32.h"
 #include "core/paper/layers/layerInfo.h"
+#include "gui/base/layerFolderIcons.h"
 
 #include <QDialog>
 #include <QImage>
@@ -51,8 +52,9 @@ public:
     // Opacity and border in per cent, as the sliders and fields set them.
     void setOpacityPercent(std::int32_t percent);
     void setBorderPercent(std::int32_t percent);
-    // The preview: a checkerboard, the layer drawn at the box's size over it at the edited
-    // opacity and the paper's place framed in red; null without a thumbnail or for a folder.
+    // The preview: for a folder its icon, closed or open as the folder is, centred in the
+    // box; else a checkerboard, the layer drawn at the box's size over it at the edited
+    // opacity and the paper's place framed in red; null without a thumbnail.
     QImage preview() const;
 
     QLineEdit *nameEdit = nullptr;
@@ -75,6 +77,7 @@ private:
     QMenu *modeMenu_ = nullptr;
     QLabel *previewLabel_ = nullptr;
     Dib32 thumbnail_;
+    LayerFolderIcons folderIcons_;
 };
 
 } // namespace morvane

@@ -18,9 +18,7 @@
 #include "gui/toolwnd/zarelDocOf.h"
 #include "gui/uiframe/uiBitmaps.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QStyle>
 
 #include <algorithm>
 #include <optional>
@@ -68,18 +66,7 @@ QCursor combineCursor(std::int32_t operation) {
     return ToolCursors::cursorOf(kCursors[op - kMaskReplace]);
 }
 
-LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {
-    // The desktop's folder icons, where its theme has both; else the style's pair, so a
-    // collapsed folder never looks like an open one.
-    const QString closed = QStringLiteral("folder"), open = QStringLiteral("folder-open");
-    if (QIcon::hasThemeIcon(closed) && QIcon::hasThemeIcon(open)) {
-        closedFolder_ = QIcon::fromTheme(closed);
-        openFolder_ = QIcon::fromTheme(open);
-    } else {
-        closedFolder_ = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-        openFolder_ = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-    }
-}
+LayerListHandler::LayerListHandler(LayerWnd &wnd) : wnd_(wnd) {}
 
 void LayerListHandler::rebuild() {
     PaperIF *paper = wnd_.paper();
@@ -462,7 +449,7 @@ void LayerListHandler::drawRow(DibDC32 &image, PaperIF &paper, std::int32_t laye
     if (info.isFolder) {
         const QIcon &icon = folderIcon(info.collapsed != 0);
         if (!icon.isNull())
-            icon.paint(&p, indent + 23, 1, 32, 32);
+            icon.paint(&p, indent + 23, 1, LayerFolderIcons::kSize, LayerFolderIcons::kSize);
         else
             p.fillRect(indent + 27, 8, 24, 18, QColor(230, 190, 90));
     } else if (info.thumbnail != nullptr && info.thumbnail->isValid()) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "gui/base/layerFolderIcons.h"
 #include "gui/toolwnd/layerStack.h"
 #include "gui/uiframe/uiRowListPart.h"
 
 #include <QCursor>
-#include <QIcon>
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ public:
     explicit LayerListHandler(LayerWnd &wnd);
 
     // The icon a folder's row shows: closed while the folder is collapsed, open otherwise.
-    const QIcon &folderIcon(bool collapsed) const { return collapsed ? closedFolder_ : openFolder_; }
+    const QIcon &folderIcon(bool collapsed) const { return folderIcons_.icon(collapsed); }
 
     std::int32_t itemCount() override;
     std::int32_t rowHeight() override { return kRowHeight; }
@@ -91,8 +91,7 @@ private:
 
     LayerWnd &wnd_;
     LayerStack stack_;
-    QIcon closedFolder_;
-    QIcon openFolder_;
+    LayerFolderIcons folderIcons_;
     std::int32_t width_ = 183;
     // The drag: where it began and where the pointer is (client pixels), and whether a
     // tool-bar button took it.

@@ -7,9 +7,12 @@
 #include "core/blend/blendDispatch.h"
 #include "core/cmd/cmdMngr.h"
 #include "core/paper/layers/layerBase.h"
+#include "core/paper/layers/layerDesc.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/base/layerFolderIcons.h"
 #include "gui/base/opacityPercent.h"
 #include "gui/doc/documentSender.h"
+#include "gui/doc/layerSenders.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/uiframe/numEdit.h"
 #include "platform/cpuLevel.h"
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -204,6 +208,47 @@ TEST_F(LayerPropDlgTest, ThePreviewDrawsTheLayerAtTheBoxSize) {
         EXPECT_GT(qGray(shown.pixel(beside, y)), 190) << beside;
     EXPECT_EQ(shown.pixel(0, y), qRgb(255, 0, 0)) << "the paper's left edge";
     EXPECT_EQ(shown.pixel(box.width() - 1, y), qRgb(255, 0, 0)) << "its right edge";
+}
+
+// A folder's preview is the layer window's icon for it, closed while the folder is collapsed
+// and open otherwise, centred in the box.
+TEST_F(LayerPropDlgTest, AFolderShowsItsClosedOrOpenIcon) {
+    LayerDesc desc;
+    desc.index = static_cast<std::uint16_t>(doc.cmdMngr().activeLayer());
+    desc.rect = {0, 0, 64, 48};
+    desc.flags = LayerDesc::kVisible | LayerDesc::kFolder;
+    ASSERT_TRUE(LayerSenders(sender).cmdNewLayer(desc));
+    std::int32_t folder = -1;
+    for (std::int32_t i = 0; i < doc.paperIF().layerCount() && folder < 0; ++i) {
+        LayerInfo row;
+        resetLayerInfo(row, 0);
+        if (doc.paperIF().layerInfo(i, row) && row.isFolder)
+            folder = i;
+    }
+    ASSERT_GE(folder, 0);
+    // Each icon as the layer window's rows draw it, at the size both windows use.
+    const LayerFolderIcons icons;
+    constexpr int size = LayerFolderIcons::kSize;
+    const auto drawn = [&](bool collapsed) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        icons.icon(collapsed).paint(&painter, 0, 0, size, size);
+        return image;
+    };
+    ASSERT_NE(drawn(true), drawn(false));
+    for (const bool collapsed : {true, false}) {
+        SCOPED_TRACE(collapsed);
+        ASSERT_TRUE(doc.paperIF().setFolderCollapsed(folder, collapsed));
+        LayerPropDlg dialog(nullptr, folder, &doc.paperIF());
+        ASSERT_TRUE(dialog.loaded);
+        const QImage shown = dialog.preview();
+        ASSERT_EQ(shown.size(), dialog.previewBox);
+        const QRect place((dialog.previewBox.width() - size) / 2,
+                          (dialog.previewBox.height() - size) / 2, size, size);
+        EXPECT_EQ(shown.copy(place).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawn(collapsed));
+    }
 }
 
 TEST_F(LayerPropDlgTest, AMissingLayerLoadsNothing) {
