@@ -1,6 +1,7 @@
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/singleInstance_p.h"
 #include "gui/app/zarelApp_p.h"
+#include "gui/base/dialogFocusReturn.h"
 #include "gui/base/fieldPasteFilter.h"
 #include "gui/base/screenDisplayMode.h"
 #include "gui/clipboard/textFieldSource.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     installQtTranslations(qapp);
     installFieldPasteFilter(qapp);
+    installDialogFocusReturn(qapp);
     installTextFieldSource();
     setDisplayModeQuery(queryScreenDisplayMode);
     // A second start hands its file to the running instance and ends before it reads or writes

@@ -12,7 +12,9 @@ namespace morvane {
 
 TabletInput::TabletInput(TabletHost &host, std::int32_t precision)
     : host_(host), tablet_(precision) {
-    tablet_.open();
+    // The first activation opens the first context; a program already in front opens it now.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        applicationStateChanged(Qt::ApplicationActive);
 }
 
 TabletInput::~TabletInput() {
@@ -25,8 +27,17 @@ void TabletInput::install() {
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
     if (!installed_ && qApp != nullptr) {
         qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                &TabletInput::applicationStateChanged);
         installed_ = true;
     }
+}
+
+void TabletInput::applicationStateChanged(Qt::ApplicationState state) {
+    tablet_.close();
+    inFront_ = state == Qt::ApplicationActive;
+    if (inFront_)
+        tablet_.open();
 }
 
 void TabletInput::setScreenArea(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -66,6 +77,9 @@ TabletSample TabletInput::corrected(TabletSample sample) const {
 }
 
 bool TabletInput::onTabletEvent(QEvent &event) {
+    // Behind another program the pen is that program's: no context, nothing read.
+    if (!inFront_)
+        return false;
     tablet_.penArrived();
     if (!tablet_.contextOpen)
         return false;

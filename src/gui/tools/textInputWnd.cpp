@@ -200,6 +200,7 @@ FontWnd::FontWnd(CZarelView *view, Point paperPoint, std::uint32_t colour, std::
     setModal(false);
     buildControls();
     loadSettings();
+    pinMinimumSize();
     place();
     // The user types the text first.
     textEdit->setFocus();
@@ -213,6 +214,16 @@ CZarelView *FontWnd::view() const {
 FontWnd::~FontWnd() {
     endTextWindow();
     threadSink().info("FontWnd: destroyed.\n");
+}
+
+void FontWnd::pinMinimumSize() {
+    // The size the window takes at its first opening in the run, before a remembered size
+    // applies, is the smallest it can be made for the rest of the run.
+    static const QSize firstSize = [this] {
+        adjustSize();
+        return size();
+    }();
+    setMinimumSize(firstSize);
 }
 
 void FontWnd::place() {

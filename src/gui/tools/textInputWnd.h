@@ -118,6 +118,8 @@ protected:
 private:
     // The window stops being the program's text window: its preview leaves the canvas.
     void endTextWindow();
+    // Keeps the window at least as large as the first one of the run opened.
+    void pinMinimumSize();
     // Where the last window of the run closed, with its size (the saved settings' placement).
     void place();
     void buildControls();

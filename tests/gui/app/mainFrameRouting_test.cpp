@@ -95,6 +95,10 @@ TEST_F(FrameRouting, TheTabletIsOpenOnlyOnceAPenIsThere) {
     frame->runCommand(cmd::kTabletReinit);
     EXPECT_FALSE(frame->commandState(cmd::kTabletReinit).checked);
 
+    // The pen comes while the program is the active one (in the background it is let go).
+    frame->activateWindow();
+    for (int i = 0; i < 100 && QGuiApplication::applicationState() != Qt::ApplicationActive; ++i)
+        QApplication::processEvents();
     QTabletEvent enter = proximityEvent(true);
     QApplication::sendEvent(qApp, &enter);
     EXPECT_TRUE(frame->wintabTablet()->contextOpen);

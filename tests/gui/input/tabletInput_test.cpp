@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -200,6 +202,11 @@ protected:
         modes.setHost(&frame);
         BrushInput::setTargetProvider([this](CZarelView &) { return &sink; });
         BrushInput::settings() = BrushInputSettings{};
+        // The program is the active one, as when the user works in it.
+        view->activateWindow();
+        for (int i = 0; i < 100 && QGuiApplication::applicationState() != Qt::ApplicationActive; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
         tablet = std::make_unique<TabletInput>(frame, 3);
         tablet->install();
         BrushInput::setTablet(tablet.get());
@@ -352,6 +359,41 @@ TEST_F(TabletViewTest, WithoutProximityTheMousePathIsUnchanged) {
     mouse(QEvent::MouseButtonRelease, {20, 20});
     EXPECT_EQ(sink.packets,
               (std::vector<Packet>{{'B', paper(20, 20, 65536)}, {'E', paper(20, 20, 65536)}}));
+}
+
+// Another program in front: the tablet is let go (no context, the pen's state forgotten, its
+// events not read, so a stroke takes the mouse's points); back in front it is taken up afresh.
+TEST_F(TabletViewTest, BehindAnotherProgramThePenIsLetGoAndTakenUpAgain) {
+    const auto stroke = [this] {
+        sink.packets.clear();
+        send(tabletEvent(QEvent::TabletPress, global({20.5, 30.25}), 0.25));
+        mouse(QEvent::MouseButtonPress, {20, 30});
+        send(tabletEvent(QEvent::TabletMove, global({22, 31}), 0.5));
+        send(tabletEvent(QEvent::TabletRelease, global({26, 34}), 0.0,
+                         tabletDevice(QPointingDevice::PointerType::Pen), Qt::NoButton));
+        mouse(QEvent::MouseButtonRelease, {26, 34});
+        return sink.packets;
+    };
+    const std::vector<Packet> byMouse = {{'B', paper(20, 30, 65536)}, {'E', paper(26, 34, 65536)}};
+    const std::vector<Packet> byPen = {{'B', paper(22, 31, 32768)}, {'E', paper(26, 34, 0)}};
+    proximity(true);
+    ASSERT_TRUE(tablet->tablet().contextOpen);
+    ASSERT_TRUE(tablet->tablet().isActive());
+
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(tablet->tablet().contextOpen);
+    EXPECT_FALSE(tablet->tablet().isActive());
+    proximity(true);
+    EXPECT_FALSE(tablet->tablet().contextOpen);
+    EXPECT_EQ(stroke(), byMouse);
+    EXPECT_FALSE(tablet->tablet().packetValid);
+
+    // Back in front: the pen counts again from its next coming into reach.
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(tablet->tablet().isActive());
+    proximity(true);
+    EXPECT_TRUE(tablet->tablet().contextOpen);
+    EXPECT_EQ(stroke(), byPen);
 }
 
 TEST_F(TabletViewTest, SamplesOutsideTheScreenAreaAreIgnoredWhenAsked) {

@@ -27,6 +27,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -343,6 +344,30 @@ TEST_F(TextToolTest, TheWindowOpensWhereTheLastOneClosed) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->pos(), at);
     EXPECT_EQ(window->size(), size);
+}
+
+// However large the layout lets it shrink, the window stays at least at the size it opened with
+// the first time in the run, also when it opens at a larger remembered size.
+TEST_F(TextToolTest, TheWindowNeverGetsSmallerThanItFirstOpened) {
+    tool(0);
+    clickAt(20, 60);
+    QPointer<FontWnd> window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    const QSize opened = window->size();
+    // The layout alone would let the text field shrink further.
+    ASSERT_LT(window->layout()->minimumSize().height(), opened.height());
+    window->resize(1, 1);
+    EXPECT_EQ(window->size(), opened);
+    window->resize(opened + QSize(60, 40));
+    window->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    clickAt(40, 60);
+    window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), opened + QSize(60, 40));
+    window->resize(1, 1);
+    EXPECT_EQ(window->size(), opened);
 }
 
 TEST_F(TextToolTest, LeavingTheModeClosesTheWindow) {
