@@ -29,9 +29,9 @@ bool validIndex(int n) {
 ToolWndMngr::ToolWndMngr() : visSets(*this) {}
 
 ToolWndMngr::~ToolWndMngr() {
-    // Bases hold the windows as children: they float again before the windows go.
+    // Bases hold the windows as children: they float again, unseen, before the windows go.
     if (bases_)
-        bases_->relayoutAll();
+        bases_->relayoutAll(false);
 }
 
 UICtrlWnd *ToolWndMngr::window(int n) const {

@@ -1,7 +1,8 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
 // place, one saved on another screen skipped, a broken one dropped, the Window menu's items, the
-// reset, and the bars hidden from the Window menu staying hidden after a restart.
+// reset, no window seen floating while the bases are rebuilt, and the bars hidden from the
+// Window menu staying hidden after a restart.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
@@ -16,9 +17,12 @@
 #include "gui/base/testHome.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "support/recordingMessageSink.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -331,6 +335,55 @@ TEST_F(ToolLayoutsInTheProgram, TheResetBuildsTheStartBasesAndLeavesFloatingWind
     EXPECT_EQ(paneHeights(), atStart);
     EXPECT_EQ(pattern->pos(), onBase);
     EXPECT_TRUE(pattern->isVisible());
+    stop();
+}
+
+// Records which of the manager's windows are shown as windows of their own.
+class FloatingShows : public QObject {
+public:
+    explicit FloatingShows(const ToolWndMngr &mngr) : mngr_(mngr) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FloatingShows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            for (int i = 0; i < kToolWndCount; ++i)
+                if (watched == mngr_.window(i) && mngr_.window(i)->isWindow())
+                    shown.push_back(i);
+        return false;
+    }
+    std::vector<int> shown;
+
+private:
+    const ToolWndMngr &mngr_;
+};
+
+// The reset and a loaded layout take the windows from the old bases into the new ones unseen:
+// only a window that ends floating is shown, once.
+TEST_F(ToolLayoutsInTheProgram, TheResetAndALoadedLayoutShowNoWindowFloatingOnItsWay) {
+    start();
+    frame->show();
+    // The user docked the gradient list as a tab of the colour base; the built-in layout has
+    // no place for it.
+    constexpr int kGradientList = 20;
+    auto *gradient = dynamic_cast<DockUICtrlWnd *>(mngr->window(kGradientList));
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_TRUE(bases->base(0)->insertTab(*gradient, 0, -1));
+    ASSERT_TRUE(frame->toolWindowCommands().saveToolLayout("Work"));
+    const std::string saved = docked();
+    {
+        FloatingShows shows(*mngr);
+        ASSERT_TRUE(frame->toolWindowCommands().loadToolLayout("Work"));
+        EXPECT_EQ(docked(), saved);
+        EXPECT_EQ(shows.shown, std::vector<int>{});
+    }
+    {
+        FloatingShows shows(*mngr);
+        ASSERT_TRUE(frame->routeCommand(33092));
+        EXPECT_EQ(bases->count(), 5);
+        EXPECT_EQ(shows.shown, std::vector<int>{kGradientList});
+        EXPECT_TRUE(gradient->isVisible() && gradient->isWindow());
+    }
     stop();
 }
 
