@@ -39,8 +39,8 @@ DockBaseList::DockBaseList(QWidget *ownerFrame, ToolWndFrame *frame)
     : owner_(ownerFrame), frame_(frame) {}
 
 DockBaseList::~DockBaseList() {
-    // The windows float again, unseen, before their bases go, so none is destroyed with a base.
-    relayoutAll(false);
+    // The windows float again before their bases go, so none is destroyed with a base.
+    relayoutAll();
 }
 
 DockBaseWnd *DockBaseList::base(int n) const {
