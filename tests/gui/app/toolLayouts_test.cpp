@@ -1,8 +1,9 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
 // place, one saved on another screen skipped, a broken one dropped, the Window menu's items, the
-// reset, no window seen floating while the bases are rebuilt, and the bars hidden from the
-// Window menu staying hidden after a restart.
+// reset, no window seen floating while the bases are rebuilt, a start showing each tool window
+// once as the main window's own, and the bars hidden from the Window menu staying hidden after
+// a restart.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
@@ -25,6 +26,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +386,45 @@ TEST_F(ToolLayoutsInTheProgram, TheResetAndALoadedLayoutShowNoWindowFloatingOnIt
         EXPECT_EQ(shows.shown, std::vector<int>{kGradientList});
         EXPECT_TRUE(gradient->isVisible() && gradient->isWindow());
     }
+    stop();
+}
+
+// Records the windows of their own hidden after the main window first showed.
+class HiddenAfterFirstShow : public QObject {
+public:
+    HiddenAfterFirstShow() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HiddenAfterFirstShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget == nullptr || !widget->isWindow())
+            return false;
+        if (event->type() == QEvent::Show && qobject_cast<CMainFrame *>(widget) != nullptr)
+            frameShown = true;
+        else if (event->type() == QEvent::Hide && frameShown)
+            hidden.push_back(widget->windowTitle().toStdString());
+        return false;
+    }
+    bool frameShown = false;
+    std::vector<std::string> hidden;
+};
+
+// A start shows each docking base and floating tool window once, as a window the main window
+// owns from the first: none is taken off the screen and shown again when the main window
+// comes, which a window manager may answer by leaving it unmapped.
+TEST_F(ToolLayoutsInTheProgram, AStartShowsEveryToolWindowOnceAsTheMainWindowsOwn) {
+    HiddenAfterFirstShow watch;
+    start();
+    EXPECT_TRUE(watch.frameShown);
+    EXPECT_EQ(watch.hidden, std::vector<std::string>{});
+    int owned = 0;
+    for (QObject *child : frame->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && w->isVisible()) {
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_EQ(w->windowHandle()->transientParent(), frame->windowHandle())
+                << w->windowTitle().toStdString();
+            ++owned;
+        }
+    EXPECT_GE(owned, 8) << "the tool box, five bases and two list windows";
     stop();
 }
 
