@@ -293,7 +293,8 @@ protected:
     // and closes them all when none was kept; true when no paper window is left.
     bool closeAllDocuments();
     // A maximised paper window under the menu bar would add its own title in brackets; the
-    // frame's title already names the document.
+    // frame's title already names the document. The first activation restates the tool
+    // windows' owner (restateOwnedWindows).
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     // The first showing tells the window manager again whose the tool windows are.
@@ -393,6 +394,7 @@ private:
     // raised, so they stay above it as owned windows.
     void restateOwnedWindows();
     bool ownedWindowsRestated_ = false;
+    bool activatedOnce_ = false;
     std::function<CChildFrame *(CZarelDoc &)> makeViewFrame_;
     bool marginsPending_ = false;
 };
