@@ -46,8 +46,6 @@ DockTab *DockPane::selected() const {
 int DockPane::setRect(const QRect &r) {
     rect = r;
     int placed = 0;
-    if (concealed())
-        return placed;
     QRect c = contentRect();
     for (const auto &tab : tabs)
         if (tab->window) {
@@ -435,23 +433,18 @@ bool DockBaseWnd::measureTabs(int p) {
         return false;
     const QFontMetrics metrics(uiFontMedium());
     int x = 7;
-    std::vector<DockTab *> shown;
     for (const auto &tab : panes[p]->tabs) {
-        if (tab->concealed) {
-            tab->box = QRect();
-            continue;
-        }
         const QString text = tab->window ? tab->window->title() : QString();
         const int w = metrics.horizontalAdvance(text);
         tab->box = QRect(x, 7, w, metrics.height());
         x += w + 9;
-        shown.push_back(tab.get());
     }
-    fitTabs(shown);
+    fitTabs(*panes[p]);
     return true;
 }
 
-void DockBaseWnd::fitTabs(const std::vector<DockTab *> &tabs) {
+void DockBaseWnd::fitTabs(DockPane &pane) {
+    auto &tabs = pane.tabs;
     if (tabs.size() < 2)
         return;
     const QRect &last = tabs.back()->box;
@@ -496,8 +489,6 @@ std::optional<DockTabPos> DockBaseWnd::tabAt(const QPoint &p) const {
             return std::nullopt;
         for (const auto &tab : pane->tabs) {
             const QRect &b = tab->box;
-            if (tab->concealed)
-                continue;
             if (p.x() >= b.x() - 3 && p.x() <= b.x() + b.width() + 2 && y >= b.y() - 3 &&
                 y <= b.y() + b.height() + 2)
                 return DockTabPos{pane->index, tab->index};
@@ -507,69 +498,10 @@ std::optional<DockTabPos> DockBaseWnd::tabAt(const QPoint &p) const {
     return std::nullopt;
 }
 
-// --- concealed tabs ---------------------------------------------------------------------------
-
-int DockBaseWnd::conceal(const std::vector<const QWidget *> &windows) {
-    int changed = 0;
-    for (int p = 0; p < paneCount(); ++p) {
-        DockPane &pane = *panes[p];
-        bool all = !pane.tabs.empty();
-        int turned = 0;
-        for (const auto &tab : pane.tabs) {
-            const bool hide =
-                std::find(windows.begin(), windows.end(), tab->window.data()) != windows.end();
-            turned += tab->concealed != hide ? 1 : 0;
-            tab->concealed = hide;
-            all = all && hide;
-        }
-        if (turned == 0)
-            continue;
-        changed += turned;
-        if (all != pane.concealed()) {
-            int change;
-            if (all) {
-                if (DockTab *t = pane.selected(); t && t->window)
-                    t->window->hide();
-                change = -pane.rect.height();
-                pane.concealedHeight = pane.rect.height();
-                pane.rect.setHeight(0);
-            } else {
-                change = pane.concealedHeight;
-                QRect r = pane.rect;
-                r.setHeight(pane.concealedHeight);
-                pane.concealedHeight = -1;
-                pane.setRect(r);
-            }
-            movePanes(p + 1, change);
-            growWindow(change);
-        }
-        if (!all) {
-            const int wanted =
-                pane.activeBeforeConceal >= 0 ? pane.activeBeforeConceal : pane.active;
-            const int count = static_cast<int>(pane.tabs.size());
-            if (wanted < count && !pane.tabs[wanted]->concealed) {
-                pane.activeBeforeConceal = -1;
-                pane.activateTab(this, wanted);
-            } else {
-                if (pane.activeBeforeConceal < 0)
-                    pane.activeBeforeConceal = pane.active;
-                for (int t = 0; t < count; ++t)
-                    if (!pane.tabs[t]->concealed) {
-                        pane.activateTab(this, t);
-                        break;
-                    }
-            }
-        }
-        measureTabs(p);
-    }
-    update();
-    return changed;
-}
-
 // --- folding ----------------------------------------------------------------------------------
 
 bool DockBaseWnd::toggleFold(int p) {
-    if (p < 0 || p >= paneCount() || panes[p]->concealed())
+    if (p < 0 || p >= paneCount())
         return false;
     const int change = panes[p]->setFolded(!panes[p]->folded);
     if (change == 0)
@@ -613,7 +545,7 @@ void DockBaseWnd::resizeEvent(QResizeEvent *event) {
     const QSize now = clientRect().size();
     if (!suppressRelayout && now != clientSize_ && !panes.empty()) {
         const bool allFolded =
-            std::all_of(panes.begin(), panes.end(), [](const auto &p) { return p->closed(); });
+            std::all_of(panes.begin(), panes.end(), [](const auto &p) { return p->folded; });
         if (allFolded)
             growLastPane(now.width(), clientSize_.height());
         else if (now.height() < clientSize_.height())
@@ -634,7 +566,7 @@ void DockBaseWnd::growLastPane(int w, int h) {
         return;
     int last = 0;
     for (int i = paneCount() - 1; i >= 0; --i)
-        if (!panes[i]->closed()) {
+        if (!panes[i]->folded) {
             last = i;
             break;
         }
@@ -655,7 +587,7 @@ void DockBaseWnd::shrinkPanes(int w, int h) {
     int excess = panes.back()->rect.bottom() + 1 - h;
     for (int i = paneCount() - 1; i >= 0 && excess > 0; --i) {
         DockPane &pane = *panes[i];
-        if (pane.closed())
+        if (pane.folded)
             continue;
         const int d = std::min(pane.rect.height() - 16, excess);
         QRect r = pane.rect;
@@ -698,7 +630,7 @@ void DockBaseWnd::paintEvent(QPaintEvent *) {
 }
 
 void DockBaseWnd::paintPane(QPainter &painter, const DockPane &pane) {
-    if (pane.tabs.empty() || pane.concealed())
+    if (pane.tabs.empty())
         return;
     const QRect &r = pane.rect;
     painter.fillRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 1, r.top() + 17)),
@@ -724,7 +656,7 @@ void DockBaseWnd::paintPane(QPainter &painter, const DockPane &pane) {
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     };
     for (const auto &tab : pane.tabs)
-        if (tab->index != pane.active && !tab->concealed)
+        if (tab->index != pane.active)
             drawTab(*tab);
     if (const DockTab *sel = pane.selected()) {
         drawTab(*sel);
@@ -841,12 +773,11 @@ int DockBaseWnd::splitterAt(const QPoint &p, int *index) const {
         const QRect &r = pane->rect;
         if (!r.contains(p))
             continue;
-        if (p.y() < r.top() + kBand && pane->index > 0 && !panes[pane->index - 1]->closed()) {
+        if (p.y() < r.top() + kBand && pane->index > 0 && !panes[pane->index - 1]->folded) {
             *index = pane->index;
             return dockplace::kPaneAbove;
         }
-        if (p.y() > r.bottom() + 1 - kBand && pane->index < paneCount() - 1 && !pane->folded &&
-            !panes[pane->index + 1]->concealed()) {
+        if (p.y() > r.bottom() + 1 - kBand && pane->index < paneCount() - 1 && !pane->folded) {
             *index = pane->index;
             return dockplace::kPaneBelow;
         }
@@ -1106,7 +1037,7 @@ void DockBaseWnd::mouseDoubleClickEvent(QMouseEvent *event) {
     const QPoint wp = event->position().toPoint();
     if (onCaption(wp)) {
         const bool anyOpen =
-            std::any_of(panes.begin(), panes.end(), [](const auto &p) { return !p->closed(); });
+            std::any_of(panes.begin(), panes.end(), [](const auto &p) { return !p->folded; });
         foldAll(anyOpen);
         showCaptionHint();
         return;

@@ -21,8 +21,6 @@ struct DockTab {
     std::int32_t index = 0;
     QPointer<DockUICtrlWnd> window;
     QRect box;
-    // Left out of the tab bar while its window is hidden by the hide-some set.
-    bool concealed = false;
 };
 
 // A pane of a base: a tab bar along its top and the selected tab's window below it.
@@ -35,20 +33,11 @@ struct DockPane {
     // The pane's area in base client pixels; panes lie one below the other.
     QRect rect;
     std::vector<std::unique_ptr<DockTab>> tabs;
-    // While every tab is concealed the pane is closed up to no height; its height to come back.
-    std::int32_t concealedHeight = -1;
-    // The tab selected before a concealed one handed the selection over.
-    std::int32_t activeBeforeConceal = -1;
 
-    bool concealed() const { return concealedHeight >= 0; }
-    // Neither open nor concealed, the pane shows its tab bar alone; folded or concealed, no
-    // window.
-    bool closed() const { return folded || concealed(); }
     // The area of the tool windows: rect less the tab bar and a 2-pixel border.
     QRect contentRect() const { return contentOf(rect); }
     static QRect contentOf(const QRect &r);
-    // Sets rect and places every tab's window in its content (none while concealed); the
-    // number placed.
+    // Sets rect and places every tab's window in its content; the number placed.
     int setRect(const QRect &r);
     // Selects tab i: its window shows (unless the pane is folded), the others hide.
     bool activateTab(QWidget *base, int i);
@@ -105,11 +94,6 @@ public:
     bool isPaneFolded(int pane) const;
     int windowCount() const;
     bool measureTabs(int pane);
-    // Leaves the tabs of windows out of the tab bars and brings back every other tab left out
-    // before. A pane left without a tab closes up and the base shrinks by its height; a pane
-    // whose selected tab goes selects its first tab left, and selects it again when it comes
-    // back. The number of tabs changed.
-    int conceal(const std::vector<const QWidget *> &windows);
     bool toggleFold(int pane);
     int foldAll(bool fold);
     // The tab under a client point.
@@ -168,7 +152,7 @@ private:
     void growWindow(int dy);
     void growLastPane(int w, int h);
     void shrinkPanes(int w, int h);
-    void fitTabs(const std::vector<DockTab *> &tabs);
+    void fitTabs(DockPane &pane);
     int splitterAt(const QPoint &p, int *pane) const;
     void resizeSplit(int lower, int dy);
     void paintPane(QPainter &painter, const DockPane &pane);

@@ -1,7 +1,6 @@
 #include "gui/uiframe/toolVisSets.h"
 
 #include "gui/uiframe/dockBaseList.h"
-#include "gui/uiframe/dockBaseWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
@@ -35,12 +34,11 @@ void VisSetEntry::computeTarget(const std::array<std::int32_t, 22> &values) {
     for (Pane &p : panes)
         p.openTarget = false;
     bool any = false;
-    for (Tab &t : tabs) {
+    for (const Tab &t : tabs) {
         if (t.pane < 0 || t.pane >= static_cast<int>(panes.size()))
             continue;
         Pane &p = panes[static_cast<std::size_t>(t.pane)];
         const std::int32_t v = valueOf(t.window);
-        t.hiddenTarget = v == 0;
         if (v == 1 || (v == -1 && p.openNow)) {
             p.openTarget = true;
             any = true;
@@ -90,39 +88,6 @@ int ToolVisSets::build() {
     return static_cast<int>(entries.size());
 }
 
-void ToolVisSets::applyBase(const VisSetEntry &e, DockBaseWnd &base, bool hide) {
-    // A folded pane of a window that stays shown opens while the set is applied.
-    const auto unfoldShown = [&] {
-        const int n = std::min(static_cast<int>(e.panes.size()), base.paneCount());
-        for (int p = 0; p < n; ++p)
-            if (e.panes[static_cast<std::size_t>(p)].openTarget &&
-                !e.panes[static_cast<std::size_t>(p)].openNow)
-                base.toggleFold(p);
-    };
-    // A base is hidden before it changes and shown after, so it is seen in its final shape.
-    if (!hide) {
-        if (!e.visibleNow)
-            base.hide();
-        base.conceal({});
-        if (e.visibleTarget)
-            unfoldShown();
-        base.setVisible(e.visibleNow);
-        return;
-    }
-    if (!e.visibleTarget) {
-        base.hide();
-        return;
-    }
-    unfoldShown();
-    // The hidden windows leave their tab bars, and a pane of hidden windows alone closes up.
-    std::vector<const QWidget *> hidden;
-    for (const VisSetEntry::Tab &t : e.tabs)
-        if (t.hiddenTarget)
-            hidden.push_back(owner_.window(t.window));
-    base.conceal(hidden);
-    base.show();
-}
-
 int ToolVisSets::apply(bool hide) {
     if (!prepared)
         return -1;
@@ -137,7 +102,15 @@ int ToolVisSets::apply(bool hide) {
             DockBaseWnd *base = e->base;
             if (!base || !bases || bases->indexOf(base) < 0)
                 continue;
-            applyBase(*e, *base, hide);
+            if (e->visibleTarget != e->visibleNow) {
+                base->setVisible(hide ? e->visibleTarget : e->visibleNow);
+            } else {
+                const int n = std::min(static_cast<int>(e->panes.size()), base->paneCount());
+                for (int p = 0; p < n; ++p)
+                    if (e->panes[static_cast<std::size_t>(p)].openTarget !=
+                        e->panes[static_cast<std::size_t>(p)].openNow)
+                        base->toggleFold(p);
+            }
             ++acted;
             continue;
         }

@@ -19,8 +19,6 @@ struct VisSetEntry {
     struct Tab {
         std::int32_t window = -1; // the index among the 22, -1 for none of them
         std::int32_t pane = 0;
-        // The set hides the window: its tab leaves the tab bar too.
-        bool hiddenTarget = false;
     };
     struct Pane {
         std::int32_t tabCount = 0;
@@ -57,10 +55,6 @@ public:
     std::vector<std::unique_ptr<VisSetEntry>> entries;
 
 private:
-    // Shows, hides, folds and conceals the parts of a base as the set wants (hide) or as they
-    // were.
-    void applyBase(const VisSetEntry &e, DockBaseWnd &base, bool hide);
-
     ToolWndMngr &owner_;
 };
 

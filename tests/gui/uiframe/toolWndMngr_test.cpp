@@ -160,58 +160,6 @@ TEST_F(ToolWndMngrTest, TheHideSomeSetHidesItsWindowsAndRestoresThem) {
     EXPECT_TRUE(bases->base(0)->isVisible());
 }
 
-// In a base, the tab of a window the set hides leaves its tab bar, and a pane of such windows
-// alone closes up; lifting the set brings back the tabs, the selection and the pane.
-TEST_F(ToolWndMngrTest, TheHideSomeSetTakesTheTabsOfItsWindowsOutOfTheirBase) {
-    ASSERT_TRUE(create());
-    // The colour windows as tabs of one pane, the HSV one selected; the palette below.
-    ASSERT_TRUE(bases->dockTogether(dock(9), dock(10), 1));
-    DockBaseWnd &base = *bases->base(0);
-    ASSERT_TRUE(base.insertPane(dock(12), 1, true, false));
-    base.show();
-    const auto boxes = [&base] {
-        std::vector<QRect> all;
-        for (const auto &pane : base.panes) {
-            all.push_back(pane->rect);
-            for (const auto &tab : pane->tabs)
-                all.push_back(tab->box);
-        }
-        return all;
-    };
-    const std::vector<QRect> before = boxes();
-    const QSize size = base.size();
-    const QRect hsvTab = base.panes[0]->tabs[1]->box.translated(0, base.panes[0]->rect.top());
-    const QRect paletteTab = base.panes[1]->tabs[0]->box.translated(0, base.panes[1]->rect.top());
-    ASSERT_EQ(base.tabAt(hsvTab.center()), (DockTabPos{0, 1}));
-    ASSERT_EQ(base.tabAt(paletteTab.center()), (DockTabPos{1, 0}));
-
-    mngr.hideSomeSet.fill(1);
-    mngr.hideSomeSet[10] = 0;
-    mngr.hideSomeSet[12] = 0;
-    ASSERT_TRUE(mngr.prepareHideSome());
-    mngr.visSets.apply(true);
-    EXPECT_TRUE(base.isVisible());
-    EXPECT_TRUE(dock(9).isVisible()) << "the window left selects its tab";
-    EXPECT_FALSE(dock(10).isVisible());
-    EXPECT_FALSE(dock(12).isVisible());
-    EXPECT_NE(base.tabAt(hsvTab.center()), (DockTabPos{0, 1})) << "no tab of a hidden window";
-    EXPECT_EQ(base.tabAt(base.panes[0]->tabs[0]->box.center()), (DockTabPos{0, 0}));
-    EXPECT_EQ(base.size(), size - QSize(0, before[3].height()))
-        << "the palette's pane closed up, tab bar and all";
-    EXPECT_FALSE(base.tabAt(paletteTab.center()));
-    EXPECT_FALSE(mngr.refreshShown(10));
-    EXPECT_TRUE(mngr.refreshShown(9));
-
-    mngr.visSets.apply(false);
-    EXPECT_EQ(boxes(), before);
-    EXPECT_EQ(base.size(), size);
-    EXPECT_TRUE(dock(10).isVisible()) << "the tab selected before is selected again";
-    EXPECT_FALSE(dock(9).isVisible());
-    EXPECT_TRUE(dock(12).isVisible());
-    EXPECT_EQ(base.tabAt(hsvTab.center()), (DockTabPos{0, 1}));
-    EXPECT_EQ(base.tabAt(paletteTab.center()), (DockTabPos{1, 0}));
-}
-
 TEST_F(ToolWndMngrTest, StatesGoToTheSettingsAndComeBack) {
     ASSERT_TRUE(create());
     mngr.window(4)->move(333, 222);
