@@ -2,7 +2,8 @@
 # End to end: the first start of a new user, under a window manager (openbox).
 #  - The main window opens maximised and every tool window is seen: the tool windows and the
 #    docking bases are stacked above it, at the start and after the main window is activated
-#    again (a click on its client area, then the window manager's activation).
+#    again (a click on its client area, then the window manager's activation). None shown
+#    before the main window leaves the screen once the main window is on it.
 #  - No two docking bases start on top of each other, and the tool box lies on none. The
 #    gradient and pattern lists float where the window table puts them, one on the other.
 #  - A picture fitted to the window (F8) lies in the area the docking bases leave: none of them
@@ -14,9 +15,23 @@ e2e_window_manager
 
 picture=$E2E_WORK/wide.png
 "$E2E_CONVERT" -size 1600x1200 xc:'#3c8ad2' PNG24:"$picture"
+e2e_watch_maps "$E2E_WORK/maps.txt"
 e2e_start_in_place "$picture"
 # The tool box, the five docking bases and the two floating list windows.
 e2e_wait_tool_count 8
+e2e_settle
+e2e_unwatch
+
+# The windows the window manager frames, as mapped and unmapped: none that was on the screen
+# when the main window came (its frame mapped) goes off it after.
+main_frame=$(xwininfo -id "$E2E_WIN" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$main_frame" ] || e2e_fail "the main window has no frame"
+gone=$(awk -v main=$((main_frame)) '
+  $1 == "map" && $2 == main { after = 1; next }
+  $1 == "map" && !after { before[$2] = 1 }
+  $1 == "unmap" && !after { delete before[$2] }
+  $1 == "unmap" && after && ($2 in before) { print $2 }' "$E2E_WORK/maps.txt")
+[ -z "$gone" ] || e2e_fail "windows shown before the main window left the screen after it: $gone"
 
 # Maximised: as large as the screen, less what the window manager keeps for itself.
 read -r _ _ mw mh < <(e2e_window_rect "$E2E_WIN")

@@ -204,6 +204,12 @@ void CMainFrame::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_)
         setWindowTitle(title_);
+    // Once active this window is surely the window manager's, which it may not have been
+    // when it was first shown: the tool windows' owner is written again then.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activatedOnce_) {
+        activatedOnce_ = true;
+        restateOwnedWindows();
+    }
 }
 
 CChildFrame *CMainFrame::activeChildFrame() const {

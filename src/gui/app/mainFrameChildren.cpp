@@ -4,11 +4,13 @@
 // area that the docking bases cover kept free.
 #include "gui/app/childFrame_p.h"
 #include "gui/app/mainFrame_p.h"
+
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/statusBarEx_p.h"
 #include "gui/app/toolBarEx_p.h"
 #include "gui/base/menuBuilder.h"
 #include "gui/doc/zarelDoc.h"
+#include "gui/platform/x11Owner.h"
 #include "gui/settings/appProfile.h"
 #include "gui/uiframe/dockBaseWnd.h"
 #include "gui/view/zarelView.h"
@@ -174,20 +176,20 @@ void CMainFrame::connectWindowListMenus(const std::vector<QMenu *> &menus) {
 
 void CMainFrame::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
-    if (visible && !ownedWindowsShownAgain_) {
-        ownedWindowsShownAgain_ = true;
-        showOwnedWindowsAgain();
+    if (visible && !ownedWindowsRestated_) {
+        ownedWindowsRestated_ = true;
+        restateOwnedWindows();
     }
 }
 
-void CMainFrame::showOwnedWindowsAgain() {
+void CMainFrame::restateOwnedWindows() {
     for (QObject *child : children()) {
         auto *window = qobject_cast<QWidget *>(child);
         if (window == nullptr || !window->isWindow() || !window->isVisible() ||
             window->windowType() == Qt::Popup)
             continue;
-        window->hide();
-        window->show();
+        x11RestateOwner(*window);
+        window->raise();
     }
 }
 

@@ -293,10 +293,11 @@ protected:
     // and closes them all when none was kept; true when no paper window is left.
     bool closeAllDocuments();
     // A maximised paper window under the menu bar would add its own title in brackets; the
-    // frame's title already names the document.
+    // frame's title already names the document. The first activation restates the tool
+    // windows' owner (restateOwnedWindows).
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    // The first showing also shows the tool windows anew, see showOwnedWindowsAgain.
+    // The first showing tells the window manager again whose the tool windows are.
     void setVisible(bool visible) override;
 
 private:
@@ -387,11 +388,13 @@ private:
     void resizeEvent(QResizeEvent *event) override;
     // The strips are worked out once the events of the moment are through.
     void scheduleCoveredMargins();
-    // The tool windows and docking bases are made and shown before this window is on the
-    // screen: a window manager that meets them first cannot tell whose they are, and stacks
-    // this window over them. Shown once more after it, they stay above it as owned windows.
-    void showOwnedWindowsAgain();
-    bool ownedWindowsShownAgain_ = false;
+    // The tool windows and docking bases are shown before this window is on the screen: a
+    // window manager that meets them first cannot tell whose they are, and stacks this window
+    // over them. Their owner is written to it again once this window is shown, and they are
+    // raised, so they stay above it as owned windows.
+    void restateOwnedWindows();
+    bool ownedWindowsRestated_ = false;
+    bool activatedOnce_ = false;
     std::function<CChildFrame *(CZarelDoc &)> makeViewFrame_;
     bool marginsPending_ = false;
 };

@@ -324,9 +324,10 @@ bool ToolWindowCommands::loadToolLayout(const std::string &name) {
     DockBaseList *bases = frame_.objects().dockBases();
     if (!mngr || !bases)
         return true;
-    bases->relayoutAll();
-    if (loadDockLayout(*layoutStore(), section, *bases, *mngr) < 1)
-        buildDefaultDockLayout(*bases, *mngr);
+    bases->rebuild([&] {
+        if (loadDockLayout(*layoutStore(), section, *bases, *mngr) < 1)
+            buildDefaultDockLayout(*bases, *mngr);
+    });
     mngr->loadStates(section);
     return true;
 }
@@ -381,13 +382,13 @@ void ToolWindowCommands::onResetToolLayouts(int) {
     DockBaseList *bases = frame_.objects().dockBases();
     if (!mngr || !bases)
         return;
-    bases->relayoutAll();
-    buildDefaultDockLayout(*bases, *mngr);
-    for (int i = 0; i < kToolWndCount; ++i)
-        if (mngr->window(i)) {
-            mngr->refreshShown(i);
+    bases->rebuild([&] {
+        buildDefaultDockLayout(*bases, *mngr);
+        for (int i = 0; i < kToolWndCount; ++i)
             keepWindowOnMonitor(mngr->screenWindow(i));
-        }
+    });
+    for (int i = 0; i < kToolWndCount; ++i)
+        mngr->refreshShown(i);
 }
 
 void ToolWindowCommands::toolLayoutRule(int, CommandState &state) {

@@ -90,23 +90,38 @@ DockBaseWnd *DockBaseList::addEmptyBase(const QRect &clientScreenRect) {
     return bases_.back().get();
 }
 
-void DockBaseList::removeBase(DockBaseWnd *b, bool later) {
+void DockBaseList::removeBase(DockBaseWnd *b, bool later, bool shown) {
     const int i = indexOf(b);
     if (i < 0)
         return;
     std::unique_ptr<DockBaseWnd> gone = std::move(bases_[i]);
     bases_.erase(bases_.begin() + i);
-    gone->relayout();
+    gone->relayout(shown);
     gone->hide();
     if (later)
         gone.release()->deleteLater();
 }
 
-int DockBaseList::relayoutAll() {
+int DockBaseList::relayoutAll(bool shown) {
     const int n = count();
     while (!bases_.empty())
-        removeBase(bases_.back().get(), false);
+        removeBase(bases_.back().get(), false, shown);
     return n;
+}
+
+void DockBaseList::rebuild(const std::function<void()> &build) {
+    std::vector<QPointer<DockUICtrlWnd>> held;
+    for (const auto &b : bases_)
+        for (const auto &pane : b->panes)
+            for (const auto &tab : pane->tabs)
+                held.push_back(tab->window);
+    relayoutAll(false);
+    build();
+    for (DockUICtrlWnd *w : held)
+        if (w && !w->docked && !w->isPopupMode()) {
+            w->show();
+            w->raise();
+        }
 }
 
 bool DockBaseList::dissolveIfSingle(DockBaseWnd *b) {
@@ -153,13 +168,14 @@ bool DockBaseList::dockTabOnWindow(DockUICtrlWnd &target, DockBaseWnd &source, D
         if (!tab || !tab->window)
             return false;
         DockUICtrlWnd &window = *tab->window;
-        // The window leaves the old base before the new one takes it.
-        window.floatAt(std::nullopt);
+        // The window leaves the old base, unseen, before the new one takes it.
+        window.floatAt(std::nullopt, false);
         if (b->create(target, window, code)) {
             bases_.push_back(std::move(b));
             dissolveIfSingle(&source);
             return true;
         }
+        window.show();
         showErrorCode(kDockingFailed);
         return false;
     });

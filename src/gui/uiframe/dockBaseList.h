@@ -3,6 +3,7 @@
 #include "gui/uiframe/dockBaseWnd.h"
 #include "gui/uiframe/dockDragState.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +37,13 @@ public:
     bool dockTogether(DockUICtrlWnd &target, DockUICtrlWnd &dropped, int code, bool shown = true);
     // Appends an empty base with its client area at the screen rectangle (layout builders).
     DockBaseWnd *addEmptyBase(const QRect &clientScreenRect);
-    // Floats every window and removes every base; the number of bases.
-    int relayoutAll();
+    // Floats every window, shown or hidden, and removes every base; the number of bases.
+    int relayoutAll(bool shown = true);
+    // Puts build's bases in the place of the present ones. The windows of the present bases
+    // float hidden meanwhile; those that build leaves floating are shown after it, but a
+    // window in pop-up mode, which shows only when called. So no window is seen floating on
+    // its way from one base to another.
+    void rebuild(const std::function<void()> &build);
     // Dissolves a base holding fewer than two windows; true when it did.
     bool dissolveIfSingle(DockBaseWnd *base);
     bool moveTabTo(DockBaseWnd &target, int pane, int code, DockBaseWnd &source, DockTabPos from);
@@ -55,9 +61,9 @@ public:
     const DockDragState &dragState() const { return drag_; }
 
 private:
-    // Floats the base's windows and deletes it; later: after the running event (a base may
-    // dissolve from inside its own mouse handling).
-    void removeBase(DockBaseWnd *base, bool later);
+    // Floats the base's windows, shown or hidden, and deletes it; later: after the running
+    // event (a base may dissolve from inside its own mouse handling).
+    void removeBase(DockBaseWnd *base, bool later, bool shown = true);
 
     QWidget *owner_;
     ToolWndFrame *frame_;

@@ -372,7 +372,7 @@ bool DockBaseWnd::moveTab(DockTabPos from, DockTabPos to) {
     return true;
 }
 
-bool DockBaseWnd::floatTab(DockTabPos pos, std::optional<QPoint> point) {
+bool DockBaseWnd::floatTab(DockTabPos pos, std::optional<QPoint> point, bool shown) {
     if (pos.pane < 0 || pos.pane >= paneCount())
         return false;
     const int height = panes[pos.pane]->rect.height();
@@ -381,15 +381,15 @@ bool DockBaseWnd::floatTab(DockTabPos pos, std::optional<QPoint> point) {
     if (!tab)
         return false;
     if (tab->window)
-        tab->window->floatAt(point);
+        tab->window->floatAt(point, shown);
     if (tabsBefore == 1 && windowCount() > 1)
         closeGap(pos.pane, height);
     return true;
 }
 
-bool DockBaseWnd::relayout() {
+bool DockBaseWnd::relayout(bool shown) {
     while (!panes.empty())
-        if (!floatTab({0, 0}, std::nullopt))
+        if (!floatTab({0, 0}, std::nullopt, shown))
             break;
     return true;
 }

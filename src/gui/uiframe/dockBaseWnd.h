@@ -85,9 +85,9 @@ public:
     std::unique_ptr<DockTab> removeTab(DockTabPos pos, bool closeGap);
     bool closeGap(int from, int height);
     bool moveTab(DockTabPos from, DockTabPos to);
-    bool floatTab(DockTabPos pos, std::optional<QPoint> point);
-    // Floats every window of the base.
-    bool relayout();
+    bool floatTab(DockTabPos pos, std::optional<QPoint> point, bool shown = true);
+    // Floats every window of the base, shown or hidden.
+    bool relayout(bool shown = true);
 
     int paneCount() const { return static_cast<int>(panes.size()); }
     int paneTabCount(int pane) const;

@@ -104,7 +104,7 @@ std::int32_t DockUICtrlWnd::setFolded(bool fold) {
     return next - current;
 }
 
-bool DockUICtrlWnd::floatAt(std::optional<QPoint> point) {
+bool DockUICtrlWnd::floatAt(std::optional<QPoint> point, bool shown) {
     if (!docked)
         return false;
     const QRect was(mapToGlobal(QPoint(0, 0)), size());
@@ -126,8 +126,10 @@ bool DockUICtrlWnd::floatAt(std::optional<QPoint> point) {
     placeClient();
     base = nullptr;
     docked = false;
-    show();
-    raise();
+    if (shown) {
+        show();
+        raise();
+    }
     return true;
 }
 

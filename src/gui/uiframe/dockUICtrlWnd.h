@@ -80,8 +80,9 @@ public:
     std::int32_t setFolded(bool fold);
     bool isWindowFolded() const { return windowFolded_; }
     // Takes a docked window out of its base (its tab is already removed) and floats it with
-    // its client area at point (screen), or where it was. False when not docked.
-    bool floatAt(std::optional<QPoint> point);
+    // its client area at point (screen), or where it was; shown, or left hidden for a caller
+    // that docks it again at once. False when not docked.
+    bool floatAt(std::optional<QPoint> point, bool shown = true);
     // Makes the window a child of base at rect (base client coordinates).
     void dockInto(DockBaseWnd &base, const QRect &rect);
 

@@ -45,6 +45,11 @@ bool ToolWndMngr::createAll(ToolWndFrame *frame, QWidget *parent, DockBaseList *
     parent_ = parent;
     bases_ = bases;
     profile_ = profile;
+    // The owner's window exists before the first tool window shows, so each tool window is
+    // shown knowing its owner. One shown before would be taken off the screen and shown again
+    // when the owner first shows, to learn it then.
+    if (parent)
+        parent->window()->winId();
     try {
         for (int i = 0; i < kToolWndCount; ++i) {
             ToolWndSlot &s = slot(i);

@@ -1,7 +1,9 @@
 // Saved tool layouts: the list of their names, the names a user may give, and in the running
 // program the built-in bases at a first start, a layout saved and loaded with the main window's
 // place, one saved on another screen skipped, a broken one dropped, the Window menu's items, the
-// reset, and the bars hidden from the Window menu staying hidden after a restart.
+// reset, no window seen floating while the bases are rebuilt, a start showing each tool window
+// once as the main window's own, and the bars hidden from the Window menu staying hidden after
+// a restart.
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/menuPreparation_p.h"
@@ -16,11 +18,15 @@
 #include "gui/base/testHome.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/uiframe/dockBaseList.h"
+#include "gui/uiframe/dockUICtrlWnd.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "support/recordingMessageSink.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +337,94 @@ TEST_F(ToolLayoutsInTheProgram, TheResetBuildsTheStartBasesAndLeavesFloatingWind
     EXPECT_EQ(paneHeights(), atStart);
     EXPECT_EQ(pattern->pos(), onBase);
     EXPECT_TRUE(pattern->isVisible());
+    stop();
+}
+
+// Records which of the manager's windows are shown as windows of their own.
+class FloatingShows : public QObject {
+public:
+    explicit FloatingShows(const ToolWndMngr &mngr) : mngr_(mngr) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FloatingShows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            for (int i = 0; i < kToolWndCount; ++i)
+                if (watched == mngr_.window(i) && mngr_.window(i)->isWindow())
+                    shown.push_back(i);
+        return false;
+    }
+    std::vector<int> shown;
+
+private:
+    const ToolWndMngr &mngr_;
+};
+
+// The reset and a loaded layout take the windows from the old bases into the new ones unseen:
+// only a window that ends floating is shown, once.
+TEST_F(ToolLayoutsInTheProgram, TheResetAndALoadedLayoutShowNoWindowFloatingOnItsWay) {
+    start();
+    frame->show();
+    // The user docked the gradient list as a tab of the colour base; the built-in layout has
+    // no place for it.
+    constexpr int kGradientList = 20;
+    auto *gradient = dynamic_cast<DockUICtrlWnd *>(mngr->window(kGradientList));
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_TRUE(bases->base(0)->insertTab(*gradient, 0, -1));
+    ASSERT_TRUE(frame->toolWindowCommands().saveToolLayout("Work"));
+    const std::string saved = docked();
+    {
+        FloatingShows shows(*mngr);
+        ASSERT_TRUE(frame->toolWindowCommands().loadToolLayout("Work"));
+        EXPECT_EQ(docked(), saved);
+        EXPECT_EQ(shows.shown, std::vector<int>{});
+    }
+    {
+        FloatingShows shows(*mngr);
+        ASSERT_TRUE(frame->routeCommand(33092));
+        EXPECT_EQ(bases->count(), 5);
+        EXPECT_EQ(shows.shown, std::vector<int>{kGradientList});
+        EXPECT_TRUE(gradient->isVisible() && gradient->isWindow());
+    }
+    stop();
+}
+
+// Records the windows of their own hidden after the main window first showed.
+class HiddenAfterFirstShow : public QObject {
+public:
+    HiddenAfterFirstShow() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HiddenAfterFirstShow() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget == nullptr || !widget->isWindow())
+            return false;
+        if (event->type() == QEvent::Show && qobject_cast<CMainFrame *>(widget) != nullptr)
+            frameShown = true;
+        else if (event->type() == QEvent::Hide && frameShown)
+            hidden.push_back(widget->windowTitle().toStdString());
+        return false;
+    }
+    bool frameShown = false;
+    std::vector<std::string> hidden;
+};
+
+// A start shows each docking base and floating tool window once, as a window the main window
+// owns from the first: none is taken off the screen and shown again when the main window
+// comes, which a window manager may answer by leaving it unmapped.
+TEST_F(ToolLayoutsInTheProgram, AStartShowsEveryToolWindowOnceAsTheMainWindowsOwn) {
+    HiddenAfterFirstShow watch;
+    start();
+    EXPECT_TRUE(watch.frameShown);
+    EXPECT_EQ(watch.hidden, std::vector<std::string>{});
+    int owned = 0;
+    for (QObject *child : frame->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && w->isVisible()) {
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_EQ(w->windowHandle()->transientParent(), frame->windowHandle())
+                << w->windowTitle().toStdString();
+            ++owned;
+        }
+    EXPECT_GE(owned, 8) << "the tool box, five bases and two list windows";
     stop();
 }
 
