@@ -4,7 +4,6 @@
 // area that the docking bases cover kept free.
 #include "gui/app/childFrame_p.h"
 #include "gui/app/mainFrame_p.h"
-
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/statusBarEx_p.h"
 #include "gui/app/toolBarEx_p.h"
