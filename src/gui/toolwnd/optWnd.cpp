@@ -559,11 +559,8 @@ void OptWnd::refreshAfterEntry(std::int32_t part) {
     const PaperSizeLimits &limits = paperLimits();
     xywh_[2].value = std::clamp(xywh_[2].value, 8, limits.maxWidth);
     xywh_[3].value = std::clamp(xywh_[3].value, 8, limits.maxHeight);
-    // The field being typed in keeps its text until the user leaves it.
     for (const std::int32_t p : {kX, kY, kW, kH})
-        if (UINumEditPart *field = numberPart(*this, p);
-            field && !(field->control() && field->control()->hasFocus()))
-            refreshPart(p);
+        refreshPart(p);
 }
 
 // --- slider -----------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "gui/toolwnd/optWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace morvane {
@@ -158,6 +161,25 @@ TEST_F(OptWndTest, ATypedTrackerWidthIsKeptAtEightPixels) {
     ASSERT_FALSE(host.trackers.empty());
     EXPECT_EQ(host.trackers.back(), (Box{10, 20, 8, 50}));
     EXPECT_EQ(numberPart(opt, OptWnd::kW)->field()->format.value, 8);
+}
+
+// A width typed key by key keeps its text while each key's width reaches the tracker, at least
+// eight pixels: after the window's refresh the 3 of 30 stays a 3. Left, the field shows the
+// width kept.
+TEST_F(OptWndTest, ATrackerWidthBeingTypedKeepsItsTextUntilItIsLeft) {
+    use({6, 10});
+    opt.setTrackerRect({10, 20, 100, 50});
+    opt.show();
+    NumEdit &width = *numberPart(opt, OptWnd::kW)->field();
+    for (const auto &[typed, kept] : {std::pair{"30", 30}, std::pair{"3", 8}}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(focusField(opt, width));
+        typeKeys(width, typed, [this] { opt.refresh(false); });
+        pressKey(width, Qt::Key_Tab);
+        EXPECT_EQ(width.text().toStdString(), std::to_string(kept));
+        ASSERT_FALSE(host.trackers.empty());
+        EXPECT_EQ(host.trackers.back(), (Box{10, 20, kept, 50}));
+    }
 }
 
 } // namespace
