@@ -179,7 +179,7 @@ bool OptWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     if (!UICtrlWnd::create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
         return false;
     parts.setBgColor(kButtonFaceColor);
-    if (!fieldArrowImage().isValid()) {
+    if (!menuArrowImage().isValid()) {
         threadSink().warning("OptWnd::create: failed to create buttons!");
         return false;
     }
@@ -928,7 +928,7 @@ std::int32_t OptWnd::Checks::toggled(std::int32_t) {
 
 const Dib32 *OptWnd::MemoryButton::getImageAt(std::int32_t, Point *offset) {
     *offset = {0, 0};
-    const Dib32 &arrow = fieldArrowImage();
+    const Dib32 &arrow = menuArrowImage();
     return arrow.isValid() ? &arrow : nullptr;
 }
 

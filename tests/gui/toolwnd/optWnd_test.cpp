@@ -1,8 +1,10 @@
 #include "gui/toolwnd/optWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,28 @@ TEST_F(OptWndTest, ATypedTrackerWidthIsKeptAtEightPixels) {
     ASSERT_FALSE(host.trackers.empty());
     EXPECT_EQ(host.trackers.back(), (Box{10, 20, 8, 50}));
     EXPECT_EQ(numberPart(opt, OptWnd::kW)->field()->format.value, 8);
+}
+
+// The interpolation memory button opens its menu beside it, and its arrow says so: the dark
+// pixels on the button stand in a triangle whose base is its left edge.
+TEST_F(OptWndTest, TheMemoryButtonShowsAnArrowPointingRight) {
+    use({1, 0});
+    opt.show();
+    ASSERT_TRUE(shown(OptWnd::kStrokeMemory));
+    ASSERT_TRUE(opt.parts.invalidatePart(OptWnd::kStrokeMemory));
+    const Box r = opt.partBox(OptWnd::kStrokeMemory);
+    std::vector<int> columns; // the dark pixels of each column holding any
+    for (int x = r.x; x < r.x + r.w; ++x) {
+        int dark = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            dark += (*opt.parts.buffer().pixel32(x, y) & 0xFF) < 0x40 ? 1 : 0;
+        if (dark > 0)
+            columns.push_back(dark);
+    }
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
+    EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
+    EXPECT_LT(columns.back(), columns.front());
 }
 
 // A width typed key by key keeps its text while each key's width reaches the tracker, at least
