@@ -82,25 +82,40 @@ void FieldNumbers::valueChanged(std::int32_t value) {
         owner_.fieldEntered(sender->desc().id, value);
 }
 
-const Dib32 &fieldArrowImage() {
-    static Dib32 arrow;
-    if (arrow.isValid())
-        return arrow;
-    constexpr int kW = 12, kH = 16;
-    QImage image(kW, kH, QImage::Format_ARGB32);
+namespace {
+
+// An arrow button's picture: a light face in a grey frame with a black arrow, the polygon's
+// corners given in the picture's pixels.
+void drawArrowButton(Dib32 &arrow, Size size, const QPolygon &shape) {
+    QImage image(size.w, size.h, QImage::Format_ARGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     {
         QPainter p(&image);
         p.setPen(QColor(0xA0, 0xA0, 0xA0));
-        p.drawRect(0, 0, kW - 1, kH - 1);
+        p.drawRect(0, 0, size.w - 1, size.h - 1);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawPolygon(QPolygon({QPoint(3, 6), QPoint(9, 6), QPoint(6, 9)}));
+        p.drawPolygon(shape);
     }
-    if (arrow.create(kW, kH, true))
-        for (int y = 0; y < kH; ++y)
-            std::copy_n(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)), kW,
+    if (arrow.create(size.w, size.h, true))
+        for (int y = 0; y < size.h; ++y)
+            std::copy_n(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)), size.w,
                         arrow.pixel32(0, y));
+}
+
+} // namespace
+
+const Dib32 &fieldArrowImage() {
+    static Dib32 arrow;
+    if (!arrow.isValid())
+        drawArrowButton(arrow, Size{12, 16}, QPolygon({QPoint(3, 6), QPoint(9, 6), QPoint(6, 9)}));
+    return arrow;
+}
+
+const Dib32 &menuArrowImage() {
+    static Dib32 arrow;
+    if (!arrow.isValid())
+        drawArrowButton(arrow, Size{11, 16}, QPolygon({QPoint(4, 5), QPoint(7, 8), QPoint(4, 11)}));
     return arrow;
 }
 

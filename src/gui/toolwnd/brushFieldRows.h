@@ -111,6 +111,8 @@ private:
 
 // The 12 x 16 drop-down arrow of the arrow buttons.
 const Dib32 &fieldArrowImage();
+// The 11 x 16 right-pointing arrow of a button whose menu opens beside it.
+const Dib32 &menuArrowImage();
 
 // Runs the value bar of number part `part` of the window; false when the part is no enabled
 // number field. While the bar is dragged every change reaches the field and its owner.

@@ -179,7 +179,7 @@ bool OptWnd::create(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &d
     if (!UICtrlWnd::create(frame, owner, record, descs_.data(), static_cast<int>(descs_.size())))
         return false;
     parts.setBgColor(kButtonFaceColor);
-    if (!fieldArrowImage().isValid()) {
+    if (!menuArrowImage().isValid()) {
         threadSink().warning("OptWnd::create: failed to create buttons!");
         return false;
     }
@@ -559,11 +559,8 @@ void OptWnd::refreshAfterEntry(std::int32_t part) {
     const PaperSizeLimits &limits = paperLimits();
     xywh_[2].value = std::clamp(xywh_[2].value, 8, limits.maxWidth);
     xywh_[3].value = std::clamp(xywh_[3].value, 8, limits.maxHeight);
-    // The field being typed in keeps its text until the user leaves it.
     for (const std::int32_t p : {kX, kY, kW, kH})
-        if (UINumEditPart *field = numberPart(*this, p);
-            field && !(field->control() && field->control()->hasFocus()))
-            refreshPart(p);
+        refreshPart(p);
 }
 
 // --- slider -----------------------------------------------------------------------------------
@@ -931,7 +928,7 @@ std::int32_t OptWnd::Checks::toggled(std::int32_t) {
 
 const Dib32 *OptWnd::MemoryButton::getImageAt(std::int32_t, Point *offset) {
     *offset = {0, 0};
-    const Dib32 &arrow = fieldArrowImage();
+    const Dib32 &arrow = menuArrowImage();
     return arrow.isValid() ? &arrow : nullptr;
 }
 

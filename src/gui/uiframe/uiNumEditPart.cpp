@@ -48,6 +48,7 @@ bool UINumEditPart::createImpl() {
     numField->showValue();
     QObject::connect(numField, &NumEdit::editUpdate, numField, [this] { notify(uien::kUpdate); });
     numField->onFinished = [this] { notify(uien::kKillFocus); };
+    QObject::connect(numField, &QLineEdit::returnPressed, numField, [this] { showKept(); });
     return update();
 }
 
@@ -71,8 +72,18 @@ bool UINumEditPart::update() {
     if (handler_->getStep(&own))
         step = own;
     f->step = step;
-    f->showValue();
+    // Text the user is typing stays as typed: the value kept for "0" on the way to "0.5" may be
+    // the range's 0.05, and written back it would spoil the number.
+    if (!f->isModified())
+        f->showValue();
     return true;
+}
+
+void UINumEditPart::showKept() {
+    if (NumEdit *f = field()) {
+        f->setModified(false);
+        update();
+    }
 }
 
 bool UINumEditPart::onCommand(int code, int id, QObject *control) {
@@ -81,7 +92,7 @@ bool UINumEditPart::onCommand(int code, int id, QObject *control) {
     handler_->sender = this;
     if (code == uien::kKillFocus) {
         // A field left holding a number beyond its range shows the value its owner kept.
-        update();
+        showKept();
         handler_->editFinished();
     } else if (code == uien::kUpdate && field()->readValue(false)) {
         handler_->valueChanged(field()->format.value);

@@ -30,7 +30,9 @@ struct UINumEditParams : UIPartParams {
 };
 
 // A numeric field (kind 6): its number comes from the handler at every repaint, typed and
-// stepped values go back to it. The wheel over the field steps by the range's step.
+// stepped values go back to it. Text being typed stays as typed until the field is left or
+// Return is pressed; then the field shows the number its owner kept. The wheel over the field
+// steps by the range's step.
 class UINumEditPart : public UIEditPartBase {
 public:
     std::int32_t kind() const override { return kUINumEdit; }
@@ -47,6 +49,9 @@ public:
     static std::int32_t autoStep(std::int32_t range);
 
 private:
+    // Ends the typing: the field shows its owner's number again.
+    void showKept();
+
     UINumEditParams *params_ = nullptr;
     UINumEditHandler *handler_ = nullptr;
 };

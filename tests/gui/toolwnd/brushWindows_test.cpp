@@ -12,8 +12,10 @@
 #include "support/recordingMessageSink.h"
 #include "toolWndTestSupport.h"
 
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,50 @@ TEST_F(BrushWindowsTest, TheHardnessFieldRefusesWhatItCannotHold) {
         field->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(field->text().toStdString(), c.shown);
         EXPECT_EQ(params().hardness, c.kept);
+    }
+}
+
+// A number typed key by key over a field's whole text stays as typed while the brush keeps each
+// keystroke's value within the field's range; Return or Tab then shows the value kept. The
+// first key of 0.5 alone is below the range and 12 alone shows as 12.0: written back at once,
+// either would spoil the rest of the number.
+TEST_F(BrushWindowsTest, AFieldBeingTypedIntoKeepsItsTextUntilItIsLeft) {
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kModeChoice).select(14));
+    ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kExtChoice).select(3)); // gamma: 0.10 to 10.00
+    struct Case {
+        const char *what;
+        UICtrlWnd &window;
+        int part;
+        const char *typed;
+        Qt::Key leave;
+        const char *shown;
+        std::function<int()> kept;
+        int expected;
+    };
+    const Case cases[] = {
+        {"hardness", prs, PrsWnd::kHardness, "0.5", Qt::Key_Return, "0.50",
+         [this] { return params().hardness; }, 50},
+        {"gamma", mtd, MtdWnd::kOption0, "0.5", Qt::Key_Tab, "0.50",
+         [this] { return int{params().modeOptions[0]}; }, 50},
+        {"radius", pen, PenWnd::kRadius, "12.5", Qt::Key_Tab, "12.5",
+         [this] { return pen.editedTip().params.shape.radius; }, 1250},
+        {"small radius", pen, PenWnd::kRadius, "0.5", Qt::Key_Return, "0.5",
+         [this] { return pen.editedTip().params.shape.radius; }, 50},
+    };
+    // Between the keys the windows refresh and repaint, as after any change.
+    const auto refreshAll = [this] {
+        for (UICtrlWnd *w : std::initializer_list<UICtrlWnd *>{&pen, &mtd, &prs, &jitter})
+            w->refresh(false);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NumEdit &field = *numberPart(c.window, c.part)->field();
+        ASSERT_NO_FATAL_FAILURE(focusField(c.window, field));
+        typeKeys(field, c.typed, refreshAll);
+        EXPECT_EQ(c.kept(), c.expected);
+        pressKey(field, c.leave);
+        EXPECT_EQ(field.text().toStdString(), c.shown);
+        EXPECT_EQ(c.kept(), c.expected);
     }
 }
 

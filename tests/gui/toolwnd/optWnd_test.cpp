@@ -1,6 +1,11 @@
 #include "gui/toolwnd/optWnd.h"
 #include "toolWndTestSupport.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace morvane {
@@ -158,6 +163,47 @@ TEST_F(OptWndTest, ATypedTrackerWidthIsKeptAtEightPixels) {
     ASSERT_FALSE(host.trackers.empty());
     EXPECT_EQ(host.trackers.back(), (Box{10, 20, 8, 50}));
     EXPECT_EQ(numberPart(opt, OptWnd::kW)->field()->format.value, 8);
+}
+
+// The interpolation memory button opens its menu beside it, and its arrow says so: the dark
+// pixels on the button stand in a triangle whose base is its left edge.
+TEST_F(OptWndTest, TheMemoryButtonShowsAnArrowPointingRight) {
+    use({1, 0});
+    opt.show();
+    ASSERT_TRUE(shown(OptWnd::kStrokeMemory));
+    ASSERT_TRUE(opt.parts.invalidatePart(OptWnd::kStrokeMemory));
+    const Box r = opt.partBox(OptWnd::kStrokeMemory);
+    std::vector<int> columns; // the dark pixels of each column holding any
+    for (int x = r.x; x < r.x + r.w; ++x) {
+        int dark = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            dark += (*opt.parts.buffer().pixel32(x, y) & 0xFF) < 0x40 ? 1 : 0;
+        if (dark > 0)
+            columns.push_back(dark);
+    }
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
+    EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
+    EXPECT_LT(columns.back(), columns.front());
+}
+
+// A width typed key by key keeps its text while each key's width reaches the tracker, at least
+// eight pixels: after the window's refresh the 3 of 30 stays a 3. Left, the field shows the
+// width kept.
+TEST_F(OptWndTest, ATrackerWidthBeingTypedKeepsItsTextUntilItIsLeft) {
+    use({6, 10});
+    opt.setTrackerRect({10, 20, 100, 50});
+    opt.show();
+    NumEdit &width = *numberPart(opt, OptWnd::kW)->field();
+    for (const auto &[typed, kept] : {std::pair{"30", 30}, std::pair{"3", 8}}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NO_FATAL_FAILURE(focusField(opt, width));
+        typeKeys(width, typed, [this] { opt.refresh(false); });
+        pressKey(width, Qt::Key_Tab);
+        EXPECT_EQ(width.text().toStdString(), std::to_string(kept));
+        ASSERT_FALSE(host.trackers.empty());
+        EXPECT_EQ(host.trackers.back(), (Box{10, 20, kept, 50}));
+    }
 }
 
 } // namespace
