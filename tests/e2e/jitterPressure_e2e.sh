@@ -65,16 +65,13 @@ stroke_height() {
   e2e_toggle_tools
 }
 
-# Saves the screen's box W x H at X,Y into FILE.
-crop() { e2e_region_shot "$@"; }
-
 # --- jitter --------------------------------------------------------------------------------
 # The 8-pixel pen on its path: a band about as tall as the pen.
 stroke_height 8 24 "the stroke before any jitter"
 # "位置%" (part 2 at 61,10, 25 x 16; its arrow at 86,10).
 e2e_field_enter $((jx + 73)) $((jy + 18)) 500
 e2e_focus "$E2E_WIN"
-crop $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png"
+e2e_region_shot $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png"
 stroke_height 40 200 "the stroke with 500 % position jitter"
 
 # Brush 2 has its own jitter; brush 1 keeps the typed one.
@@ -105,11 +102,11 @@ stroke_height 8 24 "the stroke after the value bar took the jitter to 0"
 
 # --- pressure ------------------------------------------------------------------------------
 # The pen-tip preview (part 0 at 10,12, 48 x 48) turned to the minimum-pressure-radius display.
-crop $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-normal.png"
+e2e_region_shot $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-normal.png"
 e2e_click $((tx + 34)) $((ty + 36))
 e2e_wait_region $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-normal.png" changed \
   "a press on the pen-tip preview kept the normal display"
-crop $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-0.png"
+e2e_region_shot $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-0.png"
 
 # The radius row's "最小%" (part 6 at 82,10, 24 x 16; its arrow at 106,10) by its value bar:
 # the bar opens with the value under the pointer and is dragged to the left.
@@ -127,14 +124,14 @@ xdotool mousemove 990 300
 e2e_settle
 e2e_wait_region $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-0.png" changed \
   "the minimum radius from the value bar did not reach the pen-tip display"
-crop $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-1.png"
+e2e_region_shot $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-1.png"
 
 e2e_field_enter $((rx + 94)) $((ry + 18)) 65
 e2e_wait_region $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-1.png" changed \
   "the typed minimum radius did not reach the pen-tip display"
-crop $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-65.png"
+e2e_region_shot $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-65.png"
 e2e_focus "$E2E_WIN"
-crop $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png"
+e2e_region_shot $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png"
 
 e2e_focus "$E2E_WIN"
 e2e_key s
