@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the jitter and pressure windows edit the brush in hand.
 #  - Jitter: 500 typed into "位置%" scatters the dabs of a mouse stroke far off its path, and
-#    Ctrl+Z takes that stroke back; the field's value bar dragged down to 0 gives a straight
-#    stroke again. The typed value is the brush's: brush 2 (S) shows its own, brush 1 (A)
+#    Ctrl+Z takes that stroke back; the field's value bar dragged down past 0 and let go outside
+#    it closes and gives a straight stroke again. The typed value is the brush's: brush 2 (S) shows its own, brush 1 (A)
 #    brings the typed value back.
 #  - Pressure: the mouse paints at full pressure, so the pressure settings show in the pen-tip
 #    window's minimum-pressure-radius display (a press on its preview): the radius row's
@@ -85,19 +85,20 @@ e2e_wait_region $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png" same \
   "brush 1 lost its typed jitter"
 
 # The value bar opens over the field with 500 under the pointer; the held button drags it
-# down past 0.
+# down to 0 and on, out of the bar, where the button is let go: the bar stays at 0 and closes
+# once the pointer has gone.
 xdotool mousemove $((jx + 92)) $((jy + 18))
 e2e_settle
 xdotool mousedown 1
 e2e_settle
-for dx in -30 -60 -90 -120 -128; do
+for dx in -60 -120 -180 -240; do
   xdotool mousemove $((jx + 92 + dx)) $((jy + 18))
   e2e_settle
 done
 xdotool mouseup 1
 e2e_settle
 xdotool mousemove 990 300
-e2e_settle
+e2e_wait_popup 0 "the value bar stayed open after the button was let go outside it"
 stroke_height 8 24 "the stroke after the value bar took the jitter to 0"
 
 # --- pressure ------------------------------------------------------------------------------
