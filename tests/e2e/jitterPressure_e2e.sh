@@ -36,7 +36,7 @@ tx=$((540 + 3))
 ty=$((600 + 20))
 
 # Sets ink to the box WxH+X+Y of the pixels of the paper that are not its colour (empty when
-# there are none); the tool windows are hidden while it looks.
+# there are none); the caller has hidden the tool windows.
 ink_box() {
   e2e_shot "$E2E_WORK/paper.png"
   ink=$("$E2E_CONVERT" "$E2E_WORK/paper.png" -crop "300x200+$px+$py" +repage -alpha off \
@@ -66,7 +66,7 @@ stroke_height() {
 }
 
 # --- jitter --------------------------------------------------------------------------------
-# The 8-pixel pen on its path: a band about as tall as the pen.
+# The pen of radius 8 on its path: a band about as tall as the pen is wide.
 stroke_height 8 24 "the stroke before any jitter"
 # "位置%" (part 2 at 61,10, 25 x 16; its arrow at 86,10).
 e2e_field_enter $((jx + 73)) $((jy + 18)) 500
