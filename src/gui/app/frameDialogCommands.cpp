@@ -113,6 +113,8 @@ void FrameDialogCommands::applyOptionChanges(const OptionSnapshot &before,
                 doc->applySetting(2, 0);
         }
     }
+    if (was(OptionSheet::kTool) && profile_.toolListAutoAppend != before.toolListAutoAppend)
+        frame_.materialWindows().setAutoAppend(profile_.toolListAutoAppend);
     if (was(OptionSheet::kPen)) {
         if (CZarelApp *app = CZarelApp::instance()) {
             app->cursors.load(profile_.cursorFile);

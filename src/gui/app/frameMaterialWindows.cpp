@@ -3,6 +3,7 @@
 #include "core/materials/textureMaterial.h"
 #include "gui/app/frameBrushSetCommands_p.h"
 #include "gui/app/frameBrushWindows_p.h"
+#include "gui/app/frameGradients_p.h"
 #include "gui/app/frameObjects_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/materials/mtdListWnd.h"
@@ -267,6 +268,19 @@ void FrameMaterialWindows::dropImageIcons() {
         shp_->dropImageIcons();
     if (radius_)
         radius_->dropZoomIcons();
+}
+
+void FrameMaterialWindows::setAutoAppend(bool on) {
+    if (MtdListWnd *brushes = frame_.brushSet().window())
+        brushes->setAutoAppend(on);
+    if (GradListWnd *gradients = frame_.gradients().window())
+        gradients->setAutoAppend(on);
+    if (shp_)
+        shp_->setAutoAppend(on);
+    for (PatObjListWnd *list :
+         std::initializer_list<PatObjListWnd *>{patterns_, paperTones_, brushTones_})
+        if (list)
+            list->setAutoAppend(on);
 }
 
 void FrameMaterialWindows::linkList(PatObjListWnd &w) {

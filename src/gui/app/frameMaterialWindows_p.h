@@ -67,6 +67,8 @@ public:
     // The options changed how image pen tips are drawn in icons: the brush set, pen-tip set
     // and zoom list draw their icons again.
     void dropImageIcons();
+    // The item lists take the options sheet's "add on a click on the empty cell".
+    void setAutoAppend(bool on);
     // The pen-tone window reaches the brush-tone list and the matiere tones through these.
     void linkPenTone(PenToneWnd &w);
     // The pen tones follow the brush set; the current brush's tone is selected.

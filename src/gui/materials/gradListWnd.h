@@ -84,6 +84,8 @@ public:
     int savePlacement() override;
     std::int32_t iconKind() const override { return partIconKind(listPart()); }
     void setIconKind(std::int32_t kind) override { setPartIconKind(listPart(), kind); }
+    // Whether a plain click on the empty cell adds a gradient.
+    void setAutoAppend(bool on) { listParams_.shiftBeyondItems = on; }
 
     GradList &set() { return host_.gradients(); }
     // The colours changed: the list shows its entries anew, the preview too when the current

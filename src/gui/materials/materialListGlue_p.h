@@ -52,6 +52,8 @@ public:
     void redraw() { relayout(); }
     void ensureVisible(std::int32_t index);
     void setIconKind(std::int32_t kind);
+    // Whether a plain click on the empty cell adds an item (the options sheet changed it).
+    void setAutoAppend(bool on) { params_.shiftBeyondItems = on; }
     std::int32_t iconKind() const { return params_.iconSize; }
     // The item under a client point: -1 outside the list, the count past the last item.
     std::int32_t hitItem(Point client) const;

@@ -153,6 +153,8 @@ public:
     bool applyLastState();
     // The frame's repaint of the list after the options sheet dropped image icons.
     std::int32_t dropImageIcons();
+    // Whether a plain click on the empty cell adds a brush.
+    void setAutoAppend(bool on) { listParams_.shiftBeyondItems = on; }
     // Forgets every drawn icon, the tips' and the cells', so that the next paint draws them
     // all again.
     void forgetIcons();

@@ -654,6 +654,10 @@ void PatObjListWnd::setIconKind(std::int32_t kind) {
     list_->setIconKind(kind);
 }
 
+void PatObjListWnd::setAutoAppend(bool on) {
+    list_->setAutoAppend(on);
+}
+
 bool PatObjListWnd::ownCommand(int id) {
     const Commands &c = commands_;
     const std::int32_t current = holder_ ? holder_->currentIndex() : -1;

@@ -122,6 +122,8 @@ public:
     virtual const char *importTitle() const = 0;
 
     void setIconKind(std::int32_t kind) override;
+    // Whether a plain click on the empty cell adds an item.
+    void setAutoAppend(bool on);
     std::int32_t iconKind() const override { return iconKind_; }
     bool isChanged() const { return changed_; }
     void setChanged(bool on) { changed_ = on; }

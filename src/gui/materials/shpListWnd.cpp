@@ -225,6 +225,10 @@ void ShpListWnd::refresh(bool rematch) {
     updateSelector();
 }
 
+void ShpListWnd::setAutoAppend(bool on) {
+    list_->setAutoAppend(on);
+}
+
 std::int32_t ShpListWnd::dropImageIcons() {
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < set_.count(); ++i) {

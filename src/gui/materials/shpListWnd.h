@@ -102,6 +102,8 @@ public:
     // The icons of image tips are drawn again (how they fit the icon changed); answers how
     // many valid tips kept theirs.
     std::int32_t dropImageIcons();
+    // Whether a plain click on the empty cell adds a tip.
+    void setAutoAppend(bool on);
     std::int32_t currentIndex() const { return current_; }
     std::int32_t selectedIndex() const { return selected_; }
     bool isChanged() const { return changed_; }

@@ -91,4 +91,22 @@ void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
     });
 }
 
+void PopupUICtrlWnd::mouseMoveEvent(QMouseEvent *event) {
+    clientInput(*event, "WM_MOUSEMOVE");
+}
+
+void PopupUICtrlWnd::mouseReleaseEvent(QMouseEvent *event) {
+    clientInput(*event, "WM_BUTTONUP");
+}
+
+void PopupUICtrlWnd::clientInput(const QMouseEvent &event, const char *what) {
+    const QPoint at = clientArea()->mapFromGlobal(event.globalPosition().toPoint());
+    const UIMouse mouse = UIMouse::of(event, {at.x(), at.y()});
+    guarded(what, [&] {
+        if (!filterClientMouse(mouse) && !parts.dispatchMouse(mouse))
+            clientMouse(mouse);
+        return true;
+    });
+}
+
 } // namespace morvane

@@ -41,6 +41,10 @@ protected:
     // the pop-up as a press on the client area would (the owner's control for a value bar, or
     // anywhere outside both areas).
     void mousePressEvent(QMouseEvent *event) override;
+    // So do the moves and the release of a drag that began on a part and left the pop-up: the
+    // part holding the mouse follows them, as it would under a capture of the whole screen.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // After the window shows and holds the mouse.
     virtual void afterOpen() {}
     // Takes the mouse for the whole pop-up.
@@ -52,6 +56,8 @@ private:
     // move over another window of the program once a click in the pop-up has ended, so the
     // pointer leaving both areas is found by looking.
     void watchPointer();
+    // A mouse input of the window handled as its client area handles one, at the same point.
+    void clientInput(const QMouseEvent &event, const char *what);
     QTimer pointerWatch_;
 };
 

@@ -3,7 +3,9 @@
 #include "core/app/brushGhost.h"
 #include "core/cmd/cmdMngr.h"
 #include "gui/app/frameBrushGhost_p.h"
+#include "gui/app/frameBrushSetCommands_p.h"
 #include "gui/app/frameDialogCommands_p.h"
+#include "gui/app/frameGradients_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/optionEffects_p.h"
@@ -13,9 +15,15 @@
 #include "gui/dialogs/options/optionSheet.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
+#include "gui/materials/gradListWnd.h"
+#include "gui/materials/mtdListWnd.h"
+#include "gui/materials/patListWnd.h"
 #include "gui/materials/radiusListWnd.h"
+#include "gui/materials/shpListWnd.h"
+#include "gui/materials/toneListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
+#include "gui/uiframe/uiListPart.h"
 #include "gui/view/brushGhostOverlay.h"
 #include "gui/view/zarelView.h"
 #include "support/recordingMessageSink.h"
@@ -53,6 +61,20 @@ protected:
     TestHome home;
 };
 
+// How many of the brush, gradient, pen-tip, pattern and both tone lists add an item on a plain
+// click on their empty cell.
+int listsAppendingOnBlankClick(CMainFrame &f) {
+    FrameMaterialWindows &m = f.materialWindows();
+    int n = 0;
+    for (UICtrlWnd *w : std::initializer_list<UICtrlWnd *>{
+             f.brushSet().window(), f.gradients().window(), m.shpList(), m.patternList(),
+             m.toneList(false), m.toneList(true)})
+        for (int i = 0; w != nullptr && i < w->parts.count(); ++i)
+            if (const auto *list = dynamic_cast<const UIListPart *>(w->parts.part(i)))
+                n += list->listParams() != nullptr && list->listParams()->shiftBeyondItems;
+    return n;
+}
+
 // A setting the sheet stored, the page that stored it, and where it must show.
 struct Effect {
     const char *name;
@@ -74,6 +96,9 @@ TEST_F(OptionEffects, EachAppliedSettingTakesEffectInTheOpenProgram) {
         {"wheel function", OptionSheet::kTool,
          [](AppProfile &p, ExtProfile &) { p.toolWheelFunc = 2; },
          [](CMainFrame &, CZarelDoc &) { return CZarelView::settings().toolWheelFunc == 2; }},
+        {"append on a blank click", OptionSheet::kTool,
+         [](AppProfile &p, ExtProfile &) { p.toolListAutoAppend = false; },
+         [](CMainFrame &f, CZarelDoc &) { return listsAppendingOnBlankClick(f) == 0; }},
         {"ghost display", OptionSheet::kPen,
          [](AppProfile &p, ExtProfile &) { p.brushGhostType = 3; },
          [](CMainFrame &f, CZarelDoc &) { return f.brushGhost().ghost().mode() == 3; }},

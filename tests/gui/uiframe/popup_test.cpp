@@ -129,6 +129,28 @@ TEST_F(PopupTest, DraggingTheBarsSliderSetsTheValueAndItsText) {
     EXPECT_EQ(bar.currentValue(), 100);
 }
 
+// Beyond the bar the window system reports the drag to the pop-up window, not to its client
+// area: the slider still follows it to the end of the range and lets go at the release, after
+// which leaving the bar closes it.
+TEST_F(PopupTest, ADragOutOfTheBarReachesTheEndAndTheReleaseOutsideEndsIt) {
+    Bar bar;
+    bar.setupAt({300, 50}, {});
+    QTimer::singleShot(0, [&bar] {
+        QWidget *c = bar.clientArea();
+        sendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, {4 + 30, 10}, Qt::LeftButton);
+        const QPoint left = bar.mapFromGlobal(c->mapToGlobal(QPoint(-150, 10)));
+        sendMouse(&bar, QEvent::MouseMove, Qt::NoButton, left, Qt::LeftButton);
+        EXPECT_EQ(bar.currentValue(), 0);
+        sendMouse(&bar, QEvent::MouseButtonRelease, Qt::LeftButton, left);
+        EXPECT_LT(bar.parts.captureIndex(), 0);
+        sendMouse(&bar, QEvent::MouseMove, Qt::NoButton, left);
+        if (bar.isVisible())
+            bar.endModal(7);
+    });
+    EXPECT_EQ(bar.run(), 0);
+    EXPECT_TRUE(bar.hasChanged());
+}
+
 class ValueBar : public PopupValueBar {
 public:
     explicit ValueBar(int style) : PopupValueBar(style) { format.set(50, 0, 100, 0); }
