@@ -483,8 +483,8 @@ bool ShpListWnd::loadSet(const std::string &path, bool append) {
         if (loadStartupSet() <= 0)
             addBuiltins();
     }
-    if (current_ >= set_.count())
-        current_ = set_.count() > 0 ? 0 : -1;
+    // The current index stays: a set too short for it leaves the pen's tip as it was and no
+    // tip current, rather than handing the pen a tip the user did not choose.
     selectShape(current_, false);
     relayout();
     return ok;

@@ -104,6 +104,26 @@ TEST_F(ShpListWndTest, SetsRoundTripAndAppend) {
     EXPECT_TRUE(wnd->isChanged());
 }
 
+TEST_F(ShpListWndTest, OpeningASetShorterThanTheCurrentIndexLeavesThePenAlone) {
+    const std::string path = dir.file("two.pns");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(wnd->deleteShape(0));
+    ASSERT_TRUE(wnd->writeSet(path));
+    wnd->loadSet(dir.file("none.pns"), false); // back to the built-in tips
+    ASSERT_TRUE(wnd->selectShape(6, false));
+    const PenShapeObj *last = wnd->set().at(6);
+    ASSERT_NE(last, nullptr);
+    PenShapeObj before;
+    ASSERT_TRUE(before.assign(*last));
+    const int calls = brushToolCalls;
+
+    ASSERT_TRUE(wnd->loadSet(path, false));
+    EXPECT_EQ(wnd->set().count(), 2);
+    EXPECT_EQ(wnd->currentIndex(), 6);
+    EXPECT_TRUE(pen.editedTip().equals(before));
+    EXPECT_EQ(brushToolCalls, calls);
+}
+
 TEST_F(ShpListWndTest, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
     const std::string path = dir.file("keep.pns");
     ASSERT_TRUE(writeFileBytes(path, "old"));
