@@ -60,16 +60,10 @@ chip=$got
 # The brush paints the colour.
 e2e_focus "$E2E_WIN"
 e2e_drag $((px + 30)) $((py + 75)) $((px + 170)) $((py + 75)) 20
-painted() {
-  e2e_shot "$E2E_WORK/painted.png"
-  got=$(e2e_pixel "$E2E_WORK/painted.png" $((px + 100)) $((py + 75)))
-  "$E2E_PYTHON" - "$chip" "$got" <<'PY'
-import sys
-a, b = (bytes.fromhex(s.lstrip('#')) for s in sys.argv[1:3])
-sys.exit(0 if all(abs(p - q) <= 12 for p, q in zip(a, b)) else 1)
-PY
-}
-e2e_until painted || e2e_fail "the stroke shows $got, not the HSV window's $chip"
+like_chip="abs(r - $((16#${chip:1:2}))) <= 12 and abs(g - $((16#${chip:3:2}))) <= 12"
+like_chip+=" and abs(b - $((16#${chip:5:2}))) <= 12"
+e2e_until pixel_passes $((px + 100)) $((py + 75)) "$like_chip" ||
+  e2e_fail "the stroke shows $got, not the HSV window's $chip"
 e2e_alive "after the HSV window"
 
 # --- the pen-tip set --------------------------------------------------------------------------
@@ -94,12 +88,15 @@ e2e_wait_region "$sel_x" "$sel_y" 166 16 "$E2E_WORK/first-tip.png" changed \
 
 # 追加 appends the pen's tip under its name; 名前 renames it: the dialog's field holds that name.
 tips_menu a
+selector_shot "$E2E_WORK/appended.png"
 tips_menu n
 e2e_wait_dialog '^名前の変更$'
 e2e_key End
 e2e_type x
 e2e_key Return
 e2e_wait_closed '名前の変更'
+e2e_wait_region "$sel_x" "$sel_y" 166 16 "$E2E_WORK/appended.png" changed \
+  "the selector does not show the new name"
 selector_shot "$E2E_WORK/renamed.png"
 # Cancel keeps the name.
 tips_menu n
