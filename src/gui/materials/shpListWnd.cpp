@@ -320,7 +320,9 @@ bool ShpListWnd::renameShape(std::int32_t n) {
     if (dlg.exec() != QDialog::Accepted)
         return false;
     tip->name = dlg.text;
-    if (links.tip && links.takeTip && n == selected_) {
+    // The pen's tip takes the name too, also when it was edited since it was taken from the set:
+    // a tip appended next is stored under the new name.
+    if (links.tip && links.takeTip) {
         if (const PenShapeObj *pen = links.tip()) {
             PenShapeObj renamed;
             if (renamed.assign(*pen)) {

@@ -1,3 +1,4 @@
+#include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/tipIconKey_p.h"
 #include "gui/settings/appProfile.h"
@@ -8,6 +9,7 @@
 #include "support/tempDir.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,23 @@ TEST_F(ShpListWndTest, SelectingGivesTheTipToThePenAndStoringKeepsTheName) {
     EXPECT_EQ(wnd->set().at(2)->params.shape.radius, 4321);
     EXPECT_TRUE(wnd->isChanged());
     EXPECT_EQ(wnd->currentIndex(), 2);
+}
+
+TEST_F(ShpListWndTest, RenamingNamesThePensTipEvenWhenItWasEdited) {
+    ASSERT_TRUE(wnd->selectShape(2, false));
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 4321));
+    wnd->refresh(true);
+    ASSERT_EQ(wnd->selectedIndex(), -1); // the edited pen's tip matches no tip of the set
+    whenModalShows<TextInputDlg>([](TextInputDlg *dlg) {
+        dlg->edit()->setText(QStringLiteral("太線"));
+        dlg->accept();
+    });
+    ASSERT_TRUE(wnd->renameShape(2));
+    EXPECT_EQ(wnd->set().at(2)->name, "太線");
+    EXPECT_EQ(pen.editedTip().name, "太線");
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 4321);
+    ASSERT_TRUE(wnd->insertShape(wnd->set().count()));
+    EXPECT_EQ(names().back(), "太線");
 }
 
 TEST_F(ShpListWndTest, EditsMoveTheCurrentTip) {
