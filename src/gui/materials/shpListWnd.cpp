@@ -324,7 +324,9 @@ bool ShpListWnd::renameShape(std::int32_t n) {
     if (dlg.exec() != QDialog::Accepted)
         return false;
     tip->name = dlg.text;
-    if (links.tip && links.takeTip && n == selected_) {
+    // The pen's tip takes the name too, also when it was edited since it was taken from the set:
+    // a tip appended next is stored under the new name.
+    if (links.tip && links.takeTip) {
         if (const PenShapeObj *pen = links.tip()) {
             PenShapeObj renamed;
             if (renamed.assign(*pen)) {
@@ -487,8 +489,8 @@ bool ShpListWnd::loadSet(const std::string &path, bool append) {
         if (loadStartupSet() <= 0)
             addBuiltins();
     }
-    if (current_ >= set_.count())
-        current_ = set_.count() > 0 ? 0 : -1;
+    // The current index stays: a set too short for it leaves the pen's tip as it was and no
+    // tip current, rather than handing the pen a tip the user did not choose.
     selectShape(current_, false);
     relayout();
     return ok;

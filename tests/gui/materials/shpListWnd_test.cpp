@@ -1,3 +1,4 @@
+#include "gui/dialogs/textInputDlg.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/materials/tipIconKey_p.h"
 #include "gui/settings/appProfile.h"
@@ -8,6 +9,7 @@
 #include "support/tempDir.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,23 @@ TEST_F(ShpListWndTest, SelectingGivesTheTipToThePenAndStoringKeepsTheName) {
     EXPECT_EQ(wnd->currentIndex(), 2);
 }
 
+TEST_F(ShpListWndTest, RenamingNamesThePensTipEvenWhenItWasEdited) {
+    ASSERT_TRUE(wnd->selectShape(2, false));
+    ASSERT_TRUE(pen.setShapeParam(PenWnd::kRadius, 4321));
+    wnd->refresh(true);
+    ASSERT_EQ(wnd->selectedIndex(), -1); // the edited pen's tip matches no tip of the set
+    whenModalShows<TextInputDlg>([](TextInputDlg *dlg) {
+        dlg->edit()->setText(QStringLiteral("太線"));
+        dlg->accept();
+    });
+    ASSERT_TRUE(wnd->renameShape(2));
+    EXPECT_EQ(wnd->set().at(2)->name, "太線");
+    EXPECT_EQ(pen.editedTip().name, "太線");
+    EXPECT_EQ(pen.editedTip().params.shape.radius, 4321);
+    ASSERT_TRUE(wnd->insertShape(wnd->set().count()));
+    EXPECT_EQ(names().back(), "太線");
+}
+
 TEST_F(ShpListWndTest, EditsMoveTheCurrentTip) {
     struct Case {
         const char *what;
@@ -102,6 +121,26 @@ TEST_F(ShpListWndTest, SetsRoundTripAndAppend) {
     EXPECT_TRUE(wnd->runCommand(ShpListWnd::kRecentFirst));
     EXPECT_EQ(wnd->set().count(), 14);
     EXPECT_TRUE(wnd->isChanged());
+}
+
+TEST_F(ShpListWndTest, OpeningASetShorterThanTheCurrentIndexLeavesThePenAlone) {
+    const std::string path = dir.file("two.pns");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(wnd->deleteShape(0));
+    ASSERT_TRUE(wnd->writeSet(path));
+    wnd->loadSet(dir.file("none.pns"), false); // back to the built-in tips
+    ASSERT_TRUE(wnd->selectShape(6, false));
+    const PenShapeObj *last = wnd->set().at(6);
+    ASSERT_NE(last, nullptr);
+    PenShapeObj before;
+    ASSERT_TRUE(before.assign(*last));
+    const int calls = brushToolCalls;
+
+    ASSERT_TRUE(wnd->loadSet(path, false));
+    EXPECT_EQ(wnd->set().count(), 2);
+    EXPECT_EQ(wnd->currentIndex(), 6);
+    EXPECT_TRUE(pen.editedTip().equals(before));
+    EXPECT_EQ(brushToolCalls, calls);
 }
 
 TEST_F(ShpListWndTest, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
