@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/base/box.h"
 #include "gui/settings/toolOptionValues.h"
 
 #include <cstdint>
@@ -47,8 +46,6 @@ public:
     // The current brush's opacity in percent (a tool hooked from the brush paints with it).
     virtual std::int32_t brushOpacity() { return 100; }
     virtual void beep() {}
-    // The zoom level menu at a screen point: the level chosen, -1 for none.
-    virtual std::int32_t zoomLevelMenu(CZarelView &, Point) { return -1; }
     // The tool options as the tool options window edits them, read afresh at every use; null
     // keeps the values last set in config().
     virtual const ToolOptionValues *liveOptions() { return nullptr; }

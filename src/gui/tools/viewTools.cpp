@@ -243,6 +243,8 @@ bool dragViewRotate(CZarelView &view, Point point) {
         return true;
     if (point == s.current)
         return true;
+    // Each step redraws the whole paper: the smooth display waits for the release.
+    view.dropQualityForDrag();
     const QSize size = view.viewport()->size();
     const double cx = size.width() / 2, cy = size.height() / 2;
     const double ax = view.pressPoint.x - cx, ay = view.pressPoint.y - cy;
@@ -257,8 +259,12 @@ bool dragViewRotate(CZarelView &view, Point point) {
 bool endViewRotate(CZarelView &view, const Point *) {
     const std::uint32_t moved =
         CZarelView::kAtCursor | CZarelView::kRepaintAtEnd | CZarelView::kPressUsedUp;
-    if ((view.inputFlags & moved) == 0 && view.renderer.setRotation(0.0, nullptr, nullptr))
-        afterRotationReset(view);
+    if ((view.inputFlags & moved) == 0) {
+        if (view.renderer.setRotation(0.0, nullptr, nullptr))
+            afterRotationReset(view);
+    } else {
+        view.applyPendingQuality();
+    }
     return true;
 }
 
@@ -268,6 +274,7 @@ void cancelViewDrag(CZarelView &view, std::int32_t sub) {
         if (sub == ViewSub::kRotate && view.renderer.rotationRad != s.pressRotation &&
             view.renderer.setRotation(s.pressRotation, nullptr, nullptr))
             afterRotationReset(view);
+        view.applyPendingQuality();
         view.inputFlags &= ~CZarelView::kRepaintAtEnd;
         return;
     }

@@ -136,6 +136,8 @@ bool dragFreeZoom(CZarelView &view, Point p) {
     FreeZoom &z = freeZoomOf(view);
     if (p == z.current || AreaOutline::of(view).polygonOpen())
         return false;
+    // Each step redraws the whole paper: the smooth display waits for the release.
+    view.dropQualityForDrag();
     z.current = p;
     Point q = p;
     if (AreaTools::config().toolDragZoom == 1)
@@ -159,6 +161,7 @@ bool dragFreeZoom(CZarelView &view, Point p) {
 bool endZoomDrag(CZarelView &view, const Point *p, bool free) {
     AreaOutline &outline = AreaOutline::of(view);
     if (free) {
+        view.applyPendingQuality();
         view.inputFlags &= ~CZarelView::kRepaintAtEnd;
         // The mode learns of the change once the drag is over.
         if (view.renderer.scale != freeZoomOf(view).scaleAtPress)

@@ -662,6 +662,21 @@ TEST_F(AreaToolsTest, ZoomToolClicksStepTheZoomEachWay) {
     EXPECT_LT(view->renderer.scale, 0x10000);
 }
 
+// A free zoom drag redraws the paper rough while it lasts; the release brings the smooth
+// display back.
+TEST_F(AreaToolsTest, AFreeZoomDragShowsTheRoughDisplayUntilTheRelease) {
+    view->setAntialias(true, 0);
+    ASSERT_TRUE(view->renderer.antialias);
+    tool(2, 0);
+    press(at(150, 100));
+    move(at(190, 130));
+    EXPECT_GT(view->renderer.scale, 0x10000);
+    EXPECT_FALSE(view->renderer.antialias);
+    release(at(190, 130));
+    EXPECT_TRUE(view->renderer.antialias);
+    EXPECT_EQ(view->savedQuality, -1);
+}
+
 TEST_F(AreaToolsTest, ZoomAreaBoxSmallerThanTheMinimumDoesNotZoom) {
     AreaTools::config().toolLBtnDragZoom = false; // the left button draws the area box
     tool(2, 0);

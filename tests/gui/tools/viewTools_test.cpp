@@ -157,6 +157,29 @@ TEST_F(ViewToolsTest, EscapeRestoresTheRotationOfThePress) {
     mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {100, 25});
 }
 
+// A rotate drag redraws the paper rough while it lasts; its release, or Escape, brings the
+// smooth display back.
+TEST_F(ViewToolsTest, RotateDragShowsTheRoughDisplayUntilItEnds) {
+    tool(1);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "release");
+        view->setAntialias(true, 0);
+        ASSERT_TRUE(view->renderer.antialias);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, {150, 75});
+        mouse(QEvent::MouseMove, Qt::NoButton, {100, 25}, Qt::LeftButton);
+        ASSERT_NE(view->renderer.rotationDeg, 0);
+        EXPECT_FALSE(view->renderer.antialias);
+        if (escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(view.get(), &esc);
+            EXPECT_TRUE(view->renderer.antialias);
+        }
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {100, 25});
+        EXPECT_TRUE(view->renderer.antialias);
+        EXPECT_EQ(view->savedQuality, -1);
+    }
+}
+
 TEST_F(ViewToolsTest, PenSizeFollowsTheDragWithinItsLimits) {
     tool(2);
     pen.tip.radius = 1000;
