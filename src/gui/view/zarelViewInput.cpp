@@ -57,8 +57,11 @@ void CZarelView::focusOutEvent(QFocusEvent *event) {
 }
 
 void CZarelView::keyPressEvent(QKeyEvent *event) {
+    // A key the tool lets pass goes on to the frame. The scroll area's own handling would
+    // scroll the paper by the arrow and page keys; the view scrolls by its commands, the wheel
+    // and the bars only.
     if (!input_->keyPress(event))
-        CScrollViewEx::keyPressEvent(event);
+        event->ignore();
 }
 
 void CZarelView::keyReleaseEvent(QKeyEvent *event) {

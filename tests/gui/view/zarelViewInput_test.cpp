@@ -559,6 +559,29 @@ TEST_F(ViewInputTest, ScrollBarsTrackTheViewTransform) {
     EXPECT_EQ(view->deviceScrollPosition(), view->renderer.scrollPos);
 }
 
+TEST_F(ViewInputTest, KeysNoToolTakesLeaveTheDisplayWhereItIs) {
+    // The paper is scrolled by its scroll commands, the wheel and the bars, never by a key the
+    // current tool lets pass: Alt with an arrow on a free transform frame does nothing.
+    ASSERT_TRUE(view->setZoomLevel(13));
+    ASSERT_TRUE(view->scrollByDelta({40, 40}, true));
+    const Point scroll = view->renderer.scrollPos;
+    const Point origin = view->renderer.origin;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {
+        {Qt::Key_Right, {}},           {Qt::Key_Down, {}},     {Qt::Key_Left, Qt::AltModifier},
+        {Qt::Key_Up, Qt::AltModifier}, {Qt::Key_PageDown, {}}, {Qt::Key_End, Qt::ControlModifier}};
+    for (const auto &k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+        QApplication::sendEvent(view.get(), &press);
+        EXPECT_FALSE(press.isAccepted()) << k.key;
+        EXPECT_EQ(view->renderer.scrollPos, scroll) << k.key;
+        EXPECT_EQ(view->renderer.origin, origin) << k.key;
+        EXPECT_EQ(view->deviceScrollPosition(), scroll) << k.key;
+    }
+}
+
 TEST_F(ViewInputTest, CtrlWithThePlusKeyZoomsByItsPlaceOnEitherKeyboard) {
     struct Case {
         KeyboardLayout::Kind layout;
