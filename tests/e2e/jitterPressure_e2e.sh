@@ -35,6 +35,17 @@ e2e_tool_window '^ペン先$' 540 600
 tx=$((540 + 3))
 ty=$((600 + 20))
 
+# Brush 2 (key s) shows another value in the field at X,Y (W x H) than the picture FILE holds,
+# and brush 1 (key a) shows that value again: each brush keeps its own WHAT.
+brushes_keep_their_own() {
+  e2e_focus "$E2E_WIN"
+  e2e_key s
+  e2e_wait_region "$1" "$2" "$3" "$4" "$5" changed "brush 2 shows the $6 typed into brush 1"
+  e2e_focus "$E2E_WIN"
+  e2e_key a
+  e2e_wait_region "$1" "$2" "$3" "$4" "$5" same "brush 1 lost its typed $6"
+}
+
 # Sets ink to the box WxH+X+Y of the pixels of the paper that are not its colour (empty when
 # there are none); the caller has hidden the tool windows.
 ink_box() {
@@ -75,14 +86,7 @@ e2e_region_shot $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png"
 stroke_height 40 200 "the stroke with 500 % position jitter"
 
 # Brush 2 has its own jitter; brush 1 keeps the typed one.
-e2e_focus "$E2E_WIN"
-e2e_key s
-e2e_wait_region $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png" changed \
-  "brush 2 shows the jitter typed into brush 1"
-e2e_focus "$E2E_WIN"
-e2e_key a
-e2e_wait_region $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png" same \
-  "brush 1 lost its typed jitter"
+brushes_keep_their_own $((jx + 61)) $((jy + 10)) 25 16 "$E2E_WORK/jitter500.png" jitter
 
 # The value bar opens over the field with 500 under the pointer; the held button drags it
 # down to 0 and on, out of the bar, where the button is let go: the bar stays at 0 and closes
@@ -134,14 +138,7 @@ e2e_region_shot $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-65.png"
 e2e_focus "$E2E_WIN"
 e2e_region_shot $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png"
 
-e2e_focus "$E2E_WIN"
-e2e_key s
-e2e_wait_region $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png" changed \
-  "brush 2 shows the minimum radius typed into brush 1"
-e2e_focus "$E2E_WIN"
-e2e_key a
-e2e_wait_region $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png" same \
-  "brush 1 lost its typed minimum radius"
+brushes_keep_their_own $((rx + 82)) $((ry + 10)) 24 16 "$E2E_WORK/min65.png" "minimum radius"
 e2e_wait_region $((tx + 10)) $((ty + 12)) 48 48 "$E2E_WORK/tip-65.png" same \
   "the pen-tip display does not show brush 1's minimum radius again"
 
