@@ -85,8 +85,8 @@ void FieldNumbers::valueChanged(std::int32_t value) {
 namespace {
 
 // An arrow button's picture: a light face in a grey frame with a black arrow, the polygon's
-// corners given in the picture's pixels.
-void drawArrowButton(Dib32 &arrow, Size size, const QPolygon &shape) {
+// corners given in the picture's pixels; false when the picture cannot be made.
+bool drawArrowButton(Dib32 &arrow, Size size, const QPolygon &shape) {
     QImage image(size.w, size.h, QImage::Format_ARGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     {
@@ -97,10 +97,12 @@ void drawArrowButton(Dib32 &arrow, Size size, const QPolygon &shape) {
         p.setBrush(Qt::black);
         p.drawPolygon(shape);
     }
-    if (arrow.create(size.w, size.h, true))
-        for (int y = 0; y < size.h; ++y)
-            std::copy_n(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)), size.w,
-                        arrow.pixel32(0, y));
+    if (!arrow.create(size.w, size.h, true))
+        return false;
+    for (int y = 0; y < size.h; ++y)
+        std::copy_n(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)), size.w,
+                    arrow.pixel32(0, y));
+    return true;
 }
 
 } // namespace
@@ -112,10 +114,17 @@ const Dib32 &fieldArrowImage() {
     return arrow;
 }
 
+bool makeRightArrowImage(Dib32 &arrow, Size size) {
+    const int x = size.w / 2;
+    const int y = size.h / 2;
+    return drawArrowButton(
+        arrow, size, QPolygon({QPoint(x - 1, y - 3), QPoint(x + 2, y), QPoint(x - 1, y + 3)}));
+}
+
 const Dib32 &menuArrowImage() {
     static Dib32 arrow;
     if (!arrow.isValid())
-        drawArrowButton(arrow, Size{11, 16}, QPolygon({QPoint(4, 5), QPoint(7, 8), QPoint(4, 11)}));
+        makeRightArrowImage(arrow, Size{11, 16});
     return arrow;
 }
 

@@ -111,6 +111,9 @@ private:
 
 // The 12 x 16 drop-down arrow of the arrow buttons.
 const Dib32 &fieldArrowImage();
+// Makes `arrow` a button picture of `size` with a black arrow pointing right in its middle, as
+// on a button whose menu opens beside it; false when the picture cannot be made.
+bool makeRightArrowImage(Dib32 &arrow, Size size);
 // The 11 x 16 right-pointing arrow of a button whose menu opens beside it.
 const Dib32 &menuArrowImage();
 

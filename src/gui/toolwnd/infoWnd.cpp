@@ -34,7 +34,7 @@ const UIPartDesc kParts[] = {
     {10, kUILabel, 9, 40, 50, 14, 0, 0, 0, 0, kLeft, 0, "B", nullptr},
     {11, kUILabel, 9, 56, 50, 14, 0, 0, 0, 0, kLeft, 0, "A", nullptr},
     {12, kUICanvas, 64, 46, 25, 20, 0, 0, 0, 0, 0x6, 0, nullptr, nullptr},
-    {13, kUIButton, 91, 45, 10, 23, 0, 0, 0, 0, 0x25, 0, "▸", nullptr},
+    {13, kUIImage, 91, 45, 10, 23, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
 };
 
 template <typename... Args> std::string format(const char *pattern, Args... args) {
@@ -49,7 +49,13 @@ void InfoChipHandler::paint(DibDC32 &image) {
     image.surface().fill(QColor(color >> 16 & 0xFF, color >> 8 & 0xFF, color & 0xFF));
 }
 
-void InfoOptionsHandler::clicked(const UIMouse &) {
+const Dib32 *InfoOptionsHandler::getImageAt(std::int32_t, Point *offset) {
+    *offset = {0, 0};
+    const Dib32 &arrow = wnd_.arrowImage();
+    return arrow.isValid() ? &arrow : nullptr;
+}
+
+void InfoOptionsHandler::mouseDown(const UIMouse &) {
     wnd_.runOptionsMenu();
 }
 
@@ -73,7 +79,8 @@ std::span<const UIPartDesc> InfoWnd::partTable() {
 }
 
 bool InfoWnd::createWindow(ToolWndFrame *frame, QWidget *owner, const DockWndDefault &defaults) {
-    if (!create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
+    if (!makeRightArrowImage(arrow_, Size{10, 23}) ||
+        !create(frame, owner, defaults, descs_.data(), static_cast<int>(descs_.size())))
         return false;
     useTableTitle(*this, defaults);
     clearColor();

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/app/commandIds.h"
+#include "core/base/dib32.h"
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
-#include "gui/uiframe/uiButtonPart.h"
+#include "gui/uiframe/uiImagePart.h"
 
 #include <cstdint>
 #include <span>
@@ -22,11 +23,13 @@ public:
     std::uint32_t color = 0xFFFFFF; // 0x00RRGGBB
 };
 
-// The options button: opens the menu of the three display settings.
-class InfoOptionsHandler : public UIButtonHandler {
+// The options button, an arrow picture: a press opens the menu of the three display settings.
+class InfoOptionsHandler : public UIImageHandler {
 public:
     explicit InfoOptionsHandler(InfoWnd &wnd) : wnd_(wnd) {}
-    void clicked(const UIMouse &mouse) override;
+    std::int32_t getOpacity(std::int32_t) override { return 255; }
+    const Dib32 *getImageAt(std::int32_t, Point *offset) override;
+    void mouseDown(const UIMouse &mouse) override;
 
 private:
     InfoWnd &wnd_;
@@ -72,6 +75,7 @@ public:
     bool runOptionsMenu();
 
     const std::string &text(int part) const;
+    const Dib32 &arrowImage() const { return arrow_; }
     std::uint32_t chipColor() const { return chip_.color; }
     static std::span<const UIPartDesc> partTable();
 
@@ -82,7 +86,9 @@ private:
     InfoChipHandler chip_;
     InfoOptionsHandler options_{*this};
     UICanvasParams chipParams_;
-    UIButtonParams buttonParams_;
+    UIImageParams buttonParams_;
+    // The button's 10 x 23 right-pointing arrow.
+    Dib32 arrow_;
     std::vector<UIPartDesc> descs_;
     QMenu *menu_ = nullptr;
     bool cursorShown_ = true;

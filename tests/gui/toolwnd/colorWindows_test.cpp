@@ -1,9 +1,10 @@
 // The colour windows over one set of colour slots: the slider windows' apply rules and ramps,
-// the hue ring's picks and Escape, the information window's fields and the palette window's
-// clicks, hints and save question.
+// the hue ring's picks and Escape, the information window's fields and options button and the
+// palette window's clicks, hints and save question.
 #include "gui/base/dibDC32.h"
 #include "gui/platform/settingsStore.h"
 #include "gui/settings/appProfile.h"
+#include "gui/toolwnd/brushFieldRows.h"
 #include "gui/toolwnd/colorSliderWnd.h"
 #include "gui/toolwnd/hueWnd.h"
 #include "gui/toolwnd/infoWnd.h"
@@ -15,9 +16,13 @@
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QMenu>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +283,57 @@ TEST_F(ColourWindowsTest, InformationFields) {
     EXPECT_TRUE(info->applyOption(InfoWnd::kUpdatePainting));
     EXPECT_EQ(CZarelView::settings().infoUpdtPainting, painting);
     EXPECT_FALSE(info->applyOption(1));
+}
+
+// The options button is the 10 x 23 picture of an arrow pointing right, drawn opaque over the
+// whole part; a press on it opens the options menu, whose choice changes the setting.
+TEST_F(ColourWindowsTest, TheInformationOptionsButtonIsARightArrowThatOpensTheMenu) {
+    auto info = make<InfoWnd>(InfoWnd::kIndex, 175, 77);
+    info->show();
+    ASSERT_TRUE(info->parts.invalidatePart(InfoWnd::kOptionsPart));
+    const Box r = info->parts.part(InfoWnd::kOptionsPart)->rect();
+    ASSERT_EQ(r, (Box{91, 45, 10, 23}));
+    Dib32 expected;
+    ASSERT_TRUE(makeRightArrowImage(expected, Size{10, 23}));
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            ASSERT_EQ(*info->parts.buffer().pixel32(r.x + x, r.y + y) & 0xFFFFFF,
+                      *expected.pixel32(x, y) & 0xFFFFFF)
+                << x << ", " << y;
+    // The arrow: dark columns narrowing to the right, about the part's middle row.
+    std::vector<int> columns;
+    int top = r.h, bottom = -1;
+    for (int x = 0; x < r.w; ++x) {
+        int dark = 0;
+        for (int y = 0; y < r.h; ++y)
+            if ((*info->parts.buffer().pixel32(r.x + x, r.y + y) & 0xFF) < 0x40) {
+                ++dark;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (dark > 0)
+            columns.push_back(dark);
+    }
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
+    EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
+    EXPECT_LT(columns.back(), columns.front());
+    EXPECT_NEAR(top + bottom, r.h - 1, 1);
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == InfoWnd::kHexColor) {
+                    menu->setActiveAction(a);
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(menu, &enter);
+                }
+    });
+    poll.start(10);
+    ASSERT_FALSE(profile_.infoColHex);
+    EXPECT_TRUE(info->parts.dispatchMouse(UIMouse::press(Qt::LeftButton, {r.x + 5, r.y + 11})));
+    EXPECT_TRUE(profile_.infoColHex);
 }
 
 class PaletteWindowTest : public ColourWindowsTest {
