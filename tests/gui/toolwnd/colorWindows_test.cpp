@@ -301,23 +301,7 @@ TEST_F(ColourWindowsTest, TheInformationOptionsButtonIsARightArrowThatOpensTheMe
                       *expected.pixel32(x, y) & 0xFFFFFF)
                 << x << ", " << y;
     // The arrow: dark columns narrowing to the right, about the part's middle row.
-    std::vector<int> columns;
-    int top = r.h, bottom = -1;
-    for (int x = 0; x < r.w; ++x) {
-        int dark = 0;
-        for (int y = 0; y < r.h; ++y)
-            if ((*info->parts.buffer().pixel32(r.x + x, r.y + y) & 0xFF) < 0x40) {
-                ++dark;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        if (dark > 0)
-            columns.push_back(dark);
-    }
-    ASSERT_GE(columns.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
-    EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
-    EXPECT_LT(columns.back(), columns.front());
+    const auto [top, bottom] = expectRightArrow(info->parts.buffer(), r);
     EXPECT_NEAR(top + bottom, r.h - 1, 1);
 
     QTimer poll;

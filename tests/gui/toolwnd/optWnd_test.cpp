@@ -172,19 +172,7 @@ TEST_F(OptWndTest, TheMemoryButtonShowsAnArrowPointingRight) {
     opt.show();
     ASSERT_TRUE(shown(OptWnd::kStrokeMemory));
     ASSERT_TRUE(opt.parts.invalidatePart(OptWnd::kStrokeMemory));
-    const Box r = opt.partBox(OptWnd::kStrokeMemory);
-    std::vector<int> columns; // the dark pixels of each column holding any
-    for (int x = r.x; x < r.x + r.w; ++x) {
-        int dark = 0;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            dark += (*opt.parts.buffer().pixel32(x, y) & 0xFF) < 0x40 ? 1 : 0;
-        if (dark > 0)
-            columns.push_back(dark);
-    }
-    ASSERT_GE(columns.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
-    EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
-    EXPECT_LT(columns.back(), columns.front());
+    expectRightArrow(opt.parts.buffer(), opt.partBox(OptWnd::kStrokeMemory));
 }
 
 // A width typed key by key keeps its text while each key's width reaches the tracker, at least

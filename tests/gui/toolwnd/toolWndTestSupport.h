@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/box.h"
+#include "core/base/dib32.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/modes/modeMngr.h"
 #include "gui/uiframe/dockWndDefault.h"
@@ -15,8 +17,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,32 @@ inline void typeKeys(QLineEdit &field, const std::string &text,
 inline void pressKey(QWidget &widget, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
+}
+
+// The dark pixels (blue below 0x40) of the box R of BUFFER stand in a triangle pointing right:
+// each column holding any has no more of them than the one before it, and the first more than
+// there are such columns. Answers the first and last row holding a dark pixel.
+inline std::pair<int, int> expectRightArrow(const Dib32 &buffer, const Box &r) {
+    std::vector<int> columns;
+    int top = r.y + r.h, bottom = r.y - 1;
+    for (int x = r.x; x < r.x + r.w; ++x) {
+        int dark = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            if ((*buffer.pixel32(x, y) & 0xFF) < 0x40) {
+                ++dark;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (dark > 0)
+            columns.push_back(dark);
+    }
+    EXPECT_GE(columns.size(), 2u);
+    if (columns.size() >= 2) {
+        EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend()));
+        EXPECT_GT(columns.front(), static_cast<int>(columns.size()));
+        EXPECT_LT(columns.back(), columns.front());
+    }
+    return {top - r.y, bottom - r.y};
 }
 
 } // namespace morvane
