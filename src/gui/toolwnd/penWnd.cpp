@@ -180,12 +180,9 @@ bool PenWnd::setShapeParam(std::int32_t which, std::int32_t v) {
     default:
         return false;
     }
-    // Sizes also come from the radius list, the steps and the canvas: the field shows them. A
-    // field being typed into already holds its value and keeps its text as typed.
-    FieldNumber now;
-    UINumEditPart *field = numberPart(*this, which);
-    if (field && field->field() && fieldNumber(which, now) &&
-        field->field()->format.value != now.value)
+    // Sizes also come from the radius list, the steps and the canvas: the field shows them (a
+    // field being typed into keeps its text as typed).
+    if (UINumEditPart *field = numberPart(*this, which))
         field->update();
     afterTipChange(true);
     return true;
