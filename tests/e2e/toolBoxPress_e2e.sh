@@ -163,13 +163,13 @@ e2e_settle
 wait_strip 0 "the fill row's strip stayed open"
 
 # --- The mouse lost while a button is held --------------------------------------------------
+# The press and the key go in one call: sent apart, a loaded machine may let the hold delay
+# (0.4 s) pass between them, and the strip that rightly opens then takes the key.
 # The tool windows put away with Tab and shown again, the button still held: the strip does
 # not come, also once the delay has passed.
 e2e_focus "$E2E_WIN"
 to_button 3
-xdotool mousedown 1
-e2e_settle
-xdotool key Tab
+xdotool mousedown 1 key Tab
 e2e_settle
 e2e_until eval '! xwininfo -id "$TB" | grep -q IsViewable' ||
   e2e_fail "Tab did not put the tool box away"
@@ -184,9 +184,7 @@ e2e_settle
 # A key opening a dialog while the button is held.
 e2e_focus "$E2E_WIN"
 to_button 3
-xdotool mousedown 1
-e2e_settle
-xdotool key ctrl+n
+xdotool mousedown 1 key ctrl+n
 e2e_wait_dialog '用紙の新規作成'
 e2e_key Escape
 # A strip opened over the dialog would take the key.
