@@ -15,6 +15,10 @@
 #    half of the screen opens its strips to the left of the button.
 # A strip that must not open is looked for once a moment known to lie after the hold delay
 # has passed: a tip shown after the press has left by itself, which takes seconds.
+# A tip leaves by itself 5 s after it came, and a loaded machine may let that time pass before
+# the tip is looked at. A look that finds no tip once that time may have passed says nothing:
+# the pointer comes to the place again by way of another tool's, which shows the tip afresh.
+# Sooner, a missing tip is a fault.
 # Usage: toolBoxPress_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
@@ -73,7 +77,6 @@ untitled() {
 tip_id() { untitled tip | head -n 1; }
 tip_shown() { [ -n "$(tip_id)" ]; }
 tip_gone() { [ -z "$(tip_id)" ]; }
-wait_tip() { e2e_until tip_shown || e2e_fail "no tip came: $1"; }
 # True when the tip shows as FILE (HOW same) or otherwise (changed).
 tip_is() {
   local id now=$E2E_WORK/tip-now.png same=0
@@ -93,17 +96,46 @@ tip_beside() {
     [ "$Y" -le $(($2 + 40)) ] && e2e_window_shot "$id" "$3"
 }
 
+# Microseconds of the clock.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+tip_life_us=5000000
+# The pointer to X,Y by way of VX,VY, a place with another tip or none, so that the tip at X,Y
+# is shown afresh; came is when it may have come at the earliest.
+tip_afresh() {
+  came=$(now_us)
+  xdotool mousemove "$3" "$4" mousemove "$1" "$2"
+  e2e_settle
+}
+# True when no tip is shown and the one shown since came may have left by itself.
+tip_may_have_left() { tip_gone && [ $(($(now_us) - came)) -ge "$tip_life_us" ]; }
+# Waits until LOOK holds for the tip at X,Y, come to by way of VX,VY; a tip that may have left
+# by itself first is brought back the same way. Fails with WHY.
+until_tip() {
+  local x=$1 y=$2 vx=$3 vy=$4 why=$5 since=$SECONDS
+  shift 5
+  tip_afresh "$x" "$y" "$vx" "$vy"
+  until "$@"; do
+    [ $((SECONDS - since)) -lt "$E2E_LIMIT" ] || e2e_fail "$why"
+    if tip_may_have_left; then
+      tip_afresh "$x" "$y" "$vx" "$vy"
+    else
+      sleep 0.1
+      e2e_settle
+    fi
+  done
+}
+
 strips() { untitled strip; }
 strip_is() { if [ "$1" = 1 ]; then [ -n "$(strips)" ]; else [ -z "$(strips)" ]; fi; }
 wait_strip() { e2e_until strip_is "$1" || e2e_fail "$2"; }
-# A moment after the hold delay: the pointer goes to row G's button (not the row pressed), its
-# tip comes, and the tip leaves by itself; no strip may have opened meanwhile. A strip that
-# opened stays until the pointer passes through it, which these moves never do.
+# A moment after the hold delay: the pointer goes to row G's button (not the row pressed) by
+# way of its neighbour's, its tip comes, and the tip leaves by itself; no strip may have opened
+# meanwhile. A strip that opened stays until the pointer passes through it, which these moves
+# never do.
 no_strip_after_delay() {
-  local g=$1 why=$2
-  xdotool mousemove "$(button_x "$g")" "$(($(button_y "$g") - 3))"
-  to_button "$g"
-  e2e_until eval 'tip_shown || strip_is 1' || e2e_fail "no tip came on row $g ($why)"
+  local g=$1 why=$2 n=$(($1 ^ 1))
+  until_tip "$(button_x "$g")" "$(button_y "$g")" "$(button_x "$n")" "$(button_y "$n")" \
+    "no tip came on row $g ($why)" eval 'tip_shown || strip_is 1'
   e2e_until eval 'tip_gone || strip_is 1' || e2e_fail "the tip on row $g stayed ($why)"
   strip_is 0 || e2e_fail "a strip opened: $why"
 }
@@ -111,30 +143,42 @@ no_strip_after_delay() {
 start
 
 # --- Tips ---------------------------------------------------------------------------------
-# The brush row's tip comes beside the pointer.
-to_button 0
+# The brush row's tip comes beside the pointer (come to from the next row's button). Moving
+# within the button keeps it: looked at once, right after the move.
 px=$(button_x 0) py=$(button_y 0)
-e2e_until tip_beside "$px" "$py" "$E2E_WORK/tip-brush.png" ||
-  e2e_fail "no tip came beside the brush row's button"
-# Moving within the button keeps it; another row's button shows that row's tool; back on the
-# brush row, the brush's tip again.
-xdotool mousemove $((px + 4)) $((py + 4))
-e2e_settle
-tip_is "$E2E_WORK/tip-brush.png" same || e2e_fail "the tip changed within the brush row's button"
-to_button 17
-e2e_until tip_is "$E2E_WORK/tip-brush.png" changed || e2e_fail "the zoom row shows the brush's tip"
-to_button 0
-e2e_until tip_is "$E2E_WORK/tip-brush.png" same || e2e_fail "the brush's tip did not come back"
-# The blank between the last row and the paper-tone button has no tip.
-xdotool mousemove $((cx + 20)) $((cy + 230))
-e2e_settle
-e2e_until tip_gone || e2e_fail "the tip stayed over the blank under the buttons"
+zx=$(button_x 17) zy=$(button_y 17)
+blank="$((cx + 20)) $((cy + 230))"
+since=$SECONDS
+while :; do
+  until_tip "$px" "$py" "$(button_x 1)" "$(button_y 1)" \
+    "no tip came beside the brush row's button" tip_beside "$px" "$py" "$E2E_WORK/tip-brush.png"
+  xdotool mousemove $((px + 4)) $((py + 4))
+  e2e_settle
+  tip_is "$E2E_WORK/tip-brush.png" same && break
+  if ! tip_may_have_left || [ $((SECONDS - since)) -ge "$E2E_LIMIT" ]; then
+    e2e_fail "the tip changed within the brush row's button"
+  fi
+done
+# Another row's button shows that row's tool; back on the brush row, the brush's tip again.
+until_tip "$zx" "$zy" "$px" "$py" "the zoom row shows the brush's tip" \
+  tip_is "$E2E_WORK/tip-brush.png" changed
+# The blank between the last row and the paper-tone button has no tip: it leaves there before
+# it could have left by itself.
+since=$SECONDS
+while :; do
+  until_tip "$px" "$py" "$zx" "$zy" "the brush's tip did not come back" \
+    tip_is "$E2E_WORK/tip-brush.png" same
+  # shellcheck disable=SC2086 # the blank is "X Y"
+  xdotool mousemove $blank
+  e2e_until tip_gone || e2e_fail "the tip stayed over the blank under the buttons"
+  [ $(($(now_us) - came)) -lt "$tip_life_us" ] && break
+  [ $((SECONDS - since)) -lt "$E2E_LIMIT" ] ||
+    e2e_fail "the tip over the blank under the buttons was not seen to leave before its time"
+done
 # The material buttons have tips of their own.
-xdotool mousemove $((cx + 30)) $((cy + 248))
-e2e_settle
-wait_tip "on the paper-tone button"
-e2e_until tip_is "$E2E_WORK/tip-brush.png" changed ||
-  e2e_fail "the paper-tone button shows the brush's tip"
+# shellcheck disable=SC2086
+until_tip $((cx + 30)) $((cy + 248)) $blank "the paper-tone button shows no tip or the brush's" \
+  tip_is "$E2E_WORK/tip-brush.png" changed
 
 # --- A plain click, a hold ----------------------------------------------------------------
 shot_button 3 "$E2E_WORK/shape-dim.png"
