@@ -894,7 +894,9 @@ e2e_menu_answer() {
         ;;
       '*'*)
         # Every question shown once the program is idle takes the key (a modal question
-        # keeps the program waiting in it, idle).
+        # keeps the program waiting in it, idle). A letter presses its button only a moment
+        # later, on a timer the idle sync does not wait for: the question is watched until it
+        # has gone, so the key is not sent again to whatever is under it then.
         local q
         while :; do
           e2e_settle
@@ -902,6 +904,7 @@ e2e_menu_answer() {
           [ -n "$q" ] || break
           e2e_focus "$q"
           e2e_key "${token#\*}"
+          e2e_until eval '! xwininfo -id "$q" 2>/dev/null | grep -q IsViewable' || return 1
         done
         ;;
       *) e2e_key "$token" ;;
