@@ -101,12 +101,7 @@ void PopupUICtrlWnd::mouseReleaseEvent(QMouseEvent *event) {
 
 void PopupUICtrlWnd::clientInput(const QMouseEvent &event, const char *what) {
     const QPoint at = clientArea()->mapFromGlobal(event.globalPosition().toPoint());
-    const UIMouse mouse = UIMouse::of(event, {at.x(), at.y()});
-    guarded(what, [&] {
-        if (!filterClientMouse(mouse) && !parts.dispatchMouse(mouse))
-            clientMouse(mouse);
-        return true;
-    });
+    clientArea()->mouseInput(UIMouse::of(event, {at.x(), at.y()}), what);
 }
 
 } // namespace morvane

@@ -56,7 +56,7 @@ private:
     // move over another window of the program once a click in the pop-up has ended, so the
     // pointer leaving both areas is found by looking.
     void watchPointer();
-    // A mouse input of the window handled as its client area handles one, at the same point.
+    // A mouse input of the window handed to its client area, at the same point of the screen.
     void clientInput(const QMouseEvent &event, const char *what);
     QTimer pointerWatch_;
 };

@@ -59,6 +59,9 @@ class UIClientArea : public QWidget {
 public:
     explicit UIClientArea(UICtrlWnd &window);
     UICtrlWnd &window() const { return window_; }
+    // A mouse input at a point of this area: the window's filter, then the parts, then the
+    // window's own handling.
+    void mouseInput(const UIMouse &mouse, const char *what);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -71,9 +74,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // A mouse input: the window's filter, then the parts, then the window's own handling.
-    void mouseInput(const UIMouse &mouse, const char *what);
-
     UICtrlWnd &window_;
 };
 
