@@ -42,21 +42,11 @@ pal_x=$WX; pal_y=$WY; pal_id=$WID
 tool_window '情報' 780 640
 info_x=$((WX + 3)); info_y=$((WY + 20))
 
-# True when the colour COLOUR (#rrggbb) passes the check CHECK, a Python expression over r,
-# g, b.
-colour_passes() {
-  "$E2E_PYTHON" - "$1" "$2" <<'PY'
-import sys
-r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
-sys.exit(0 if eval(sys.argv[2]) else 1)
-PY
-}
-
 # True when the front chip of the RGB window (the foreground) passes CHECK; sets got to it.
 chip_passes() {
   e2e_shot "$E2E_WORK/chip.png"
   got=$(e2e_pixel "$E2E_WORK/chip.png" $((rgb_x + 16 + 8)) $((rgb_y + 70 + 8)))
-  colour_passes "$got" "$1"
+  e2e_colour_passes "$got" "$1"
 }
 
 # Waits until the front chip passes CHECK.
@@ -94,7 +84,7 @@ e2e_drag $((px + 30)) $((py + 75)) $((px + 170)) $((py + 75)) 20
 stroke_painted() {
   e2e_shot "$E2E_WORK/painted.png"
   painted=$(e2e_pixel "$E2E_WORK/painted.png" $((px + 100)) $((py + 75)))
-  colour_passes "$painted" 'abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12'
+  e2e_colour_passes "$painted" 'abs(r - 63) < 12 and abs(g - 63) < 12 and b < 12'
 }
 e2e_until stroke_painted || e2e_fail "the stroke shows $painted, not the palette's #3f3f00"
 

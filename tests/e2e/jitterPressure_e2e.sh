@@ -50,9 +50,7 @@ brushes_keep_their_own() {
 # there are none); the caller has hidden the tool windows.
 ink_box() {
   e2e_shot "$E2E_WORK/paper.png"
-  ink=$("$E2E_CONVERT" "$E2E_WORK/paper.png" -crop "300x200+$px+$py" +repage -alpha off \
-    -fill white -opaque "$paper" -fill black +opaque white -format '%@' info: 2>/dev/null)
-  case $ink in 0x0* | 300x200+0+0) ink="" ;; esac
+  ink=$(e2e_ink_box "$E2E_WORK/paper.png" "300x200+$px+$py" "$paper")
 }
 # True when the ink's box is taller than LOW and at most HIGH pixels.
 ink_height_in() {

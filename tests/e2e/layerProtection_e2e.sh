@@ -37,11 +37,7 @@ e2e_key alt+l s
 chip_passes() {
   e2e_shot "$E2E_WORK/chip.png"
   chip=$(e2e_pixel "$E2E_WORK/chip.png" $((rgb_x + 16 + 8)) $((rgb_y + 70 + 8)))
-  "$E2E_PYTHON" - "$chip" "$1" <<'PY'
-import sys
-r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
-sys.exit(0 if eval(sys.argv[2]) else 1)
-PY
+  e2e_colour_passes "$chip" "$1"
 }
 # Shows the tool windows, with WINDOW on top of the others.
 tools_with() {

@@ -300,6 +300,25 @@ e2e_box() {
   "$E2E_CONVERT" "$1" -alpha off -fill black +opaque "$2" -format '%@' info: 2>/dev/null
 }
 
+# Prints the bounding box WxH+X+Y, relative to the region REGION (WxH+X+Y) of the image FILE,
+# of the region's pixels that are not COLOUR (the ink on a plain background); nothing when there
+# are none.
+e2e_ink_box() {
+  local ink
+  ink=$("$E2E_CONVERT" "$1" -crop "$2" +repage -alpha off -fill white -opaque "$3" \
+    -fill black +opaque white -format '%@' info: 2>/dev/null)
+  case $ink in 0x0* | "${2%%+*}+0+0") ;; *) echo "$ink" ;; esac
+}
+
+# True when the colour COLOUR (#rrggbb) passes CHECK, a Python expression over r, g, b.
+e2e_colour_passes() {
+  "$E2E_PYTHON" - "$1" "$2" <<'PY'
+import sys
+r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
+sys.exit(0 if eval(sys.argv[2]) else 1)
+PY
+}
+
 # True when the screen's bounding box of the pixels of COLOUR is WxH; sets box to it.
 e2e_box_is() {
   e2e_shot "$E2E_WORK/box.png"

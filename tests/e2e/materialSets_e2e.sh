@@ -22,21 +22,11 @@ e2e_paper_box '#3c8ad2' 200x150
 [ "${box%%+*}" = "200x150" ] || e2e_fail "picture not shown at 100 %: $box"
 pos=${box#*+}; px=${pos%%+*}; py=${pos#*+}
 
-# True when the colour COLOUR (#rrggbb) passes the check CHECK, a Python expression over r,
-# g, b.
-colour_passes() {
-  "$E2E_PYTHON" - "$1" "$2" <<'PY'
-import sys
-r, g, b = bytes.fromhex(sys.argv[1].lstrip('#'))
-sys.exit(0 if eval(sys.argv[2]) else 1)
-PY
-}
-
 # True when the screen's pixel X,Y passes CHECK; sets got to its colour.
 pixel_passes() {
   e2e_shot "$E2E_WORK/pixel.png"
   got=$(e2e_pixel "$E2E_WORK/pixel.png" "$1" "$2")
-  colour_passes "$got" "$3"
+  e2e_colour_passes "$got" "$3"
 }
 
 # --- the HSV window -------------------------------------------------------------------------

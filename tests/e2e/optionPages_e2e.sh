@@ -56,9 +56,7 @@ close_sheet() {
 # blue; empty when there are none.
 ink_box() {
   e2e_shot "$E2E_WORK/ink.png"
-  ink=$("$E2E_CONVERT" "$E2E_WORK/ink.png" -crop "200x75+$px+$((py + 75))" +repage -alpha off \
-    -fill white -opaque "$blue" -fill black +opaque white -format '%@' info: 2>/dev/null)
-  case $ink in 0x0* | 200x75+*) ink="" ;; esac
+  ink=$(e2e_ink_box "$E2E_WORK/ink.png" "200x75+$px+$((py + 75))" "$blue")
 }
 no_ink() { ink_box; [ -z "$ink" ]; }
 
