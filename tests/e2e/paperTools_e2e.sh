@@ -145,19 +145,11 @@ e2e_until erased || e2e_fail "the erase left $(black_count) black pixels, not 20
   e2e_fail "the erased box still shows the fill"
 undo_to_start ctrl+z ctrl+z
 
-# 3. Zoom. The status bar's zoom pane, at its left end.
-zoom_pane() {
-  local H
-  eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" | grep -E '^HEIGHT=' | sed 's/HEIGHT/H/')"
-  e2e_shot "$E2E_WORK/bar.png"
-  "$E2E_CONVERT" "$E2E_WORK/bar.png" -crop "70x16+2+$((H - 19))" +repage "$1"
-}
-pane_is() {
-  zoom_pane "$E2E_WORK/pane-now.png"
-  local n
-  n=$(e2e_diff_count "$E2E_WORK/pane-100.png" "$E2E_WORK/pane-now.png")
-  if [ "$1" = same ]; then [ "$n" = 0 ]; else [ "$n" != 0 ]; fi
-}
+# 3. Zoom. The status bar's zoom pane, at its left end ("X Y W H" on the screen).
+e2e_geometry "$E2E_WIN"
+zoom_pane="2 $((HEIGHT - 19)) 70 16"
+# shellcheck disable=SC2086 # the pane is "X Y W H"
+pane_is() { e2e_region_is $zoom_pane "$E2E_WORK/pane-100.png" "$1"; }
 # True when the paper is shown WIDTH pixels wide; sets box. At a scale with a fraction the
 # last, partly covered column is left out: 150 % shows 299 of 300.
 paper_width_is() {
@@ -165,12 +157,13 @@ paper_width_is() {
   box=$(e2e_box "$E2E_WORK/zoom.png" "$paper")
   [ "${box%%x*}" = "$1" ]
 }
-zoom_pane "$E2E_WORK/pane-100.png"
+# shellcheck disable=SC2086
+e2e_region_shot $zoom_pane "$E2E_WORK/pane-100.png"
 xdotool mousemove $((x + 100)) $((y + 75))
 e2e_key z
 e2e_click $((x + 100)) $((y + 75))
 e2e_until paper_width_is 299 || e2e_fail "a zoom click did not show the paper at 150 %: $box"
-e2e_until pane_is other || e2e_fail "the status bar's zoom did not change"
+e2e_until pane_is changed || e2e_fail "the status bar's zoom did not change"
 pos=${box#*+}
 xdotool keydown ctrl
 e2e_click $((${pos%%+*} + 150)) $((${pos#*+} + 112))
