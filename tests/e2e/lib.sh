@@ -524,6 +524,19 @@ e2e_options_window() {
   e2e_toggle_tools
 }
 
+# Opens File > 環境設定 on page N (0 to 5) and sets E2E_DIALOG to it. The sheet opens on the
+# page it last closed on, which E2E_SHEET_PAGE follows: 0 at a start.
+E2E_SHEET_PAGE=0
+e2e_options_sheet() {
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f f
+  e2e_wait_dialog '環境設定'
+  while [ "$E2E_SHEET_PAGE" != "$1" ]; do
+    e2e_key ctrl+Tab
+    E2E_SHEET_PAGE=$(((E2E_SHEET_PAGE + 1) % 6))
+  done
+}
+
 # Gives the keyboard to the text field at X,Y: its window focused (there is no window manager
 # to do it on a click), then a click in the field.
 e2e_field_focus() {

@@ -33,19 +33,9 @@ start() {
   rx=$((780 + 3))
   ry=$((560 + 20))
   e2e_toggle_tools
-  page=0
+  E2E_SHEET_PAGE=0
 }
 
-# Opens the sheet on page N (the sheet opens on the page it last closed on).
-sheet() {
-  e2e_focus "$E2E_WIN"
-  e2e_key alt+f f
-  e2e_wait_dialog '環境設定'
-  while [ "$page" != "$1" ]; do
-    e2e_key ctrl+Tab
-    page=$(((page + 1) % 6))
-  done
-}
 # Closes the sheet with KEY: Return (OK) or Escape (キャンセル).
 close_sheet() {
   e2e_key "$1"
@@ -149,34 +139,34 @@ vertical_stroke $((px + 100))
 at_start=$column
 
 # --- each page: cancelled, then OK'd --------------------------------------------------------
-sheet 2
+e2e_options_sheet 2
 e2e_key alt+s
 close_sheet Escape
 right_click_then_stroke '#000000' "a cancelled right-click eyedropper took the red"
-sheet 2
+e2e_options_sheet 2
 e2e_key alt+s
 close_sheet Return
 right_click_then_stroke "$red" "the right click did not take the red"
 
-sheet 3
+e2e_options_sheet 3
 e2e_key alt+g Down
 close_sheet Escape
 hover "$outline_low" "$outline_high" "a cancelled 実体表示 changed the ghost"
-sheet 3
+e2e_options_sheet 3
 e2e_key alt+g Down
 close_sheet Return
 hover "$outline_high" 3721 "実体表示 does not fill the ghost"
 
-sheet 4
+e2e_options_sheet 4
 pick_default_foreground '#ff00ff'
 close_sheet Escape
 defaults_give '#000000'
-sheet 4
+e2e_options_sheet 4
 pick_default_foreground '#ff00ff'
 close_sheet Return
 defaults_give '#ff00ff'
 
-sheet 5
+e2e_options_sheet 5
 e2e_geometry "$E2E_DIALOG"
 e2e_region_shot "$X" "$Y" "$WIDTH" "$HEIGHT" "$E2E_WORK/tablet-page.png"
 e2e_drag $((X + 200)) $((Y + 170)) $((X + 260)) $((Y + 190)) 3
@@ -186,7 +176,7 @@ mouse_x_correction 20
 close_sheet Escape
 vertical_stroke $((px + 100))
 [ "$column" = "$at_start" ] || e2e_fail "a cancelled correction moved the stroke from $at_start to $column"
-sheet 5
+e2e_options_sheet 5
 mouse_x_correction 20
 close_sheet Return
 vertical_stroke $((px + 100))

@@ -97,6 +97,9 @@ NumEdit *OptionPage::addNumber(int id, const char *label, int row, int column) {
         if (edit->readValue(false))
             noteChange();
     });
+    // The value is kept clamped while the user types; once the field is left the text says
+    // so too, so the field never shows a number that is not the one the page will store.
+    connect(edit, &QLineEdit::editingFinished, edit, [edit] { edit->showValue(); });
     return edit;
 }
 

@@ -192,6 +192,27 @@ TEST_F(OptionSheetTest, EachPageStoresItsControlsWithTheirClamps) {
     }
 }
 
+// A number typed beyond a field's range is stored clamped; once the field is left (Tab, Enter)
+// it shows the number that will be stored, not the one typed.
+TEST_F(OptionSheetTest, ALeftFieldShowsTheClampedNumberItStores) {
+    const struct {
+        int page, id;
+        const char *typed, *shown;
+    } cases[] = {
+        {2, 1086, "40", "32"},   {5, 1156, "900", "768"}, {5, 1157, "99", "128"},
+        {5, 1062, "-21", "-20"}, {5, 1056, "21", "20"},   {0, 1034, "12", "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        OptionSheet sheet(profile, ext, nullptr);
+        auto *field = control<NumEdit>(sheet, c.page, c.id);
+        field->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "clamped while typing";
+        emit field->editingFinished();
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.shown));
+    }
+}
+
 // The pen page gathers the brush cursor's controls and the brush ghost's under their group
 // titles, in that order below the start-up sets; the sets stay outside any group.
 TEST_F(OptionSheetTest, ThePenPageGroupsTheCursorAndTheGhostControls) {
