@@ -197,6 +197,22 @@ void SelectionIODlg::arrange() {
         setWindowTitle(title);
         break;
     }
+    setLabelKeys();
+}
+
+void SelectionIODlg::setLabelKeys() {
+    // A label's key goes to the first control after it that can take the keyboard: its own
+    // list when that is shown; otherwise the next list, or the chosen way of combining. A
+    // label with a key but no buddy would show its "&" as text.
+    QWidget *chosenMethod = methods[0];
+    for (QRadioButton *button : methods)
+        if (button->isChecked() && button->isEnabled())
+            chosenMethod = button;
+    const bool sourceList = mode == kLoad;
+    const bool targetList = mode == kSave;
+    QWidget *afterTarget = targetList ? static_cast<QWidget *>(targetCombo) : chosenMethod;
+    sourceLabel->setBuddy(sourceList ? static_cast<QWidget *>(sourceCombo) : afterTarget);
+    targetLabel->setBuddy(afterTarget);
 }
 
 bool SelectionIODlg::runFixed(const QString &caption, const QString &source,

@@ -71,6 +71,8 @@ protected:
 
 private:
     void arrange();
+    // Gives the source and target labels the controls their keys (Alt+S, Alt+D) reach.
+    void setLabelKeys();
     // A list of the masks but the excluded one (and the new mask for targets).
     void fillList(QComboBox *list, std::int32_t excluded, bool withNewMask);
     std::int32_t maskOfEntry(std::int32_t entry, std::int32_t excluded) const;

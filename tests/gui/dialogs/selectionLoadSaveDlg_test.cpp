@@ -137,6 +137,58 @@ TEST_F(MaskDialogsTest, TheTextToolsFixedFormRenamesTheFirstChoice) {
     EXPECT_EQ(SelectionIODlg::sharedPosition(), dialog.geometry().topLeft());
 }
 
+// The source and target labels carry keys (保存元(&S), 保存先(&D), ...): each must show its
+// key underlined, not as an "&", and its key must reach a control that is shown and takes the
+// keyboard: the list beside it, or the next one when its own is hidden.
+TEST_F(MaskDialogsTest, TheLabelKeysReachAShownControlInSaveAndLoad) {
+    struct Case {
+        const char *name;
+        SelectionIODlg::Mode mode;
+        const char *sourceLabel, *targetLabel;
+        QComboBox *SelectionIODlg::*sourceKey; // where the source label's key lands
+        QComboBox *SelectionIODlg::*targetKey; // the target's, or nullptr for a method button
+    };
+    const Case cases[] = {
+        {"save", SelectionIODlg::kSave, "保存元(&S)", "保存先(&D)", &SelectionIODlg::targetCombo,
+         &SelectionIODlg::targetCombo},
+        {"load", SelectionIODlg::kLoad, "読み込み元(&S)", "読み込み先(&D)",
+         &SelectionIODlg::sourceCombo, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionIODlg dialog(nullptr, &doc.paperIF());
+        dialog.mode = c.mode;
+        dialog.sourceLabelText = QString::fromUtf8(c.sourceLabel);
+        dialog.targetLabelText = QString::fromUtf8(c.targetLabel);
+        dialog.sourceIndex = c.mode == SelectionIODlg::kLoad ? 1 : 0;
+        dialog.targetIndex = c.mode == SelectionIODlg::kLoad ? 0 : 3;
+        QStringList bare;
+        QWidget *sourceKey = nullptr;
+        QWidget *targetKey = nullptr;
+        bool reachable = false;
+        runWith(
+            dialog,
+            [&] {
+                bare = labelsWithoutBuddy(dialog);
+                sourceKey = dialog.sourceLabel->buddy();
+                targetKey = dialog.targetLabel->buddy();
+                reachable = sourceKey != nullptr && targetKey != nullptr &&
+                            sourceKey->isVisible() && targetKey->isVisible() &&
+                            sourceKey->isEnabled() && targetKey->isEnabled() &&
+                            sourceKey->focusPolicy() != Qt::NoFocus &&
+                            targetKey->focusPolicy() != Qt::NoFocus;
+            },
+            false, [&] { return dialog.run(); });
+        EXPECT_EQ(bare, QStringList());
+        EXPECT_TRUE(reachable);
+        EXPECT_EQ(sourceKey, dialog.*c.sourceKey);
+        if (c.targetKey != nullptr)
+            EXPECT_EQ(targetKey, dialog.*c.targetKey);
+        else
+            EXPECT_NE(qobject_cast<QRadioButton *>(targetKey), nullptr);
+    }
+}
+
 TEST_F(MaskDialogsTest, MaskPropertiesShowSizesAndTakeANewName) {
     MaskPropDlg selection(nullptr, 0, &doc.paperIF(), false);
     EXPECT_EQ(selection.displaySize, QStringLiteral("64 x 48"));
