@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -63,6 +66,27 @@ void ProgDlg::create() {
     bar_->setValue(0);
     show();
     created = true;
+    waitUntilShown();
+    repaint();
+}
+
+void ProgDlg::waitUntilShown() {
+    // The window system maps a new window and asks for its picture through the event loop,
+    // which the work that follows holds: without this wait the window would stand unpainted
+    // until the work ends. Only the window system's own events are handled meanwhile (no
+    // input, no timers, so no idle work runs in the middle of the command), for a second at
+    // most: a window manager that never maps the window leaves it unpainted, not the work
+    // waiting.
+    constexpr int kLimitMs = 1000;
+    const QWindow *window = windowHandle();
+    QElapsedTimer clock;
+    clock.start();
+    while (window != nullptr && !window->isExposed() && clock.elapsed() < kLimitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+        if (!window->isExposed())
+            QThread::msleep(2);
+    }
 }
 
 void ProgDlg::closeEvent(QCloseEvent *event) {

@@ -51,6 +51,8 @@ protected:
 
 private:
     void writeTexts();
+    // Waits, briefly, until the window system shows the window, so that it can be drawn.
+    void waitUntilShown();
 
     QProgressBar *bar_;
     QLabel *percent_;
