@@ -152,6 +152,11 @@ bool splitPossible(CZarelView &view, const Point *point);
 // Whether a press at a window point moves the selection (the selection tools): inside it, with
 // no Shift, Ctrl or Alt held.
 bool pressMovesSelection(CZarelView &view, Point point);
+// The selection tools' arrow key: the key selection move (sub-mode 6) hooked over the current
+// tool, its outline shifted by step (paper pixels); further arrows add to it (ten pixels with
+// Shift), Enter commits one move, Escape drops it. False when the paper has no selection or a
+// tool is already hooked.
+bool beginKeySelectionMove(CZarelView &view, Point step);
 // A pending key move (sub-modes 5, 6, 7 and 9) goes to the offset typed into the options
 // window; false when none is pending.
 bool keyMoveTo(CZarelView &view, Point offset);

@@ -12,6 +12,7 @@
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
+#include "gui/view/viewTemporaryTool.h"
 #include "platform/virtualKeys.h"
 
 #include <QMenu>
@@ -214,6 +215,12 @@ void releaseSubMode(CZarelView &view) {
     s.heldSub = -1;
 }
 
+// A key move that the selection tools' arrow keys hooked gives their tool back once it ends.
+void giveBackKeyHook(CZarelView &view) {
+    if (view.temporaryTool().heldByKeys())
+        view.temporaryTool().unhook(false);
+}
+
 void resetMove(LayerToolState &s) {
     s.offset = {};
     s.savedOffset = {};
@@ -260,6 +267,7 @@ bool commitMove(CZarelView &view, std::int32_t sub, Point offset) {
     }
     resetMove(s);
     releaseSubMode(view);
+    giveBackKeyHook(view);
     showMovePageRows(view);
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
@@ -515,11 +523,24 @@ void endMove(CZarelView &view) {
     view.applyPendingQuality();
     resetMove(s);
     releaseSubMode(view);
+    giveBackKeyHook(view);
     showMovePageRows(view);
     if (ViewInputHost *h = CZarelView::services().host)
         h->clearDragInfo();
     if (due)
         repaint(view);
+}
+
+bool beginKeySelectionMove(CZarelView &view, Point step) {
+    if (!paperHasSelection(view) ||
+        !view.temporaryTool().hookForKeys({Mode::kLayerTools, LayerSub::kKeyMoveSelection}))
+        return false;
+    LayerToolState &s = LayerToolState::of(view);
+    resetMove(s);
+    s.keyMove = true;
+    s.layerBounds = boundsOf(view);
+    applyOffset(view, LayerSub::kKeyMoveSelection, step);
+    return true;
 }
 
 bool keyMoveTo(CZarelView &view, Point offset) {

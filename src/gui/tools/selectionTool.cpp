@@ -7,6 +7,7 @@
 #include "gui/doc/docSender.h"
 #include "gui/doc/selectionSenders.h"
 #include "gui/tools/areaToolHost.h"
+#include "gui/tools/layerToolState.h"
 #include "gui/tools/toolCommon_p.h"
 #include "gui/tools/toolCursors.h"
 #include "gui/tools/toolFamilies.h"
@@ -129,7 +130,9 @@ bool selectHover(CZarelView &view, const ViewMouse &mouse) {
     return false;
 }
 
-// The arrow keys move the selection by one pixel while no outline is being drawn.
+// An arrow key, while no outline is being drawn, starts the key selection move: the outline
+// shifts by one pixel and the keys that follow add to it until Enter sends one move or Escape
+// drops it.
 bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std::uint32_t data) {
     const bool idle = (view.inputFlags & (CZarelView::kLeftDown | CZarelView::kRightDown |
                                           CZarelView::kMiddleDown | CZarelView::kToolState)) == 0 &&
@@ -139,11 +142,16 @@ bool selectKeyDown(CZarelView &view, std::uint32_t key, std::int32_t repeat, std
                            : key == vk::kUp    ? Point{0, -1}
                            : key == vk::kRight ? Point{1, 0}
                                                : Point{0, 1};
+        // Over a tool that is itself a temporary one, no second can be hooked.
         DocSender *doc = AreaTools::senderOf(view);
-        if (doc == nullptr || !paperHasSelection(view) || !editable(*doc, EditFlag::kFolderOk))
+        if ((view.inputFlags & CZarelView::kHooked) != 0 || doc == nullptr ||
+            !paperHasSelection(view) || !editable(*doc, EditFlag::kFolderOk))
             return true;
-        SelectionSenders(*doc).cmdOffsetSelection(doc->manager().currentMask(), step);
-        view.redrawNow(true, false, false);
+        AreaOutline &outline = AreaOutline::of(view);
+        outline.anchor = {};
+        outline.current = {};
+        if (LayerTools::beginKeySelectionMove(view, step))
+            view.redrawNow(true, false, false);
         return true;
     }
     return outlineKeyDown(view, key, repeat, data);

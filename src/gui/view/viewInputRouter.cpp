@@ -111,7 +111,9 @@ void ViewInputRouter::endButton(std::int32_t button, const ViewMouse *mouse) {
     if ((view_.inputFlags & kButtonBit[button]) != 0) {
         releaseHandlerOf(button, mouse);
         view_.inputFlags |= kReleased;
-        view_.temporaryTool().unhook(mouse != nullptr);
+        // A tool the keys hooked outlives a drag made inside it (a key move adds the drag).
+        if (!view_.temporaryTool().heldByKeys())
+            view_.temporaryTool().unhook(mouse != nullptr);
         view_.inputFlags &= ~kButtonBit[button];
     }
     view_.inputFlags &= ~(kPressing | kPressUsedUp);

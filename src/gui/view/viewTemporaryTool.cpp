@@ -34,8 +34,23 @@ bool ViewTemporaryTool::hook(ToolPair tool) {
     return true;
 }
 
+bool ViewTemporaryTool::hookForKeys(ToolPair tool) {
+    if (!hook(tool))
+        return false;
+    keys_ = true;
+    return true;
+}
+
+void ViewTemporaryTool::forgetKeyHook() {
+    if (!keys_)
+        return;
+    keys_ = false;
+    view_.inputFlags &= ~CZarelView::kHooked;
+}
+
 bool ViewTemporaryTool::unhook(bool notify) {
     ModeMngr *modes = CZarelView::services().modes;
+    keys_ = false;
     if ((view_.inputFlags & CZarelView::kHooked) == 0)
         return false;
     view_.inputFlags &= ~CZarelView::kHooked;

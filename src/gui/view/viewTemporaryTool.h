@@ -27,12 +27,20 @@ public:
     bool hookMiddleButton(std::int32_t index);
     // A tool is hooked now and the one it replaced is the brush.
     bool hookedFromBrush() const;
+    // Hooks a tool that the keys hold rather than a press: a release of a button leaves it
+    // hooked; the tool gives it back itself (unhook) when its key work ends.
+    bool hookForKeys(ToolPair tool);
+    bool heldByKeys() const { return keys_; }
+    // Forgets a hook held by keys without giving the replaced tool back: another tool is
+    // being chosen in its place.
+    void forgetKeyHook();
     // The tool the last hook replaced; it stays after the release.
     ToolPair saved() const { return saved_; }
 
 private:
     CZarelView &view_;
     ToolPair saved_{};
+    bool keys_ = false;
     // The display the hook started from.
     std::int32_t scale_ = 0;
     double rotation_ = 0.0;

@@ -44,6 +44,9 @@ bool CZarelView::callNotify(std::int32_t code, std::uint32_t bits, const ModeCha
 }
 
 std::uint32_t CZarelView::applyModeChange(const ModeChange &change) {
+    // Another tool chosen while keys hold a temporary one: the held tool ends below and the
+    // chosen tool, not the one it had replaced, follows.
+    temporaryTool().forgetKeyHook();
     if (change.endFirst != 0 && modeHandlers != nullptr)
         callAtCursor(modeHandlers->endReset);
     const bool differs =

@@ -358,6 +358,48 @@ TEST_F(LayerToolsTest, TheSelectionMovesAndAPressInsideItSplitsThePart) {
     EXPECT_EQ(doc.editTarget.kind, EditTarget::kNone);
 }
 
+// In a selection tool the arrow keys gather a move of the selection's outline under the key
+// selection move, hooked over the tool: Enter sends it as one command and gives the tool
+// back, Escape drops it with nothing sent. The first arrow takes one pixel, later ones ten
+// with Shift, and a drag meanwhile adds to it.
+TEST_F(LayerToolsTest, ArrowKeysInASelectionToolGatherOneSelectionMove) {
+    selectBox(20, 20, 20, 10);
+    sender->sent.clear();
+    ASSERT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(sender->sent.empty()) << "nothing is sent before Enter";
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 6}));
+    drag(at(100, 100), at(102, 100));
+    EXPECT_TRUE(sender->sent.empty()) << "a drag adds to the keys' move";
+    EXPECT_EQ(modes.currentTool(), (ToolPair{6, 6})) << "the release keeps the key move";
+    key(Qt::Key_Return);
+    ASSERT_EQ(sender->sent.size(), 1u);
+    EXPECT_EQ(last().group, 10);
+    EXPECT_EQ(last().code, 7);
+    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    EXPECT_NE(doc.paperIF().selectionValueAt({25, 30}), 0u) << "moved by (5, 10)";
+    EXPECT_EQ(doc.paperIF().selectionValueAt({24, 29}), 0u);
+    ASSERT_TRUE(doc.doUndo(true));
+    EXPECT_NE(doc.paperIF().selectionValueAt({20, 20}), 0u) << "one undo takes the whole move";
+
+    key(Qt::Key_Left);
+    key(Qt::Key_Up);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(sender->sent.size(), 1u) << "Escape sends nothing";
+    EXPECT_EQ(modes.currentTool(), (ToolPair{9, 0}));
+    EXPECT_NE(doc.paperIF().selectionValueAt({20, 20}), 0u);
+
+    // Another tool chosen during a key move takes its place; the move is dropped.
+    key(Qt::Key_Left);
+    modes.setModeValue(view.get(), {2, 0}, true, false);
+    EXPECT_EQ(modes.currentTool(), (ToolPair{2, 0}));
+    EXPECT_EQ(view->inputFlags & CZarelView::kHooked, 0u);
+    EXPECT_EQ(sender->sent.size(), 1u);
+}
+
 // The frame's answer to where a press moves the selection.
 struct SelectionMoveHost : ViewInputHost {
     bool pressMovesSelection(CZarelView &view, Point point) override {
