@@ -21,6 +21,7 @@
 #include "gui/toolwnd/penToneWnd.h"
 #include "gui/toolwnd/penWnd.h"
 #include "gui/toolwnd/prsWnd.h"
+#include "gui/uiframe/popupBar.h"
 #include "gui/uiframe/toolWndMngr.h"
 #include "gui/view/viewModeHandlers.h"
 #include "gui/view/zarelView.h"
@@ -42,11 +43,14 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
         const CZarelView *view = frame_.activeView();
         return view && view->document() && view->document()->isPlaying();
     };
+    // The fields' value bars take the style the options hold when each opens.
+    setValuePopupStyleSetting(&profile_.toolBarPopup);
 }
 
 FrameBrushWindows::~FrameBrushWindows() {
     profile_.lastPenToneMode = combineMode_;
     ViewTools::setPenSizeTarget(nullptr);
+    setValuePopupStyleSetting(nullptr);
     if (LayerTools::optionRows() == this)
         LayerTools::setOptionRows(nullptr);
 }
@@ -82,7 +86,6 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeOptWnd(ToolWndFrame *tf, QWidg
 std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeMtdWnd(ToolWndFrame *tf, QWidget *parent,
                                                          const DockWndDefault &record) {
     auto w = std::make_unique<MtdWnd>(frame_.brushEnds());
-    w->setBarStyle(profile_.toolBarPopup);
     if (!w->create(tf, parent, record))
         return nullptr;
     brush_ = w.get();
@@ -115,7 +118,6 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePenWnd(ToolWndFrame *tf, QWidg
 std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePrsWnd(ToolWndFrame *tf, QWidget *parent,
                                                          const DockWndDefault &record) {
     auto w = std::make_unique<PrsWnd>(brush_, penTip_);
-    w->setBarStyle(profile_.toolBarPopup);
     if (!w->create(tf, parent, record))
         return nullptr;
     pressure_ = w.get();
@@ -126,7 +128,6 @@ std::unique_ptr<UICtrlWnd> FrameBrushWindows::makePrsWnd(ToolWndFrame *tf, QWidg
 std::unique_ptr<UICtrlWnd> FrameBrushWindows::makeJitterWnd(ToolWndFrame *tf, QWidget *parent,
                                                             const DockWndDefault &record) {
     auto w = std::make_unique<JitterWnd>(brush_);
-    w->setBarStyle(profile_.toolBarPopup);
     if (!w->create(tf, parent, record))
         return nullptr;
     jitter_ = w.get();

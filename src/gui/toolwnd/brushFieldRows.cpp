@@ -27,9 +27,9 @@ namespace {
 // The value bar of a field: each change is written into the field, which tells its owner.
 class FieldBar : public PopupValueBar {
 public:
-    FieldBar(std::int32_t style, UINumEditPart &part, FieldOwner &owner, bool scaled,
-             const FieldNumber &number)
-        : PopupValueBar(style), part_(part), owner_(owner), scaled_(scaled), number_(number) {}
+    FieldBar(UINumEditPart &part, FieldOwner &owner, bool scaled, const FieldNumber &number)
+        : PopupValueBar(valuePopupStyleSetting()), part_(part), owner_(owner), scaled_(scaled),
+          number_(number) {}
 
     bool setValue(std::int32_t value) override {
         if (!PopupValueBar::setValue(value))
@@ -137,21 +137,21 @@ const Dib32 *FieldArrows::getImageAt(std::int32_t, Point *offset) {
 void FieldArrows::mouseDown(const UIMouse &mouse) {
     if (!sender || mouse.held(Qt::RightButton))
         return;
-    openFieldBar(window_, sender->desc().id - 1, owner_, barStyle);
+    openFieldBar(window_, sender->desc().id - 1, owner_);
 }
 
 UINumEditPart *numberPart(UICtrlWnd &window, std::int32_t part) {
     return dynamic_cast<UINumEditPart *>(window.parts.part(part));
 }
 
-bool openFieldBar(UICtrlWnd &window, std::int32_t part, FieldOwner &owner, std::int32_t style) {
+bool openFieldBar(UICtrlWnd &window, std::int32_t part, FieldOwner &owner) {
     UINumEditPart *field = numberPart(window, part);
     FieldNumber number;
     if (!field || field->isDisabled() || !owner.fieldNumber(part, number))
         return false;
     FieldNumber scale;
     const bool scaled = owner.barScale(part, number, scale);
-    FieldBar bar(std::clamp(style, 0, 2), *field, owner, scaled, number);
+    FieldBar bar(*field, owner, scaled, number);
     const FieldNumber &shown = scaled ? scale : number;
     bar.format.set(shown.value, shown.min, shown.max, shown.decimals);
     bar.startValue = bar.format.value;

@@ -101,8 +101,6 @@ public:
     std::int32_t getOpacity(std::int32_t) override { return 255; }
     const Dib32 *getImageAt(std::int32_t, Point *offset) override;
     void mouseDown(const UIMouse &mouse) override;
-    // The value-bar style of the setting "toolBarPopup".
-    std::int32_t barStyle = 1;
 
 private:
     UICtrlWnd &window_;
@@ -117,9 +115,10 @@ bool makeRightArrowImage(Dib32 &arrow, Size size);
 // The 11 x 16 right-pointing arrow of a button whose menu opens beside it.
 const Dib32 &menuArrowImage();
 
-// Runs the value bar of number part `part` of the window; false when the part is no enabled
-// number field. While the bar is dragged every change reaches the field and its owner.
-bool openFieldBar(UICtrlWnd &window, std::int32_t part, FieldOwner &owner, std::int32_t style);
+// Runs the value bar of number part `part` of the window, in the style the setting holds now;
+// false when the part is no enabled number field. While the bar is dragged every change reaches
+// the field and its owner.
+bool openFieldBar(UICtrlWnd &window, std::int32_t part, FieldOwner &owner);
 
 // The number field's part of a window, or null.
 UINumEditPart *numberPart(UICtrlWnd &window, std::int32_t part);

@@ -37,8 +37,6 @@ public:
     std::int32_t windowIndex() const override { return kIndex; }
     bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
-    void setBarStyle(std::int32_t style) { arrows_.barStyle = style; }
-
     // Shows or hides the colour row by the brush mode; whether it is offered.
     bool updateColorRow();
     // Moves the roughness check under the rows shown and enables it while the brush is rough.

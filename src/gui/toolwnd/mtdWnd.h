@@ -65,9 +65,6 @@ public:
     }
     // Called after every density change (the options window's density row follows).
     std::function<void()> onDensityChanged;
-    // The value-bar style ("toolBarPopup").
-    void setBarStyle(std::int32_t style) { arrows_.barStyle = style; }
-
     BrushEnds &ends() { return ends_; }
     // Density in percent 1..100 from outside; false outside that range.
     bool setDensity(std::int32_t percent);

@@ -33,8 +33,6 @@ public:
     std::int32_t windowIndex() const override { return kIndex; }
     bool partHint(int partIndex, Point *point, Qt::KeyboardModifiers modifiers, QString *text,
                   std::uint32_t *hintId) override;
-    void setBarStyle(std::int32_t style) { arrows_.barStyle = style; }
-
     // Stores a field of the brush (checks 0, 1; numbers 3, 6, 9); false for another part.
     bool setField(std::int32_t part, std::int32_t value);
 

@@ -4,8 +4,10 @@
 #include "gui/uiframe/monitorFit.h"
 #include "gui/uiframe/uiLabelPart.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <vector>
@@ -24,7 +26,17 @@ constexpr UIPartDesc kValueBarParts[] = {
     {0, kUISlider, 4, 7, 16, 101, 0, 0, 0, 0, 0x0, 0x0, nullptr, nullptr},
 };
 
+const std::int32_t *gValuePopupStyle = nullptr;
+
 } // namespace
+
+void setValuePopupStyleSetting(const std::int32_t *setting) {
+    gValuePopupStyle = setting;
+}
+
+std::int32_t valuePopupStyleSetting() {
+    return gValuePopupStyle ? *gValuePopupStyle : 1;
+}
 
 void BarNumber::set(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t dec) {
     min = std::min(lo, hi);
@@ -163,7 +175,7 @@ bool PopupBar::buildPopupParts() {
     return true;
 }
 
-bool PopupBar::filterClientMouse(const UIMouse &mouse) {
+void PopupBar::clientMouse(const UIMouse &mouse) {
     if (mouse.kind == UIMouse::Kind::kPress && mouse.button == Qt::LeftButton) {
         const Point &point = mouse.pos;
         const Box &o = ownerRect;
@@ -171,10 +183,10 @@ bool PopupBar::filterClientMouse(const UIMouse &mouse) {
             clickPoint = point;
             clickedOwner = true;
             endModal(0);
-            return true;
+            return;
         }
     }
-    return PopupUICtrlWnd::filterClientMouse(mouse);
+    PopupUICtrlWnd::clientMouse(mouse);
 }
 
 // --- the value bar ---------------------------------------------------------------------------
@@ -182,6 +194,8 @@ bool PopupBar::filterClientMouse(const UIMouse &mouse) {
 PopupValueBar::PopupValueBar(std::int32_t valueStyle) : style(std::clamp(valueStyle, 0, 2)) {
     vertical = style == 2;
     atCursor = style != 0;
+    installEventFilter(this);
+    clientArea()->installEventFilter(this);
 }
 
 void PopupValueBar::placeAtPart(QWidget *owner, const UIPart &part, Point *position,
@@ -269,11 +283,54 @@ bool PopupValueBar::clampToItsMonitor() {
     if (dx == 0 && dy == 0)
         return false;
     move(g.x() + dx, g.y() + dy);
-    // Moving the pointer works where the window system lets programs do it (X11).
-    QCursor::setPos(QCursor::pos() + QPoint(dx, dy));
-    cursorAtOpen.x += dx;
-    cursorAtOpen.y += dy;
+    movePointerBy({dx, dy});
     return true;
+}
+
+// Below the field the bar is kept on its monitor by the pop-up base, which moves the window
+// alone; the mouse moves with it here too, so that the bar's place under the pointer is the
+// same wherever the screen's edge pushed it.
+bool PopupValueBar::fitToMonitor() {
+    const QPoint before = pos();
+    if (!PopupBar::fitToMonitor())
+        return false;
+    movePointerBy(pos() - before);
+    return true;
+}
+
+void PopupValueBar::movePointerBy(QPoint shift) {
+    if (shift.isNull())
+        return;
+    const QPoint before = QCursor::pos();
+    // Moving the pointer works where the window system lets programs do it (X11).
+    QCursor::setPos(before + shift);
+    cursorAtOpen.x += shift.x();
+    cursorAtOpen.y += shift.y();
+    pointerBefore_ = before;
+    pointerShift_ = shift;
+}
+
+bool PopupValueBar::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    if (!pointerBefore_ || !mouse || !watched->isWidgetType())
+        return PopupBar::eventFilter(watched, event);
+    const auto *input = static_cast<QMouseEvent *>(event);
+    const QPoint global = input->globalPosition().toPoint();
+    if (global == *pointerBefore_) {
+        auto *target = static_cast<QWidget *>(watched);
+        const QPoint moved = global + pointerShift_;
+        QMouseEvent copy(type, target->mapFromGlobal(QPointF(moved)), QPointF(moved),
+                         input->button(), input->buttons(), input->modifiers());
+        QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+    // The pointer has been seen elsewhere than where the move took it: what comes now was made
+    // after the move.
+    if (global != *pointerBefore_ + pointerShift_)
+        pointerBefore_.reset();
+    return PopupBar::eventFilter(watched, event);
 }
 
 void PopupValueBar::afterOpen() {

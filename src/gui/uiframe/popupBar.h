@@ -3,6 +3,8 @@
 #include "gui/uiframe/popupUICtrlWnd.h"
 #include "gui/uiframe/uiSliderPart.h"
 
+#include <QPoint>
+
 #include <optional>
 
 namespace morvane {
@@ -56,7 +58,9 @@ public:
     bool vertical = false;
 
 protected:
-    bool filterClientMouse(const UIMouse &mouse) override;
+    // A left press that no part took inside the owner's area ends the bar and is kept for the
+    // owner (clickedOwner, clickPoint).
+    void clientMouse(const UIMouse &mouse) override;
     // Writes the value's text into the text part and repaints it.
     void showValueText();
     // The value a slider position gives: the position itself, except that the position under
@@ -86,6 +90,12 @@ protected:
     UIPartParams textParams_;
 };
 
+// The application's value pop-up style setting, which each value bar of a field copies as it is
+// made, so that a change of the setting shows at the next bar. The application points it at its
+// setting at start-up (null: none); without one bars open over the field (style 1).
+void setValuePopupStyleSetting(const std::int32_t *setting);
+std::int32_t valuePopupStyleSetting();
+
 // The value bar of the tool windows' numeric fields, by the value pop-up style: 0 below the
 // field, 1 over the field at the cursor, 2 a vertical slider at the cursor. At the cursor the
 // bar opens with the value's position under the mouse and the drag goes on without a click;
@@ -102,6 +112,9 @@ public:
     // The window position that puts the current value under cursorAtOpen.
     bool placeValueUnderCursor();
 
+    // The clamp of the pop-up base (style 0), with the mouse and cursorAtOpen moved as far.
+    bool fitToMonitor() override;
+
     std::int32_t style = 0;
     bool atCursor = false;
     bool sliderFlag = false;
@@ -109,6 +122,17 @@ public:
 
 protected:
     void afterOpen() override;
+    // Mouse input that still carries the pointer's place before the bar moved it is taken where
+    // the pointer went.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Moves the mouse and cursorAtOpen by shift, as the window moved.
+    void movePointerBy(QPoint shift);
+    // Where the pointer was before the bar moved it, and how far it moved: the window system
+    // may hold input made before the move (a click's release), which carries the old place.
+    std::optional<QPoint> pointerBefore_;
+    QPoint pointerShift_;
 };
 
 } // namespace morvane

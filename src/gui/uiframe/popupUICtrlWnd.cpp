@@ -58,7 +58,10 @@ void PopupUICtrlWnd::hideEvent(QHideEvent *event) {
 
 void PopupUICtrlWnd::watchPointer() {
     const QPoint at = clientArea()->mapFromGlobal(QCursor::pos());
-    guarded("WM_MOUSEMOVE", [&] { return filterClientMouse(UIMouse::move({}, {at.x(), at.y()})); });
+    guarded("WM_MOUSEMOVE", [&] {
+        closeWhenOutside({at.x(), at.y()});
+        return true;
+    });
 }
 
 void PopupUICtrlWnd::takeMouse() {
@@ -73,19 +76,22 @@ bool PopupUICtrlWnd::insideAreas(const Point &p) const {
     return in(ownRect) || in(ownerRect);
 }
 
-bool PopupUICtrlWnd::filterClientMouse(const UIMouse &mouse) {
-    if (mouse.kind == UIMouse::Kind::kMove && !insideAreas(mouse.pos) && parts.captureIndex() < 0) {
+void PopupUICtrlWnd::closeWhenOutside(const Point &point) {
+    if (parts.captureIndex() < 0 && !insideAreas(point))
         endModal(0);
-        return true;
-    }
-    return false;
+}
+
+void PopupUICtrlWnd::clientMouse(const UIMouse &mouse) {
+    if (mouse.kind == UIMouse::Kind::kMove)
+        closeWhenOutside(mouse.pos);
 }
 
 void PopupUICtrlWnd::mousePressEvent(QMouseEvent *event) {
     const QPoint at = clientArea()->mapFromGlobal(event->globalPosition().toPoint());
     const Point p{at.x(), at.y()};
     guarded("WM_BUTTONDOWN", [&] {
-        if (!filterClientMouse(UIMouse::of(*event, p)) && !insideAreas(p))
+        clientMouse(UIMouse::of(*event, p));
+        if (!insideAreas(p))
             endModal(0);
         return true;
     });

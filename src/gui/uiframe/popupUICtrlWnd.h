@@ -34,7 +34,10 @@ public:
 
 protected:
     bool initParts() override { return true; }
-    bool filterClientMouse(const UIMouse &mouse) override;
+    // The client's mouse input that no part took: a move outside both areas ends the pop-up.
+    // The parts see every input first, so a part under the pointer keeps its press also where
+    // it lies inside the owner's area.
+    void clientMouse(const UIMouse &mouse) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     // A press outside its own rectangle comes to the window, not to its client area: it ends
@@ -50,6 +53,8 @@ protected:
     // Takes the mouse for the whole pop-up.
     void takeMouse();
     bool insideAreas(const Point &point) const;
+    // Ends the pop-up (cancel) when no part holds the mouse and point lies outside both areas.
+    void closeWhenOutside(const Point &point);
 
 private:
     // Watches where the pointer is while the pop-up is open: the window system reports no

@@ -13,18 +13,20 @@
 
 namespace morvane {
 
-ChoiceMenuPlace choiceMenuPlace(const Box &rect, Point offset, std::uint32_t flags, int itemCount,
-                                int rowHeight, int desktopBottom) {
+ChoiceMenuPlace choiceMenuPlace(const Box &rect, Point offset, std::uint32_t flags, int menuHeight,
+                                int desktopBottom) {
     ChoiceMenuPlace place{{rect.x + offset.x, rect.y + offset.y}, flags};
     if (flags & uitpm::kCenterAlign)
         place.point.x += rect.w / 2;
-    const int h = itemCount > 0 ? itemCount * rowHeight : 160;
+    const int h = menuHeight > 0 ? menuHeight : 160;
     if (flags & uitpm::kBottomAlign) {
         if (place.point.y < h) {
             place.point.y += rect.h;
             place.flags &= ~uitpm::kBottomAlign;
         }
-    } else if (place.point.y > desktopBottom - h) {
+    } else if (place.point.y + rect.h > desktopBottom - h) {
+        // A menu below would run off the desktop, and the window system would push it back up
+        // over the part.
         place.flags |= uitpm::kBottomAlign;
     } else {
         place.point.y += rect.h;
@@ -42,11 +44,9 @@ std::int32_t showChoiceMenu(QWidget *window, QMenu *menu, std::uint32_t flags, c
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const int desktopBottom = screen ? screen->virtualGeometry().bottom() + 1 : 1 << 20;
-    const int items = static_cast<int>(menu->actions().size());
     const QSize hint = menu->sizeHint();
-    const int rowHeight = items > 0 ? std::max(1, hint.height() / items) : 19;
-    const ChoiceMenuPlace place =
-        choiceMenuPlace(screenRect, offset, flags, items, rowHeight, desktopBottom);
+    const int height = menu->actions().isEmpty() ? 0 : hint.height();
+    const ChoiceMenuPlace place = choiceMenuPlace(screenRect, offset, flags, height, desktopBottom);
     QPoint at(place.point.x, place.point.y);
     if (place.flags & uitpm::kCenterAlign)
         at.rx() -= hint.width() / 2;

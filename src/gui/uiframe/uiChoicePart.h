@@ -49,12 +49,12 @@ struct ChoiceMenuPlace {
     std::uint32_t flags = 0;
 };
 
-// The menu's anchor for a part at rect (screen), opened with offset and flags, for a menu of
-// itemCount rows of rowHeight (an empty menu counts 160 pixels) on a desktop whose bottom is
-// at desktopBottom: below the part, or above its top when there is no room below; a menu
+// The menu's anchor for a part at rect (screen), opened with offset and flags, for a menu
+// menuHeight pixels high (0: an empty menu, counted as 160) on a desktop whose bottom is at
+// desktopBottom: below the part, or above its top when the menu would not fit below it; a menu
 // asked to open above opens below when there is no room above.
-ChoiceMenuPlace choiceMenuPlace(const Box &rect, Point offset, std::uint32_t flags, int itemCount,
-                                int rowHeight, int desktopBottom);
+ChoiceMenuPlace choiceMenuPlace(const Box &rect, Point offset, std::uint32_t flags, int menuHeight,
+                                int desktopBottom);
 
 // Shows the menu for a part of window at rect (client) and returns the chosen command id, 0
 // when nothing was chosen. With an owner the command also reaches it.

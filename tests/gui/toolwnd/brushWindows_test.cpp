@@ -193,8 +193,13 @@ TEST_F(BrushWindowsTest, AValueBarLeftWithoutADragKeepsTheFieldsValue) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        for (int style : {1, 2}) {
+        for (std::int32_t style : {1, 2}) {
             SCOPED_TRACE(style);
+            // The bars read the setting as each opens; it is gone again when the loop ends.
+            struct Setting {
+                explicit Setting(const std::int32_t *style) { setValuePopupStyleSetting(style); }
+                ~Setting() { setValuePopupStyleSetting(nullptr); }
+            } setting(&style);
             for (int opening = 0; opening < 3; ++opening) {
                 const Box r = c.window.parts.part(c.part)->rect();
                 QCursor::setPos(c.window.clientArea()->mapToGlobal(QPoint(r.x + 4, r.y + 4)));
@@ -210,7 +215,7 @@ TEST_F(BrushWindowsTest, AValueBarLeftWithoutADragKeepsTheFieldsValue) {
                         bar->endModal(0);
                     }
                 });
-                ASSERT_TRUE(openFieldBar(c.window, c.part, c.owner, style));
+                ASSERT_TRUE(openFieldBar(c.window, c.part, c.owner));
             }
         }
     }

@@ -151,6 +151,26 @@ TEST_F(PopupTest, ADragOutOfTheBarReachesTheEndAndTheReleaseOutsideEndsIt) {
     EXPECT_TRUE(bar.hasChanged());
 }
 
+// Over its owner's field a bar lies inside the owner's area: a press on its slider is the
+// slider's, and only a press where no part is ends the bar for the owner.
+TEST_F(PopupTest, APressOnTheSliderInsideTheOwnersAreaIsTheSliders) {
+    Bar bar;
+    bar.setupAt({300, 300}, {230, 300, 284, 20});
+    QTimer::singleShot(0, [&bar] {
+        QWidget *c = bar.clientArea();
+        sendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, {4 + 50, 10}, Qt::LeftButton);
+        sendMouse(c, QEvent::MouseMove, Qt::NoButton, {4 + 60, 10}, Qt::LeftButton);
+        sendMouse(c, QEvent::MouseButtonRelease, Qt::LeftButton, {4 + 60, 10});
+        EXPECT_FALSE(bar.clickedOwner);
+        EXPECT_EQ(bar.currentValue(), 59);
+        sendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, {-30, 10}, Qt::LeftButton);
+        bar.endModal(3);
+    });
+    EXPECT_EQ(bar.run(), 0);
+    EXPECT_TRUE(bar.clickedOwner);
+    EXPECT_EQ(bar.clickPoint, (Point{-30, 10}));
+}
+
 class ValueBar : public PopupValueBar {
 public:
     explicit ValueBar(int style) : PopupValueBar(style) { format.set(50, 0, 100, 0); }
@@ -173,6 +193,70 @@ TEST_F(PopupTest, AVerticalBarAtTheMonitorCornerMovesBackIntoIt) {
     const Box t = slider->track();
     const int valueY = t.y + (t.h - 1) - 50 * (t.h - 1) / 100;
     EXPECT_EQ(g.y() + valueY, bar.cursorAtOpen.y);
+}
+
+// A bar pushed back from the screen's edge moves the pointer with it. A click's release that
+// the window system made before that move still carries the pointer's old place: it is taken
+// where the pointer went, so the bar gives back the value it opened with, at any edge and in
+// every style. Once the pointer has been seen elsewhere, input is taken as it comes.
+TEST_F(PopupTest, AClickReleasedBeforeTheBarMovedThePointerKeepsTheValue) {
+    const int right = monitor.x + monitor.w - 1;
+    const int bottom = monitor.y + monitor.h - 1;
+    struct Case {
+        const char *what;
+        int style;
+        Point cursor;
+        bool seenElsewhereFirst;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"over the field, right edge", 1, {right - 2, monitor.y + 300}, false, false},
+        {"over the field, left edge", 1, {monitor.x + 2, monitor.y + 300}, false, false},
+        {"upright, bottom right corner", 2, {right - 2, bottom - 2}, false, false},
+        {"upright, top edge", 2, {monitor.x + 300, monitor.y + 2}, false, false},
+        {"moved first, then released", 1, {right - 2, monitor.y + 300}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueBar bar(c.style);
+        bar.format.set(c.style == 2 ? 90 : 80, 0, 100, 0);
+        bar.startValue = bar.format.value;
+        QCursor::setPos(c.cursor.x, c.cursor.y);
+        bar.cursorAtOpen = c.cursor;
+        bar.setupAt({c.cursor.x - 20, c.cursor.y - 10}, {});
+        QTimer::singleShot(0, [&bar, &c] {
+            const QPoint moved(bar.cursorAtOpen.x, bar.cursorAtOpen.y);
+            EXPECT_NE(moved, QPoint(c.cursor.x, c.cursor.y));
+            EXPECT_EQ(QCursor::pos(), moved);
+            QWidget *client = bar.clientArea();
+            const QPoint old = client->mapFromGlobal(QPoint(c.cursor.x, c.cursor.y));
+            if (c.seenElsewhereFirst)
+                sendMouse(client, QEvent::MouseMove, Qt::NoButton, old + QPoint(0, 1),
+                          Qt::LeftButton);
+            sendMouse(client, QEvent::MouseButtonRelease, Qt::LeftButton, old);
+            bar.endModal(0);
+        });
+        bar.run();
+        EXPECT_EQ(bar.hasChanged(), c.changed) << bar.currentValue();
+    }
+}
+
+// Below the field the pop-up base keeps the bar on its monitor; the pointer and cursorAtOpen
+// move as far as the window did.
+TEST_F(PopupTest, ABarBelowTheFieldPushedBackTakesThePointerAlong) {
+    ValueBar bar(0);
+    const QPoint cursor(monitor.x + monitor.w - 10, monitor.y + 300);
+    QCursor::setPos(cursor);
+    bar.cursorAtOpen = {cursor.x(), cursor.y()};
+    bar.setupAt({cursor.x() - 72, cursor.y() + 8}, {});
+    ASSERT_TRUE(bar.buildPopupParts());
+    const QPoint before = bar.pos();
+    ASSERT_TRUE(bar.fitToMonitor());
+    const QPoint shift = bar.pos() - before;
+    EXPECT_LT(shift.x(), 0);
+    EXPECT_EQ(shift.y(), 0);
+    EXPECT_EQ(QCursor::pos(), cursor + shift);
+    EXPECT_EQ(bar.cursorAtOpen, (Point{cursor.x() + shift.x(), cursor.y()}));
 }
 
 // A bar at the cursor opens with the value's own place under the pointer: the pointer resting

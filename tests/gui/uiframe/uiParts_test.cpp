@@ -271,24 +271,32 @@ TEST_F(UIPartsTest, ChoiceMenusOpenWhereThereIsRoom) {
         const char *what;
         Box rect;
         std::uint32_t flags;
-        int items;
+        int height;
         Point point;
         std::uint32_t flagsOut;
     };
     const Box low{100, 900, 80, 20};
     const Box high{100, 50, 80, 20};
     const Case cases[] = {
-        {"below", high, 0, 5, {100, 70}, 0},
-        {"centred below", high, uitpm::kCenterAlign, 5, {140, 70}, uitpm::kCenterAlign},
-        {"above near the bottom", low, 0, 5, {100, 900}, uitpm::kBottomAlign},
-        {"asked above, no room", high, uitpm::kBottomAlign, 5, {100, 70}, 0},
-        {"asked above, room", low, uitpm::kBottomAlign, 5, {100, 900}, uitpm::kBottomAlign},
+        {"below", high, 0, 95, {100, 70}, 0},
+        {"centred below", high, uitpm::kCenterAlign, 95, {140, 70}, uitpm::kCenterAlign},
+        {"above near the bottom", low, 0, 95, {100, 900}, uitpm::kBottomAlign},
+        {"asked above, no room", high, uitpm::kBottomAlign, 95, {100, 70}, 0},
+        {"asked above, room", low, uitpm::kBottomAlign, 95, {100, 900}, uitpm::kBottomAlign},
         {"empty menu counts 160", {100, 830, 80, 20}, 0, 0, {100, 830}, uitpm::kBottomAlign},
         {"empty menu fits", {100, 800, 80, 20}, 0, 0, {100, 820}, 0},
+        {"fits below to the last pixel", {100, 500, 80, 20}, 0, 464, {100, 520}, 0},
+        // The part's top leaves room for the menu but its bottom does not.
+        {"the part's own height is no room",
+         {100, 501, 80, 20},
+         0,
+         464,
+         {100, 501},
+         uitpm::kBottomAlign},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const ChoiceMenuPlace place = choiceMenuPlace(c.rect, {}, c.flags, c.items, 19, 984);
+        const ChoiceMenuPlace place = choiceMenuPlace(c.rect, {}, c.flags, c.height, 984);
         EXPECT_EQ(place.point, c.point);
         EXPECT_EQ(place.flags, c.flagsOut);
     }
