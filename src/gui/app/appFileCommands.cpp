@@ -96,6 +96,16 @@ void CZarelApp::OnFileRevert(int) {
     reopenDocument(*doc);
 }
 
+// The command is the application's; whether it can run is the active document's to say.
+void CZarelApp::revertRule(int id, CommandState &state) {
+    CZarelView *view = mainFrame_ ? mainFrame_->activeView() : nullptr;
+    CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+    if (doc == nullptr)
+        state.enabled = false;
+    else
+        doc->OnUpdateFileRevert(id, state);
+}
+
 void CZarelApp::OnPrintSetup(int) {
     printerSetup(mainFrame_.get());
 }

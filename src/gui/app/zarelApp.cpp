@@ -563,7 +563,7 @@ const CommandTable<CZarelApp> &CZarelApp::commandTable() {
          &CZarelApp::pasteNewPictureRule},
         {kOpenScanner, kOpenScanner, &CZarelApp::OnOpenScanner, &CZarelApp::scannerRule},
         {kOpenScript, kOpenScript, &CZarelApp::OnOpenScript},
-        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert},
+        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert, &CZarelApp::revertRule},
         {kPrintSetup, kPrintSetup, &CZarelApp::OnPrintSetup},
         {kRecentFile, kRecentFile + 15, &CZarelApp::OnRecentFile, &CZarelApp::recentFileRule},
     };
