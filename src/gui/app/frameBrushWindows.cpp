@@ -45,7 +45,6 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
 }
 
 FrameBrushWindows::~FrameBrushWindows() {
-    profile_.lastPenToneMode = combineMode_;
     ViewTools::setPenSizeTarget(nullptr);
     if (LayerTools::optionRows() == this)
         LayerTools::setOptionRows(nullptr);

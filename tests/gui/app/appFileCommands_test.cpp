@@ -229,7 +229,6 @@ TEST_F(AppFileCommands, FileOpenShowsThePreviewDialogAndRemembersTheFile) {
     EXPECT_TRUE(previewed);
     ASSERT_EQ(windows(frame), 1);
     EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
-    EXPECT_EQ(app.profile.imageLoadPath, home.path());
     ASSERT_FALSE(recentFiles().entries().empty());
     EXPECT_EQ(recentFiles().entries()[0], path);
     // The File menu lists it, and choosing it activates the open document.
@@ -242,6 +241,8 @@ TEST_F(AppFileCommands, FileOpenShowsThePreviewDialogAndRemembersTheFile) {
     EXPECT_EQ(windows(frame), 1);
     frame.close();
     app.ExitInstance();
+    // The folder is what the profile keeps for the next run.
+    EXPECT_EQ(app.profile.imageLoadPath, home.path());
 }
 
 TEST_F(AppFileCommands, FileAndEditItemsFollowTheDocumentsState) {
