@@ -3,14 +3,15 @@
 # the table below changes one setting as a user does, and shows what the window then shows of
 # it; the program is ended from File > Exit, started again, and each setting must show as it
 # was left: the View menu's antialiasing and high-quality marks, the pen-tone window's combine
-# mode ("全体"), and the folder File > Open starts in (a bare file name opens from it).
+# mode ("全体"), and the folders File > Save As and File > Open start in (a bare file name is
+# saved into, or opened from, the folder last used).
 # Usage: settingsRestart_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
 picture=$E2E_WORK/pic.png
 "$E2E_CONVERT" -size 160x120 xc:'#3c8ad2' PNG24:"$picture"
-mkdir -p "$E2E_WORK/other"
+mkdir -p "$E2E_WORK/other" "$E2E_WORK/saves"
 "$E2E_CONVERT" -size 80x60 xc:'#c04020' PNG24:"$E2E_WORK/other/first.png"
 "$E2E_CONVERT" -size 80x60 xc:'#20c040' PNG24:"$E2E_WORK/other/only.png"
 
@@ -66,36 +67,57 @@ see_folder() {
   "$E2E_CONVERT" -size 1x1 xc:white PNG24:"$1"
 }
 
-# name | change | see (writes what the window shows into a file). High quality is changed
-# before antialiasing, which it needs; the folder comes last: it opens papers of its own.
+# File > Save As with NAME typed (a bare name is saved into the folder the dialog starts in);
+# FILE must then be written.
+save_named() {
+  rm -f "$2"
+  e2e_focus "$E2E_WIN"
+  e2e_key alt+f a
+  e2e_wait_dialog '名前を付けて保存'
+  e2e_key ctrl+a
+  e2e_type "$1"
+  e2e_key Return
+  e2e_wait_closed '名前を付けて保存'
+  e2e_wait_file "$2"
+}
+change_save_folder() { save_named "$E2E_WORK/saves/kept.png" "$E2E_WORK/saves/kept.png"; }
+see_save_folder() {
+  save_named probe.png "$E2E_WORK/saves/probe.png"
+  "$E2E_CONVERT" -size 1x1 xc:white PNG24:"$1"
+}
+
+# name | change | see (writes what the window shows into a file) | whether the window shows
+# the setting before the change. High quality is changed before antialiasing, which it needs;
+# the folders come last: they save and open papers of their own.
 rows=(
-  "quality|change_quality|see_view_menu"
-  "antialias|change_antialias|see_view_menu"
-  "combine|change_combine|see_combine"
-  "folder|change_folder|see_folder"
+  "quality|change_quality|see_view_menu|yes"
+  "antialias|change_antialias|see_view_menu|yes"
+  "combine|change_combine|see_combine|yes"
+  "save-folder|change_save_folder|see_save_folder|no"
+  "folder|change_folder|see_folder|no"
 )
 
 # The tool windows float, so that the pen-tone window is a window of its own.
 e2e_float_tools
 e2e_start "$picture"
 for row in "${rows[@]}"; do
-  IFS='|' read -r name change see <<<"$row"
-  [ "$name" = folder ] || "$see" "$E2E_WORK/$name-before.png"
+  IFS='|' read -r name change see before <<<"$row"
+  [ "$before" = no ] || "$see" "$E2E_WORK/$name-before.png"
   "$change"
   "$see" "$E2E_WORK/$name-after.png"
-  [ "$name" = folder ] || [ "$(e2e_diff_count "$E2E_WORK/$name-before.png" "$E2E_WORK/$name-after.png")" -gt 0 ] ||
+  [ "$before" = no ] || [ "$(e2e_diff_count "$E2E_WORK/$name-before.png" "$E2E_WORK/$name-after.png")" -gt 0 ] ||
     e2e_fail "$name: the change shows nothing"
 done
 # What each shows once all are changed (two share the View menu) is what the next run must show.
 for row in "${rows[@]}"; do
-  IFS='|' read -r name change see <<<"$row"
+  IFS='|' read -r name change see _ <<<"$row"
   "$see" "$E2E_WORK/$name-after.png"
 done
 e2e_exit_from_menu
 
 e2e_start "$picture"
 for row in "${rows[@]}"; do
-  IFS='|' read -r name change see <<<"$row"
+  IFS='|' read -r name change see _ <<<"$row"
   "$see" "$E2E_WORK/$name-restarted.png"
   changed=$(e2e_diff_count "$E2E_WORK/$name-after.png" "$E2E_WORK/$name-restarted.png")
   [ "$changed" = 0 ] || e2e_fail "$name: after the restart the window shows it otherwise ($changed pixels)"
