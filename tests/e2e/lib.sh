@@ -849,6 +849,7 @@ e2e_region_is() {
 #     check mark or what is enabled), menu:KEYS (the same for the menu KEYS open),
 #     file:PATH (PATH is written anew), title:REGEX (the main window's title matches), window
 #     (ANSWER's windows came), gone (the program ended), cmd:COMMAND (a shell command holds),
+#     disabled (the item is greyed: its key leaves the menu open),
 #     then TOKENS (ANSWER tokens that must succeed afterwards), or - (none: a row that only
 #     makes a state).
 #   $WORK in ANSWER and CHECK stands for the test's work folder, $HOME for its home.
@@ -1016,6 +1017,11 @@ e2e_menu_table() {
     local -a tokens
     read -r -a tokens <<<"$answer"
     e2e_menu_answer "${tokens[@]}"
+    if [ "$check" = disabled ]; then
+      [ -n "$(e2e_open_menus "$shown")" ] || e2e_fail "row $id: the item was chosen, not greyed: $keys"
+      e2e_close_menus "$shown"
+      continue
+    fi
     [ -z "$(e2e_open_menus "$shown")" ] ||
       e2e_fail "row $id: the item was not chosen (disabled?): $keys"
     # A question's button chosen by its key clicks a moment later (the button shows the click

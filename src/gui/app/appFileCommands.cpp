@@ -11,6 +11,7 @@
 #include "gui/base/fileMruDlg.h"
 #include "gui/base/recentFileList.h"
 #include "gui/dialogs/prevFileDlg.h"
+#include "gui/doc/layerFileCommands.h"
 #include "gui/doc/zarelDoc.h"
 #include "gui/view/paperPrint.h"
 #include "gui/view/zarelView.h"
@@ -57,8 +58,11 @@ void CZarelApp::OnFileOpen(int) {
     dlg.setObjectName(QStringLiteral("fileOpenDlg"));
     dlg.setWindowTitle(QStringLiteral("開く"));
     dlg.setFileMode(QFileDialog::ExistingFiles);
-    if (!profile.imageLoadPath.empty())
-        dlg.setDirectory(QString::fromStdString(profile.imageLoadPath));
+    // The layer load starts in the same folder: both keep the one copy the documents hold for
+    // the run, which the profile takes back at exit.
+    std::string &folder = LayerFileSettings::instance().loadPath;
+    if (!folder.empty())
+        dlg.setDirectory(QString::fromStdString(folder));
     selectFilterIndex(dlg, profile.imageLoadFilterIndex);
     if (dlg.exec() != QDialog::Accepted)
         return;
@@ -69,7 +73,7 @@ void CZarelApp::OnFileOpen(int) {
     for (const QString &path : chosen)
         OpenDocumentFile(path.toStdString());
     profile.imageLoadFilterIndex = selectedFilterIndex(dlg);
-    profile.imageLoadPath = getFolder(chosen.back().toStdString());
+    folder = getFolder(chosen.back().toStdString());
 }
 
 void CZarelApp::OnOpenScript(int) {
@@ -94,6 +98,16 @@ void CZarelApp::OnFileRevert(int) {
                                                         mainFrame_.get()) != BoxResult::Ok)
         return;
     reopenDocument(*doc);
+}
+
+// The command is the application's; whether it can run is the active document's to say.
+void CZarelApp::revertRule(int id, CommandState &state) {
+    CZarelView *view = mainFrame_ ? mainFrame_->activeView() : nullptr;
+    CZarelDoc *doc = view != nullptr ? view->document() : nullptr;
+    if (doc == nullptr)
+        state.enabled = false;
+    else
+        doc->OnUpdateFileRevert(id, state);
 }
 
 void CZarelApp::OnPrintSetup(int) {

@@ -48,7 +48,6 @@ FrameBrushWindows::FrameBrushWindows(CMainFrame &frame, AppProfile &profile, Ext
 }
 
 FrameBrushWindows::~FrameBrushWindows() {
-    profile_.lastPenToneMode = combineMode_;
     ViewTools::setPenSizeTarget(nullptr);
     setValuePopupStyleSetting(nullptr);
     if (LayerTools::optionRows() == this)

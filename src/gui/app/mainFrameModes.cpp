@@ -1,4 +1,5 @@
 #include "gui/app/childFrame_p.h"
+#include "gui/app/frameBrushWindows_p.h"
 #include "gui/app/frameViewServices_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/app/mdiClient_p.h"
@@ -80,6 +81,7 @@ void CMainFrame::storeBrushState() {
     profile_.palPath = colours.palPath;
     profile_.palOpenFilter = colours.palOpenFilter;
     profile_.palSaveFilter = colours.palSaveFilter;
+    profile_.lastPenToneMode = brushWindows_->combineMode();
     FrameToolHost::storeFontSettings(profile_);
 }
 

@@ -404,10 +404,14 @@ void CZarelApp::reportTotalTime() {
     if (startTime == 0 || endTime < startTime)
         return;
     const std::string text = format("total time: %d ms\n", static_cast<int>(endTime - startTime));
-    if (profile.time)
+    if (profile.time) {
+        // The time was asked for on the command line: a player told to quit shows it too, as
+        // the one box of its run.
+        sink.setUnattended(false);
         sink.confirm(text, nullptr, {}, BoxStyle::Confirm);
-    else
+    } else {
         logTrace(text);
+    }
     writeLog(text);
 }
 
@@ -563,7 +567,7 @@ const CommandTable<CZarelApp> &CZarelApp::commandTable() {
          &CZarelApp::pasteNewPictureRule},
         {kOpenScanner, kOpenScanner, &CZarelApp::OnOpenScanner, &CZarelApp::scannerRule},
         {kOpenScript, kOpenScript, &CZarelApp::OnOpenScript},
-        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert},
+        {kFileRevert, kFileRevert, &CZarelApp::OnFileRevert, &CZarelApp::revertRule},
         {kPrintSetup, kPrintSetup, &CZarelApp::OnPrintSetup},
         {kRecentFile, kRecentFile + 15, &CZarelApp::OnRecentFile, &CZarelApp::recentFileRule},
     };

@@ -113,6 +113,7 @@ public:
     void OnFileOpen(int id);
     void OnOpenScript(int id);
     void OnFileRevert(int id);
+    void revertRule(int id, CommandState &state);
     void OnPrintSetup(int id);
     void OnRecentFile(int id);
     void recentFileRule(int id, CommandState &state);

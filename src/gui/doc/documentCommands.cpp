@@ -13,7 +13,7 @@ const CommandTable<DocumentCommands> &DocumentCommands::commandTable() {
     static const CommandTable<DocumentCommands> table{
         {Doc::kIdFileClose, Doc::kIdFileClose, &D::onFileClose},
         {Doc::kIdFileSave, Doc::kIdFileSave, &D::onFileSave, &D::fileSaveRule},
-        {Doc::kIdFileSaveAs, Doc::kIdFileSaveAs, &D::onFileSaveAs},
+        {Doc::kIdFileSaveAs, Doc::kIdFileSaveAs, &D::onFileSaveAs, &D::notPlayingRule},
         {Doc::kIdUndo, Doc::kIdUndo, &D::onUndoRedo, &D::undoRule},
         {Doc::kIdRedo, Doc::kIdRedo, &D::onUndoRedo, &D::undoRule},
         {Doc::kIdReleaseUndo, Doc::kIdReleaseUndo, &D::onReleaseUndo, &D::releaseUndoRule},
@@ -52,6 +52,10 @@ void DocumentCommands::fileSaveRule(int, CommandState &state) {
 
 void DocumentCommands::onFileSaveAs(int) {
     doc_.files().DoSave({}, true);
+}
+
+void DocumentCommands::notPlayingRule(int, CommandState &state) {
+    state.enabled = !doc_.isPlaying();
 }
 
 void DocumentCommands::onUndoRedo(int id) {

@@ -21,6 +21,7 @@ private:
     void onFileSave(int id);
     void fileSaveRule(int id, CommandState &state);
     void onFileSaveAs(int id);
+    void notPlayingRule(int id, CommandState &state);
     void onUndoRedo(int id);
     void undoRule(int id, CommandState &state);
     void onReleaseUndo(int id);

@@ -4,6 +4,7 @@
 #include "core/app/commandIds.h"
 #include "gui/dialogs/gridDlg.h"
 #include "gui/dialogs/guideDlg.h"
+#include "gui/doc/zarelDoc.h"
 #include "gui/view/childZOrderPins.h"
 #include "gui/view/paperPrint.h"
 #include "gui/view/viewGridGuides.h"
@@ -55,7 +56,7 @@ const CommandTable<ViewMenuCommands> &ViewMenuCommands::table() {
         {cmd::kAddGuide, cmd::kAddGuide, &ViewMenuCommands::onAddGuide},
         {cmd::kShowGuides, cmd::kShowGuides, &ViewMenuCommands::onGuidesShown,
          &ViewMenuCommands::guidesShownRule},
-        {cmd::kPrint, cmd::kPrintPreview, &ViewMenuCommands::onPrint},
+        {cmd::kPrint, cmd::kPrintPreview, &ViewMenuCommands::onPrint, &ViewMenuCommands::printRule},
     };
     return table;
 }
@@ -259,6 +260,14 @@ void ViewMenuCommands::guidesShownRule(int, CommandState &state) {
     const ViewGridGuides &g = view_.gridGuides();
     state.enabled = g.guideOverlay.allProjected();
     state.checked = g.guidesShown();
+}
+
+// The view prints; whether its paper can be printed now is the document's to say.
+void ViewMenuCommands::printRule(int id, CommandState &state) {
+    if (CZarelDoc *doc = view_.document())
+        doc->commandState(id, state);
+    else
+        state.enabled = false;
 }
 
 void ViewMenuCommands::onPrint(int id) {

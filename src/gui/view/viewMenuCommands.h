@@ -32,6 +32,7 @@ private:
     void flipRule(int id, CommandState &state);
     // File > print, print directly and print preview.
     void onPrint(int id);
+    void printRule(int id, CommandState &state);
     // The display, grid, guide and snapping switches.
     void onAntialias(int id);
     void onQuality(int id);

@@ -6,6 +6,7 @@
 #include "gui/app/mdiClient_p.h"
 #include "gui/app/menuPreparation_p.h"
 #include "gui/app/newPaperDialog_p.h"
+#include "gui/app/toolBarEx_p.h"
 #include "gui/app/zarelApp_p.h"
 #include "gui/base/guiTestApp.h"
 #include "gui/base/menuBuilder.h"
@@ -35,7 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 namespace morvane {
 namespace {
@@ -101,6 +106,7 @@ TEST(ApplyNewPaperChoice, StoresTheSizeInItsUnitAndMakesWholePixelsInsideTheLimi
 // Answers File > New with a fixed size, or cancels.
 struct ScriptedNewPaper : NewPaperDialog {
     bool ok = true;
+    bool record = false;
     int asked = 0;
     bool ask(QWidget *, const PaperSizeLimits &, bool, const AppProfile &,
              NewPaperChoice &choice) override {
@@ -110,6 +116,7 @@ struct ScriptedNewPaper : NewPaperDialog {
         choice.heightField = 30;
         choice.pixelWidth = 40.0f;
         choice.pixelHeight = 30.0f;
+        choice.recordScript = record;
         return ok;
     }
 };
@@ -222,7 +229,6 @@ TEST_F(AppFileCommands, FileOpenShowsThePreviewDialogAndRemembersTheFile) {
     EXPECT_TRUE(previewed);
     ASSERT_EQ(windows(frame), 1);
     EXPECT_EQ(frame.activeChildFrame()->document()->paper()->size(), (Size{12, 8}));
-    EXPECT_EQ(app.profile.imageLoadPath, home.path());
     ASSERT_FALSE(recentFiles().entries().empty());
     EXPECT_EQ(recentFiles().entries()[0], path);
     // The File menu lists it, and choosing it activates the open document.
@@ -233,6 +239,79 @@ TEST_F(AppFileCommands, FileOpenShowsThePreviewDialogAndRemembersTheFile) {
     EXPECT_TRUE(recent->isEnabled());
     recent->trigger();
     EXPECT_EQ(windows(frame), 1);
+    frame.close();
+    app.ExitInstance();
+    // The folder is what the profile keeps for the next run.
+    EXPECT_EQ(app.profile.imageLoadPath, home.path());
+}
+
+TEST_F(AppFileCommands, FileAndEditItemsFollowTheDocumentsState) {
+    CZarelApp app({"morvane"});
+    ASSERT_TRUE(app.InitInstance());
+    RecordingMessageSink::Installed sink;
+    CMainFrame &frame = *app.mainFrame();
+    // Text on the clipboard: there is no picture to paste.
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    // The File and Edit items whose state the document decides, in groups.
+    const int items[] = {
+        57603, 57604, 33228, 32927, 32848, 32975, 33138, 57607, 57609, 57602, // File
+        32864, 57634, 32852, 57635, 32853, 32851, 32967, // undo memory, clipboard, bleed
+        33074, 33075, 32845, 32846,                      // fill and erase
+        32931, 32836, 32858, 32859, 32919, 32965,        // the paper
+    };
+    const std::string script =
+        std::string(std::getenv("MORVANE_TEST_DATA")) + "/recordings/strokes.mvs";
+    struct Step {
+        const char *state;
+        std::function<void()> make;
+        // One letter per item, a blank between groups: x enabled, v enabled and checked,
+        // . disabled.
+        const char *expected;
+    };
+    const Step steps[] = {
+        // A paper never saved: Save opens Save As; there is no file to go back to. A new paper
+        // records its commands only when asked to, an opened one always.
+        {"untitled", [&] { menuItem(frame, CZarelApp::kFileNew)->trigger(); },
+         "xxx....xxx .xx.... xxxx xxxxx."},
+        {"recording",
+         [&] {
+             dialog.record = true;
+             menuItem(frame, CZarelApp::kFileNew)->trigger();
+         },
+         "xxx.xx.xxx .xx.... xxxx xxxxx."},
+        {"saved and unchanged", [&] { app.OpenDocumentFile(picture(12, 0xFFFFFF)); },
+         ".xx.xx.xxx .xx.... xxxx xxxxx."},
+        {"changed", [&] { frame.routeCommand(33074); }, "xxxxxx.xxx xxx.... xxxx xxxxx."},
+        {"playing", [&] { ASSERT_NE(app.OpenDocumentFile(script), nullptr); },
+         "......x..x ....... .... ......"},
+        {"paused", [&] { frame.routeCommand(33138); }, "......v..x ....... .... ......"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.state);
+        step.make();
+        std::string want = step.expected;
+        std::erase(want, ' ');
+        std::string shown;
+        for (const int id : items) {
+            QAction *item = menuItem(frame, id);
+            ASSERT_NE(item, nullptr) << id;
+            const bool enabled = enabledWhenShown(frame, id);
+            shown += !enabled ? '.' : item->isChecked() ? 'v' : 'x';
+        }
+        EXPECT_EQ(shown, want);
+        // The tool bar's buttons among them (save, cut, copy all, paste) agree.
+        frame.updateToolBarUI();
+        int buttons = 0;
+        for (QAction *button : frame.toolBarEx()->actions()) {
+            const auto at = std::find(std::begin(items), std::end(items), commandIdOf(*button));
+            if (at == std::end(items))
+                continue;
+            ++buttons;
+            EXPECT_EQ(button->isEnabled(), want[std::size_t(at - std::begin(items))] != '.') << *at;
+        }
+        EXPECT_EQ(buttons, 4);
+    }
+    EXPECT_TRUE(frame.activeChildFrame()->document()->isPlaying());
     frame.close();
     app.ExitInstance();
 }

@@ -286,7 +286,12 @@ int ShortcutDlg::fillCommands() {
 }
 
 void ShortcutDlg::selectFirst() {
-    groups_->setCurrentRow(0);
+    // The first category may be the one shown already; its rows are refilled all the same, so
+    // that they show the keys of a set just loaded.
+    if (groups_->currentRow() == 0)
+        fillCommands();
+    else
+        groups_->setCurrentRow(0);
     if (commands_->topLevelItemCount() > 0) {
         commands_->setCurrentItem(commands_->topLevelItem(0));
         commands_->scrollToItem(commands_->topLevelItem(0));

@@ -173,6 +173,18 @@ TEST_F(ShortcutDlgTest, SetFilesRoundTripAndAFailedSaveKeepsTheOldFile) {
     std::vector<ShortcutEntry> expected = table;
     EXPECT_EQ(d.collect(), expected);
 
+    // Loaded while its category is shown, the set's keys show in the rows at once.
+    ASSERT_TRUE(d.selectAction(0, 2));
+    d.deleteKey();
+    EXPECT_EQ(rowKey(d), "--");
+    ASSERT_TRUE(d.openSetFile(path));
+    const auto *rows = d.findChild<QTreeWidget *>(QStringLiteral("1102"));
+    QString shown;
+    for (int i = 0; i < rows->topLevelItemCount(); ++i)
+        if (rows->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 2)
+            shown = rows->topLevelItem(i)->text(1);
+    EXPECT_EQ(shown, "Shift+F5");
+
     // An empty set is not saved; a file that is no set changes nothing.
     ShortcutDlg empty(nullptr, {}, KeyboardLayout::us());
     EXPECT_FALSE(empty.saveSetFile(path));
