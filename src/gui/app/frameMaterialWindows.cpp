@@ -96,8 +96,10 @@ std::unique_ptr<UICtrlWnd> FrameMaterialWindows::makeShpList(ToolWndFrame *tf, Q
         PenWnd *pen = frame_.brushWindows().penTip();
         if (pen == nullptr || !pen->setShape(tip))
             return false;
+        // The brush takes the pen-tip window's tip, and the brush set hears of the edit as of
+        // any other.
         if (MtdWnd *brush = frame_.brushWindows().brushWindow())
-            brush->editedBrush(); // the brush takes the pen-tip window's tip
+            brush->reportEdit();
         if (radius_)
             radius_->syncFromPen(true, true);
         return true;

@@ -160,6 +160,11 @@ void MtdWnd::showBrush(const PenMethodObj &shown, bool modeRows) {
     if (modeRows)
         refreshModeRows();
     refreshBlendPart();
+    // A choice part keeps the choice it last read; the brush (picked in the set, loaded at
+    // start-up, toggled by a key) changes behind it, so each reads the brush's again.
+    for (const std::int32_t part : {kModeChoice, kBlendChoice, kExtChoice, kPrecision})
+        if (UIPart *p = parts.part(part); p && p->isCreated())
+            p->update();
     if (tip_)
         tip_->setShape(shown.tip);
     refresh(false);

@@ -167,6 +167,11 @@ bool ToolWnd::selectTool(ToolPair tool) {
     if (page == ToolOptPage::kSelection || page == ToolOptPage::kAutoSelect)
         host_.refreshViews(0x200100);
     showToolHint(rows_.currentGroup());
+    // The views take the new tool after the tool box, and ending the old tool's operation may
+    // empty the status line (an area tool clears its prompt): once they have, the new tool's
+    // hint is shown again unless it still is.
+    QMetaObject::invokeMethod(
+        this, [this] { showToolHint(rows_.currentGroup()); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/materials/radiusListWnd.h"
+#include "gui/materials/shpListWnd.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/uiframe/uiBitmaps.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+
+#include <functional>
 
 namespace morvane {
 namespace {
@@ -100,6 +104,34 @@ TEST_F(FrameBrushWindowsTest, TheFramesKeysReachThePenTipAndTheBrushDensity) {
     frame->routeCommand(32980);
     frame->routeCommand(32981);
     EXPECT_EQ(frame->brushEnds().current().params.density, 450);
+}
+
+TEST_F(FrameBrushWindowsTest, EveryWayOfSizingTheBrushReachesTheBrushSet) {
+    MtdListWnd *set = frame->brushSet().window();
+    ShpListWnd *tips = frame->materialWindows().shpList();
+    RadiusListWnd *radii = frame->materialWindows().radiusList();
+    ASSERT_TRUE(set && tips && radii);
+    ASSERT_TRUE(profile.methodAutoSave) << "the set stores each edit at once";
+    const struct {
+        const char *path;
+        std::function<bool()> change;
+    } paths[] = {
+        {"a tip of the pen-tip set", [&] { return tips->selectShape(2, false); }},
+        {"a size of the radius list", [&] { return radii->applyEntry(0, false); }},
+        {"the larger-radius key", [&] { return frame->routeCommand(32941); }},
+        {"the pen-tip window", [&] { return pen->setShapeParam(PenWnd::kRadius, 4250); }},
+        {"another tip of the set", [&] { return tips->selectShape(5, false); }},
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.path);
+        const QString before = set->chooserText();
+        ASSERT_TRUE(p.change());
+        const PenMethodObj *stored = set->brushAt(set->currentIndex());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->tip.params.shape.radius, pen->editedTip().params.shape.radius);
+        EXPECT_NE(set->chooserText().toStdString(), before.toStdString());
+        EXPECT_EQ(set->matchIndex(), set->currentIndex());
+    }
 }
 
 // What the tool box shows of a row's button, as its window draws it.

@@ -124,6 +124,37 @@ TEST_F(BrushWindowsTest, TheModeOptionRowsAndTheBlendPartFollowTheBrushMode) {
     EXPECT_EQ(*mtd.parts.buffer().pixel32(r.x - 3, r.y) & 0xFFFFFF, 0x555555u);
 }
 
+TEST_F(BrushWindowsTest, TheChoicePartsShowTheBrushTakenFromOutside) {
+    // Brushes that reach the window from elsewhere (the brush set, the start-up set): each
+    // choice part shows the new brush's, not the choice it read before.
+    struct Case {
+        std::int32_t builtin;
+        std::int32_t precision;
+        std::int32_t blend;
+        const char *mode;
+    } cases[] = {{2, 3, 0, "水彩"}, {3, 1, 1, "水彩+にじみ"}, {0, 2, 0, "ペン"}};
+    const auto shows = [this](std::int32_t part) {
+        const auto *choice = dynamic_cast<const UIChoicePart *>(mtd.parts.part(part));
+        return choice ? choice->current() - (part == MtdWnd::kPrecision ? MtdWnd::kPrecisionBase
+                                                                        : MtdWnd::kMenuBase)
+                      : -1;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        PenMethodObj brush;
+        ASSERT_TRUE(brush.loadBuiltin(c.builtin));
+        brush.params.linePrecision = c.precision;
+        brush.params.blendMode = c.blend;
+        ASSERT_TRUE(ends.setCurrentBrush(brush));
+        EXPECT_EQ(mtd.choiceHandler(MtdWnd::kModeChoice)
+                      .itemText(shows(MtdWnd::kModeChoice))
+                      .toStdString(),
+                  c.mode);
+        EXPECT_EQ(shows(MtdWnd::kPrecision), c.precision);
+        EXPECT_EQ(shows(MtdWnd::kBlendChoice), c.blend);
+    }
+}
+
 TEST_F(BrushWindowsTest, TheFilterModesExtendedChoiceBringsItsOwnRows) {
     ASSERT_TRUE(mtd.choiceHandler(MtdWnd::kModeChoice).select(14));
     EXPECT_TRUE(mtd.hasExtModes());

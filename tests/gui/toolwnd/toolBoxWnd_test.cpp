@@ -223,6 +223,25 @@ TEST_F(ToolBoxWndTest, TooltipsNameTheToolWithItsKeysAndHintsShowOnce) {
     EXPECT_FALSE(wnd->partHint(0, nullptr, {}, &text, &id));
 }
 
+TEST_F(ToolBoxWndTest, ANewToolsHintComesBackWhenTheOldToolsEndEmptiedTheLine) {
+    make();
+    const ToolPair shapes[] = {{7, 0}, {7, 2}, {7, 1}};
+    for (const ToolPair tool : shapes) {
+        ASSERT_TRUE(wnd->selectTool(tool));
+        EXPECT_EQ(frame.hintId, static_cast<int>(toolHintId(tool.mode, tool.sub)));
+        // The views take the tool afterwards; the old area tool's end empties the prompt.
+        frame.setMessageText({});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.hintId, static_cast<int>(toolHintId(tool.mode, tool.sub)));
+        EXPECT_FALSE(frame.hintText.isEmpty());
+    }
+    // Shown already: not written again.
+    const int writes = frame.hintWrites;
+    ASSERT_TRUE(wnd->selectTool({7, 0}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.hintWrites, writes + 1);
+}
+
 TEST_F(ToolBoxWndTest, ThePaperToneCheckSwitchesTheToneAndDoubleClicksReachTheView) {
     make();
     const bool before = host.tone.isEnabled();
