@@ -3,6 +3,7 @@
 #include "core/base/appException.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
+#include "gui/base/answeringWait.h"
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanOptionsDialog_p.h"
 
@@ -59,14 +60,16 @@ std::string scanFailure(std::int32_t result, const ScannerSource &source) {
 } // namespace
 
 bool acquireFromScanner(QWidget *parent, ScannerSource &source, BMP &out) {
+    // The library's search asks every bus and the network and may take seconds, as may opening
+    // a device on the network: both run beside the windows, which answer meanwhile.
     std::vector<ScannerDevice> listed;
-    if (!source.devices(listed))
+    if (!runAnswering([&] { return source.devices(listed); }))
         return notFound();
     const std::vector<ScannerDevice> devices = choosableDevices(listed);
     if (devices.empty())
         return notFound();
     const std::string name = chooseDevice(parent, devices);
-    if (name.empty() || !source.open(name))
+    if (name.empty() || !runAnswering([&] { return source.open(name); }))
         return notFound();
     ScanOptionsDialog options(source.modes(), lastSettings(), parent);
     if (options.exec() != QDialog::Accepted) {
