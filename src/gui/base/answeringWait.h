@@ -16,6 +16,19 @@ namespace morvane {
 // How often a wait looks whether what it waits for has come.
 inline constexpr std::chrono::milliseconds kAnsweringWaitSlice{10};
 
+// Turns the thread's event loop, handling the events that flags allow, until done() holds; done
+// is asked every slice.
+template <typename Done> void turnEventLoopUntil(Done done, QEventLoop::ProcessEventsFlags flags) {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(kAnsweringWaitSlice);
+    loop.exec(flags);
+}
+
 // Waits for future (a std::future or std::shared_future) under the wait cursor while the
 // thread's windows keep answering: the event loop turns meanwhile, so that the window manager's
 // pings are answered, windows repaint and timers run, while the user's input waits until the
@@ -42,14 +55,7 @@ bool waitAnswering(const Future &future,
             future.wait_for(limit);
         return ready();
     }
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (ready() || over())
-            loop.quit();
-    });
-    look.start(kAnsweringWaitSlice);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    turnEventLoopUntil([&] { return ready() || over(); }, QEventLoop::ExcludeUserInputEvents);
     return ready();
 }
 

@@ -10,6 +10,7 @@
 #include "support/recordingMessageSink.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QSpinBox>
@@ -80,16 +81,18 @@ TEST_F(ScanAcquireTest, NoDeviceGivesErrorTwelveAndAFailedScanSaysWhy) {
     EXPECT_NE(sink.texts(RecordingMessageSink::Kind::Warning)[0], notFound);
 }
 
-// A library that takes seconds to search for devices or to open one: the search and the
-// opening run beside the event loop, which keeps turning under the wait cursor (a timer of the
-// GUI thread is what lets each call end here), and no device still gives error 12.
-TEST_F(ScanAcquireTest, SlowSearchAndOpeningLeaveTheEventLoopTurning) {
+// A library that takes seconds to search for devices, to open one or to start a scan: each call
+// runs beside the event loop, which keeps turning (a timer of the GUI thread is what lets each
+// call end here), under the wait cursor while nothing else shows; no device still gives error
+// 12 and a scan still makes its picture.
+TEST_F(ScanAcquireTest, SlowLibraryCallsLeaveTheEventLoopTurning) {
     std::atomic<int> turns{0};
+    int underWaitCursor = 0;
     QTimer turning;
     QObject::connect(&turning, &QTimer::timeout, [&] {
-        if (QGuiApplication::overrideCursor() != nullptr &&
-            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
-            ++turns;
+        ++turns;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        underWaitCursor += cursor != nullptr && cursor->shape() == Qt::WaitCursor ? 1 : 0;
     });
     turning.start(5);
     int slowCalls = 0, endedByTheLoop = 0;
@@ -106,12 +109,14 @@ TEST_F(ScanAcquireTest, SlowSearchAndOpeningLeaveTheEventLoopTurning) {
     EXPECT_FALSE(acquireFromScanner(nullptr, source, out));
     EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
               std::vector<std::string>{"スキャナが見つかりません！ (12)\n"});
+    EXPECT_GT(underWaitCursor, 0);
 
     source.listed = {{"first:0", "", "", ""}};
-    whenModalShows<ScanOptionsDialog>([](ScanOptionsDialog *options) { options->reject(); });
-    EXPECT_FALSE(acquireFromScanner(nullptr, source, out));
+    whenModalShows<ScanOptionsDialog>([](ScanOptionsDialog *options) { options->accept(); });
+    ASSERT_TRUE(acquireFromScanner(nullptr, source, out));
     EXPECT_EQ(source.opened, "first:0");
-    EXPECT_EQ(slowCalls, 3);
+    EXPECT_EQ(out.bitCount(), 8);
+    EXPECT_EQ(slowCalls, 4);
     EXPECT_EQ(endedByTheLoop, slowCalls) << "the event loop stood still while the library worked";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

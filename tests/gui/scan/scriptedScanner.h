@@ -25,8 +25,8 @@ public:
     std::string opened;
     ScanSettings applied;
     bool closed = false;
-    // Runs at the start of the device search and of opening a device: a library that takes
-    // its time there.
+    // Runs at the start of the device search, of opening a device and of a frame: a library
+    // that takes its time there.
     std::function<void()> slowly;
 
     bool devices(std::vector<ScannerDevice> &out) override {
@@ -47,6 +47,8 @@ public:
         return true;
     }
     bool start(ScanFrameFormat &format) override {
+        if (slowly)
+            slowly();
         if (frames.empty())
             return false;
         format = frames.front().format;
