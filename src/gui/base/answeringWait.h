@@ -2,6 +2,7 @@
 
 #include "gui/base/waitCursor.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -56,6 +57,10 @@ bool waitAnswering(const Future &future,
         return ready();
     }
     turnEventLoopUntil([&] { return ready() || over(); }, QEventLoop::ExcludeUserInputEvents);
+    // The input held back waits in the window system's queue, which the loop's next turn
+    // handles only when woken: nothing else may come to wake it.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
     return ready();
 }
 
