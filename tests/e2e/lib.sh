@@ -104,7 +104,52 @@ e2e_until() {
 e2e_cleanup() {
   if [ -n "${E2E_PID:-}" ]; then kill "$E2E_PID" 2>/dev/null || true; fi
   if [ -n "${E2E_OWNER_PID:-}" ]; then kill "$E2E_OWNER_PID" 2>/dev/null || true; fi
+  if [ -n "${E2E_PING_PID:-}" ]; then kill "$E2E_PING_PID" 2>/dev/null || true; fi
   rm -rf "${E2E_WORK:?}"
+}
+
+# A window manager's ping (_NET_WM_PING, tests/e2e/wmPing.py) goes out to the main window all
+# the time until e2e_ping_stop, each once the one before came back; one that has no answer
+# within LIMIT seconds ends it, and the next e2e_answering, e2e_still_answering or e2e_ping_stop
+# fails. Returns once the first ping came back.
+e2e_ping_start() {
+  exec {E2E_PING_FD}> >(exec "$E2E_PYTHON" "$(dirname "${BASH_SOURCE[0]}")/wmPing.py" "$E2E_WIN" \
+    "$1" >"$E2E_WORK/ping.txt")
+  E2E_PING_PID=$!
+  e2e_poll grep -q answered "$E2E_WORK/ping.txt" || e2e_fail "the window takes no pings"
+  e2e_ping_mark
+}
+e2e_pings() { grep -c '^answered' "$E2E_WORK/ping.txt" || true; }
+# The pings from now on are those that e2e_still_answering looks at.
+e2e_ping_mark() { E2E_PING_FROM=$(($(e2e_pings) + 1)); }
+# Fails when a ping had no answer in time (while WHAT).
+e2e_ping_alive() {
+  kill -0 "$E2E_PING_PID" 2>/dev/null ||
+    e2e_fail "the program stopped answering while $1: $(tail -n 1 "$E2E_WORK/ping.txt")"
+}
+# As e2e_ping_alive, then prints the longest answer since the mark.
+e2e_still_answering() {
+  e2e_ping_alive "$1"
+  grep '^answered' "$E2E_WORK/ping.txt" | sed -n "$E2E_PING_FROM,\$p" |
+    awk -v what="$1" '$2 > m { m = $2 } END { print "longest answer while " what ": " m " ms" }'
+}
+# Waits until COUNT more pings have come back; fails as soon as one has not (while WHAT). Prints
+# the longest of those answers.
+e2e_answering() {
+  e2e_ping_mark
+  local want=$((E2E_PING_FROM - 1 + $1))
+  until [ "$(e2e_pings)" -ge "$want" ]; do
+    e2e_ping_alive "$2"
+    sleep 0.1
+  done
+  e2e_still_answering "$2"
+}
+# Ends the pings; fails when one had no answer in time (while WHAT).
+e2e_ping_stop() {
+  exec {E2E_PING_FD}>&-
+  wait "$E2E_PING_PID" ||
+    e2e_fail "the program stopped answering while $1: $(tail -n 1 "$E2E_WORK/ping.txt")"
+  E2E_PING_PID=""
 }
 
 # Another program takes the clipboard, played by tests/e2e/selectionOwner.py ARGS, in place of

@@ -2,8 +2,8 @@
 "primary" the X primary selection that a middle click pastes, for the end-to-end tests.
 
     selectionOwner.py silent              takes the clipboard and never answers a request
-    selectionOwner.py formats             answers which formats it has (a PNG picture), never
-                                          the picture itself
+    selectionOwner.py formats             answers which formats it has (a PNG picture and
+                                          text), never the data itself
     selectionOwner.py text TEXT           serves TEXT as text
     selectionOwner.py png FILE [PIECE]    serves the PNG file FILE; with PIECE, in pieces of
                                           that many bytes (the incremental transfer)
@@ -46,7 +46,7 @@ def main(argv):
         with open(argv[2], "rb") as f:
             offered = {png: (png, f.read())}
     else:
-        offered = {png: None}
+        offered = {png: None, utf8: None}
     piece = int(argv[3]) if mode == "png" and len(argv) > 3 else 0
     # Pieces still to send, by requestor window: (property, type, data, offset).
     sending = {}
@@ -70,7 +70,7 @@ def main(argv):
         if e.target == targets:
             e.requestor.change_property(prop, Xatom.ATOM, 32, [targets] + list(offered))
         elif e.target in offered and offered[e.target] is None:
-            continue  # asked for the picture: no answer ever comes
+            continue  # asked for the data: no answer ever comes
         elif e.target in offered:
             kind, data = offered[e.target]
             if piece and len(data) > piece:

@@ -16,7 +16,6 @@
 # Usage: silentClipboard_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
-here=$(dirname "$0")
 # Seconds a ping may go unanswered: a bound on a hang, far above a healthy answer and far below
 # the many seconds a program waiting on a silent clipboard owner stays deaf.
 pingLimit=${E2E_PING_LIMIT:-10}
@@ -65,34 +64,21 @@ e2e_until edit_menu_is "$E2E_WORK/disabled.png" || e2e_fail "the paste is enable
 
 # 3. A silent owner, and the window manager's pings all along.
 e2e_take_clipboard silent
-exec {ping}> >(exec "$E2E_PYTHON" "$here/wmPing.py" "$E2E_WIN" "$pingLimit" >"$E2E_WORK/ping.txt")
-pingPid=$!
-e2e_poll grep -q answered "$E2E_WORK/ping.txt" || e2e_fail "the window takes no pings"
-# Waits until COUNT more pings have come back; fails as soon as one has not (while WHAT).
-pings() { grep -c '^answered' "$E2E_WORK/ping.txt" || true; }
-answering() {
-  local want=$(($(pings) + $1))
-  until [ "$(pings)" -ge "$want" ]; do
-    kill -0 "$pingPid" 2>/dev/null ||
-      e2e_fail "the program stopped answering while $2: $(tail -n 1 "$E2E_WORK/ping.txt")"
-    sleep 0.1
-  done
-}
+e2e_ping_start "$pingLimit"
 # The pointer moves over the paper, each move handled before the pings that follow it.
 for i in $(seq 0 19); do
   xdotool mousemove $((px + 20 + i * 15)) $((py + 40 + i * 10))
-  answering 2 "the pointer moved over the paper"
+  e2e_answering 2 "the pointer moved over the paper"
 done
 shown=$(e2e_all_windows)
 for keys in alt+f alt+e alt+l; do
   xdotool key --clearmodifiers "$keys"
-  answering 5 "a menu opened ($keys)"
+  e2e_answering 5 "a menu opened ($keys)"
   e2e_close_menus "$shown"
 done
 edit_menu_is "$E2E_WORK/disabled.png" || e2e_fail "the paste is enabled for a silent clipboard"
-answering 5 "the Edit menu was open"
-exec {ping}>&-
-wait "$pingPid" || e2e_fail "the pings: $(cat "$E2E_WORK/ping.txt")"
+e2e_answering 5 "the Edit menu was open"
+e2e_ping_stop "the silent owner held the clipboard"
 
 # 4. A picture in pieces, pasted as a new layer where the paper starts.
 e2e_take_clipboard png "$E2E_WORK/g.png" 4096

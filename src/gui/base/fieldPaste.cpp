@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -122,8 +123,10 @@ template <typename Field> QMenu *multiLineMenu(Field *field) {
 }
 
 template <typename Field> void pasteIntoMultiLine(Field *field, QClipboard::Mode mode) {
+    // The event loop turns while another program's text is awaited: the field may be gone.
+    const QPointer<Field> alive(field);
     const QString text = fieldPasteSource().text(mode);
-    if (text.isEmpty() || !editable(field))
+    if (text.isEmpty() || alive.isNull() || !editable(field))
         return;
     QTextCursor cursor = field->textCursor();
     cursor.insertText(text);
@@ -195,8 +198,9 @@ QMenu *fieldContextMenu(QAbstractSpinBox *box) {
 }
 
 void pasteIntoField(QLineEdit *field, QClipboard::Mode mode) {
+    const QPointer<QLineEdit> alive(field);
     const QString text = fieldPasteSource().text(mode);
-    if (!text.isEmpty() && !field->isReadOnly())
+    if (!text.isEmpty() && !alive.isNull() && !field->isReadOnly())
         field->insert(text);
 }
 

@@ -15,7 +15,7 @@ namespace morvane {
 // question about another program's data only once that program does, so a field that asks it
 // (Qt's own context menu, paste keys and middle click) hangs with an owner that never answers.
 // The program's source knows what the clipboard holds without asking and waits for the data
-// at most once, for a bounded time, under the busy cursor.
+// at most once, for a bounded time, under the busy cursor, the windows answering meanwhile.
 class FieldPasteSource {
 public:
     virtual ~FieldPasteSource() = default;

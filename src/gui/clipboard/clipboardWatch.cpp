@@ -1,7 +1,7 @@
 #include "gui/clipboard/clipboardWatch_p.h"
 
 #include "core/base/messageSink.h"
-#include "gui/base/waitCursor.h"
+#include "gui/base/answeringWait.h"
 #include "gui/clipboard/foreignMimeData_p.h"
 #include "gui/clipboard/xSelectionReader_p.h"
 
@@ -9,10 +9,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace morvane {
 
@@ -20,6 +20,8 @@ namespace {
 
 // How long a paste waits for another program's answer to one request.
 constexpr std::chrono::milliseconds kPasteLimit{5000};
+// How much longer than the limit a paste waits for a request still queued behind another.
+constexpr std::chrono::milliseconds kQueueSlack{1000};
 constexpr const char *kNoAnswer = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが応答しないためﾍﾟｰｽﾄできませんでした！";
 
 ClipboardWatch *installed = nullptr;
@@ -38,20 +40,6 @@ constexpr TextFormat kTextFormats[] = {{"text/plain;charset=utf-8", false},
 QString decoded(const TextFormat &format, const QByteArray &bytes) {
     return format.latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
-
-// The wait cursor while a paste waits for another program. The wait holds up the event loop
-// that would send the cursor to the display, so it is sent at once.
-class BusyCursor {
-public:
-    BusyCursor() {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 != nullptr && x11->connection() != nullptr)
-            xcb_flush(x11->connection());
-    }
-
-private:
-    WaitCursor cursor_;
-};
 
 } // namespace
 
@@ -107,12 +95,7 @@ std::shared_ptr<const QMimeData> ClipboardWatch::contents() {
     if (!foreign_) {
         foreign_ = std::make_shared<ForeignMimeData>(*this);
         // What was read is let go after the paste, which may read it more than once.
-        QTimer::singleShot(0, this, [this, data = foreign_] {
-            if (foreign_ == data)
-                foreign_.reset();
-            if (data->silent())
-                threadSink().warning(kNoAnswer);
-        });
+        endPasteLater();
     }
     return foreign_;
 }
@@ -157,14 +140,11 @@ QString ClipboardWatch::selectionText() {
         }
         return reply;
     });
-    SelectionReply reply;
-    {
-        const BusyCursor busy;
-        reply = asked.get();
-    }
-    // Told once control is back in the event loop, as a paste's silent owner is.
+    // The reader gives up after the limit itself, so the wait ends.
+    wait(asked);
+    const SelectionReply reply = asked.get();
     if (reply.kind == SelectionReply::Kind::Silent)
-        QTimer::singleShot(0, this, [] { threadSink().warning(kNoAnswer); });
+        noAnswer();
     return QString::fromUtf8(reply.bytes);
 }
 
@@ -242,14 +222,14 @@ void ClipboardWatch::run() {
 }
 
 SelectionOffer ClipboardWatch::awaitOffer() {
-    if (!offer_.valid())
+    // The clipboard may change while the event loop turns in the wait.
+    const std::shared_future<SelectionOffer> offer = offer_;
+    if (!offer.valid())
         return {true, {}};
-    if (offer_.wait_for(std::chrono::milliseconds::zero()) != std::future_status::ready) {
-        const BusyCursor busy;
-        if (offer_.wait_for(limit_) != std::future_status::ready)
-            return {};
-    }
-    return offer_.get();
+    const SelectionOffer got = wait(offer, limit_) ? offer.get() : SelectionOffer{};
+    if (!got.answered)
+        noAnswer();
+    return got;
 }
 
 SelectionReply ClipboardWatch::fetch(const QString &format) {
@@ -260,8 +240,44 @@ SelectionReply ClipboardWatch::fetch(const QString &format) {
         answer->set_value(
             reader.data(format, {limit_, [this, generation] { return stale(generation); }}));
     });
-    const BusyCursor busy;
-    return reply.get();
+    // The reader gives up after the limit itself; the slack bounds a request that still waits
+    // behind a question that takes longer.
+    SelectionReply got{SelectionReply::Kind::Silent, {}};
+    if (wait(reply, limit_ + kQueueSlack))
+        got = reply.get();
+    if (got.kind == SelectionReply::Kind::Silent)
+        noAnswer();
+    return got;
+}
+
+template <typename Future>
+bool ClipboardWatch::wait(const Future &future, std::chrono::milliseconds limit) {
+    ++waiting_;
+    const bool ready = waitAnswering(future, limit);
+    --waiting_;
+    endPasteLater();
+    return ready;
+}
+
+void ClipboardWatch::noAnswer() {
+    unanswered_ = true;
+    endPasteLater();
+}
+
+void ClipboardWatch::endPasteLater() {
+    if (endPosted_)
+        return;
+    endPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        endPosted_ = false;
+        // A wait of the paste turns the event loop too; the paste goes on after it, and the
+        // wait's end asks again.
+        if (waiting_ > 0)
+            return;
+        foreign_.reset();
+        if (std::exchange(unanswered_, false))
+            threadSink().warning(kNoAnswer);
+    });
 }
 
 } // namespace morvane

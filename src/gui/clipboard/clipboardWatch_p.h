@@ -26,7 +26,8 @@ class ForeignMimeData;
 // answer, and an owner that hangs would hang this program with it. This program's own data is
 // read where it lies. Another program's is asked for by a reader on a thread of the watch's
 // own: its formats once per change, for as long as the owner takes (a later change abandons
-// the question), its data when a paste reads it, up to the time limit, under the busy cursor.
+// the question), its data when a paste reads it, up to the time limit, under the busy cursor,
+// the windows answering meanwhile (waitAnswering).
 class ClipboardWatch : public QObject {
     Q_OBJECT
 
@@ -50,8 +51,8 @@ public:
     // answer is awaited, and when it never came.
     QStringList formats() const { return kept_; }
     // The data to paste from, or null: this program's own, or another program's, each format
-    // read when it is asked for. An owner that did not answer is reported once control is
-    // back in the event loop, as the paste that met it has ended by then.
+    // read when it is asked for. An owner that did not answer is reported once the event loop
+    // turns outside the paste's own waits, as the paste that met it has ended by then.
     std::shared_ptr<const QMimeData> contents();
     // Whether the clipboard held text when it last changed.
     bool hasText() const;
@@ -85,6 +86,15 @@ private:
     SelectionOffer awaitOffer();
     SelectionReply fetch(const QString &format);
     QString selectionText();
+    // Waits for a paste's answer up to limit, the windows answering meanwhile; whether it came.
+    template <typename Future>
+    bool wait(const Future &future,
+              std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+    // Notes an owner that did not answer, to be told once the paste has ended.
+    void noAnswer();
+    // Once the paste has ended: lets go of what it read and tells of an owner that did not
+    // answer.
+    void endPasteLater();
 
     std::unique_ptr<SelectionReader> reader_;
     std::unique_ptr<SelectionReader> selection_;
@@ -92,6 +102,10 @@ private:
     QStringList kept_;
     std::shared_future<SelectionOffer> offer_;
     std::shared_ptr<ForeignMimeData> foreign_;
+    // How many of a paste's waits are under way, the innermost last.
+    int waiting_ = 0;
+    bool unanswered_ = false;
+    bool endPosted_ = false;
     std::atomic<unsigned> generation_{0};
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;

@@ -19,8 +19,6 @@ public:
 
     QStringList formats() const override;
     bool hasFormat(const QString &type) const override;
-    // Whether the owner failed to answer a read.
-    bool silent() const { return silent_; }
 
     // The formats with the desktop's image type added where a picture format can be read.
     static QStringList withDesktopImage(QStringList formats);

@@ -3,13 +3,15 @@
 #include "core/base/appException.h"
 #include "core/base/bmp.h"
 #include "core/base/messageSink.h"
+#include "gui/base/answeringWait.h"
 #include "gui/scan/saneScanner.h"
 #include "gui/scan/scanOptionsDialog_p.h"
 
-#include <QApplication>
 #include <QInputDialog>
 #include <QProgressDialog>
 
+#include <atomic>
+#include <future>
 #include <limits>
 
 namespace morvane {
@@ -56,17 +58,44 @@ std::string scanFailure(std::int32_t result, const ScannerSource &source) {
     }
 }
 
+// Runs the scan on a thread of its own: the library may hold a start or a read for seconds (a
+// lamp warming up, a device on the network) while the window keeps answering, the progress
+// follows what was read and its Cancel is heard.
+std::int32_t scanBeside(QProgressDialog &progress, ScannerSource &source, std::int32_t dpi,
+                        BMP &out) {
+    std::atomic<std::int64_t> read{0}, expected{0};
+    std::atomic<bool> cancelled{false};
+    std::future<std::int32_t> result = std::async(std::launch::async, [&] {
+        return runScan(source, dpi, out, [&](std::int64_t done, std::int64_t whole) {
+            read = done;
+            expected = whole;
+            return !cancelled;
+        });
+    });
+    turnEventLoopUntil(
+        [&] {
+            if (expected > 0)
+                progress.setValue(static_cast<int>(read * 1000 / expected));
+            cancelled = cancelled || progress.wasCanceled();
+            return result.wait_for(std::chrono::milliseconds::zero()) == std::future_status::ready;
+        },
+        QEventLoop::AllEvents);
+    return result.get();
+}
+
 } // namespace
 
 bool acquireFromScanner(QWidget *parent, ScannerSource &source, BMP &out) {
+    // The library's search asks every bus and the network and may take seconds, as may opening
+    // a device on the network: both run beside the windows, which answer meanwhile.
     std::vector<ScannerDevice> listed;
-    if (!source.devices(listed))
+    if (!runAnswering([&] { return source.devices(listed); }))
         return notFound();
     const std::vector<ScannerDevice> devices = choosableDevices(listed);
     if (devices.empty())
         return notFound();
     const std::string name = chooseDevice(parent, devices);
-    if (name.empty() || !source.open(name))
+    if (name.empty() || !runAnswering([&] { return source.open(name); }))
         return notFound();
     ScanOptionsDialog options(source.modes(), lastSettings(), parent);
     if (options.exec() != QDialog::Accepted) {
@@ -80,13 +109,7 @@ bool acquireFromScanner(QWidget *parent, ScannerSource &source, BMP &out) {
                              parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    const std::int32_t result =
-        runScan(source, lastSettings().dpi, out, [&](std::int64_t done, std::int64_t expected) {
-            if (expected > 0)
-                progress.setValue(static_cast<int>(done * 1000 / expected));
-            QApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+    const std::int32_t result = scanBeside(progress, source, lastSettings().dpi, out);
     progress.reset();
     source.close();
     if (result == 0)

@@ -30,6 +30,7 @@ struct ScanSettings {
 
 // The scanner library as the acquisition sees it, so that the steps can be driven without a
 // scanner. Every operation gives false when it fails, with a text for the user in error().
+// It may be called on other threads than the one that made it, never by two at the same time.
 class ScannerSource {
 public:
     virtual ~ScannerSource() = default;

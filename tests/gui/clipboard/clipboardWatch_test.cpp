@@ -18,6 +18,7 @@
 #include "support/recordingMessageSink.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QEventLoop>
 #include <QImage>
 #include <QMimeData>
@@ -124,6 +125,25 @@ bool runUntil(ClipboardWatch &watch, const std::function<bool()> &done) {
         loop.exec();
     return done();
 }
+
+// Counts the turns of the event loop under the wait cursor while it lives: a wait for an owner
+// that held the GUI thread would let none happen.
+class TurnsWhileWaiting {
+public:
+    TurnsWhileWaiting() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            if (cursor != nullptr && cursor->shape() == Qt::WaitCursor)
+                ++count_;
+        });
+        timer_.start(1ms);
+    }
+    int count() const { return count_; }
+
+private:
+    QTimer timer_;
+    int count_ = 0;
+};
 
 // The image as a file of the format (a PNG, or a JPEG of the best quality).
 QByteArray fileOf(const QImage &image, const char *format = "PNG") {
@@ -357,9 +377,11 @@ TEST_F(ClipboardWatchTest, SilentOwnerFailsThePasteWithOneWarning) {
             ASSERT_TRUE(runUntil(*watch, [] { return clipboardHasImage(); }));
         }
         const PaperSnapshot paper = PaperSnapshot::of(target.paper());
+        const TurnsWhileWaiting turns;
         EXPECT_FALSE(pasteClipboard(sender, true, formats, {}));
         EXPECT_FALSE(pasteClipboard(sender, false, formats, {}));
         EXPECT_EQ(newPaperFromClipDib(sender, formats, {}), 0);
+        EXPECT_GT(turns.count(), 0) << "the event loop stood still while the owner was awaited";
         EXPECT_EQ(PaperSnapshot::of(target.paper()), paper);
         EXPECT_LE(owner->fetched.size(), 1) << "a silent owner was asked again";
         expectOneWarningAfterThePaste();
@@ -416,7 +438,9 @@ TEST_F(ClipboardWatchTest, SilentOwnerFailsTheFieldPasteWithOneWarning) {
         anotherProgramCopies();
         owner->give({"TARGETS", "UTF8_STRING"});
         ASSERT_TRUE(runUntil(*watch, [&] { return watch->hasText(); }));
+        const TurnsWhileWaiting turns;
         EXPECT_TRUE(watch->text(mode).isEmpty());
+        EXPECT_GT(turns.count(), 0) << "the event loop stood still while the owner was awaited";
         EXPECT_EQ(owner->fetched.size() + selection->fetched.size(), 1)
             << "a silent owner was asked again";
         expectOneWarningAfterThePaste();

@@ -10,10 +10,17 @@
 #include "support/recordingMessageSink.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace morvane::test {
 namespace {
@@ -72,6 +79,46 @@ TEST_F(ScanAcquireTest, NoDeviceGivesErrorTwelveAndAFailedScanSaysWhy) {
     EXPECT_FALSE(out.hasBits());
     ASSERT_EQ(sink.texts(RecordingMessageSink::Kind::Warning).size(), 1u);
     EXPECT_NE(sink.texts(RecordingMessageSink::Kind::Warning)[0], notFound);
+}
+
+// A library that takes seconds to search for devices, to open one or to start a scan: each call
+// runs beside the event loop, which keeps turning (a timer of the GUI thread is what lets each
+// call end here), under the wait cursor while nothing else shows; no device still gives error
+// 12 and a scan still makes its picture.
+TEST_F(ScanAcquireTest, SlowLibraryCallsLeaveTheEventLoopTurning) {
+    std::atomic<int> turns{0};
+    int underWaitCursor = 0;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] {
+        ++turns;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        underWaitCursor += cursor != nullptr && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+    });
+    turning.start(5);
+    int slowCalls = 0, endedByTheLoop = 0;
+    source.slowly = [&] {
+        ++slowCalls;
+        const int at = turns;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns == at && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        endedByTheLoop += turns != at ? 1 : 0;
+    };
+    BMP out;
+    source.listed.clear();
+    EXPECT_FALSE(acquireFromScanner(nullptr, source, out));
+    EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning),
+              std::vector<std::string>{"スキャナが見つかりません！ (12)\n"});
+    EXPECT_GT(underWaitCursor, 0);
+
+    source.listed = {{"first:0", "", "", ""}};
+    whenModalShows<ScanOptionsDialog>([](ScanOptionsDialog *options) { options->accept(); });
+    ASSERT_TRUE(acquireFromScanner(nullptr, source, out));
+    EXPECT_EQ(source.opened, "first:0");
+    EXPECT_EQ(out.bitCount(), 8);
+    EXPECT_EQ(slowCalls, 4);
+    EXPECT_EQ(endedByTheLoop, slowCalls) << "the event loop stood still while the library worked";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 namespace morvane::test {
 
@@ -24,12 +25,19 @@ public:
     std::string opened;
     ScanSettings applied;
     bool closed = false;
+    // Runs at the start of the device search, of opening a device and of a frame: a library
+    // that takes its time there.
+    std::function<void()> slowly;
 
     bool devices(std::vector<ScannerDevice> &out) override {
+        if (slowly)
+            slowly();
         out = listed;
         return true;
     }
     bool open(const std::string &name) override {
+        if (slowly)
+            slowly();
         opened = name;
         return name != "broken";
     }
@@ -39,6 +47,8 @@ public:
         return true;
     }
     bool start(ScanFrameFormat &format) override {
+        if (slowly)
+            slowly();
         if (frames.empty())
             return false;
         format = frames.front().format;
