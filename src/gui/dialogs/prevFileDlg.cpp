@@ -207,8 +207,7 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
             if (QFileInfo(path).isFile())
                 onSelection(path);
         });
-    connect(check_, &QCheckBox::toggled, this,
-            [this] { onSelection(QString::fromStdString(currentPath_)); });
+    connect(check_, &QCheckBox::toggled, this, &PrevFileDlg::showSelection);
 }
 
 bool PrevFileDlg::showPreview() const {
@@ -224,7 +223,17 @@ QSize PrevFileDlg::previewArea() const {
 }
 
 void PrevFileDlg::onSelection(const QString &path) {
-    currentPath_ = path.toStdString();
+    // A click on a file reaches the dialog twice: as the list's current file and as the name
+    // the list puts into the name field. It is one selection, read once; a file that cannot be
+    // read would otherwise be read, and its failure reported, twice.
+    const std::string chosen = path.toStdString();
+    if (chosen == currentPath_)
+        return;
+    currentPath_ = chosen;
+    showSelection();
+}
+
+void PrevFileDlg::showSelection() {
     loadPreview(currentPath_);
     updateInfoText();
     area_->update();

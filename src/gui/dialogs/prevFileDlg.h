@@ -67,6 +67,8 @@ protected:
 
 private:
     void onSelection(const QString &path);
+    // Previews the current selection (again, when the check box changed).
+    void showSelection();
 
     QColor background_;
     QCheckBox *check_;

@@ -1,14 +1,18 @@
 #include "gui/dialogs/prevFileDlg.h"
 
 #include "gui/base/guiTestApp.h"
+#include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -283,6 +287,62 @@ TEST(PrevFileDlgTest, AProgressiveJpegTooLargeToReduceInMemoryShowsItsSize) {
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(info.width, 12000);
     EXPECT_EQ(info.height, 12000);
+}
+
+// A left click on the row of path in the dialog's file list (the one shown, as a list or with
+// details), once the list shows it.
+void clickFile(QFileDialog &dlg, const std::string &path) {
+    QAbstractItemView *view = nullptr;
+    for (const char *name : {"listView", "treeView"})
+        if (auto *found = dlg.findChild<QAbstractItemView *>(QString::fromLatin1(name));
+            found != nullptr && found->isVisible())
+            view = found;
+    ASSERT_NE(view, nullptr);
+    auto *model = qobject_cast<QFileSystemModel *>(view->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex index = model->index(QString::fromStdString(path));
+    // The model reads the folder on a thread of its own; the row shows when it is done.
+    for (int wait = 0; wait < 5000 && view->visualRect(index).isEmpty(); ++wait)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(view->visualRect(index).isEmpty()) << "the list never showed the file";
+    const QPoint at = view->visualRect(index).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// One click on a file is one read: a file that cannot be read shows its warning box once.
+TEST(PrevFileDlgTest, AClickOnADamagedFileWarnsOnce) {
+    guiTestApp();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope(sink);
+    TempDir dir;
+    const std::string jpeg = dir.file("damaged.jpg");
+    const std::string gif = dir.file("damaged.gif");
+    const std::string bmp = dir.file("good.bmp");
+    ASSERT_TRUE(writeFileBytes(jpeg, std::string_view("\xFF\xD8\xFF\xC0\x00\x03", 6)));
+    // A logical screen, then a byte that starts no block.
+    ASSERT_TRUE(
+        writeFileBytes(gif, std::string_view("GIF89a\x02\x00\x02\x00\x00\x00\x00\x99", 14)));
+    ASSERT_TRUE(flat(8, 8, 0xFF808000).save(QString::fromStdString(bmp)));
+    PrevFileMruDlg dlg(true, {}, "Pictures (*.jpg;*.gif;*.bmp)|*.jpg;*.gif;*.bmp||", nullptr);
+    dlg.setDirectory(QString::fromStdString(dir.path()));
+    dlg.show();
+    const struct {
+        const std::string &path;
+        int reads;
+        std::size_t boxes;
+    } clicks[] = {{jpeg, 1, 1}, {gif, 2, 2}, {bmp, 3, 2}, {jpeg, 4, 3}};
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.path);
+        ASSERT_NO_FATAL_FAILURE(clickFile(dlg, click.path));
+        EXPECT_EQ(dlg.reads, click.reads);
+        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning).size(), click.boxes);
+    }
 }
 
 TEST(PrevFileDlgTest, FilterIndexesAreOneBased) {
