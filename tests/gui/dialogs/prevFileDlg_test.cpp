@@ -242,7 +242,7 @@ TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
     const std::int64_t limit = 10000;
     QImage image;
     PreviewInfo info;
-    ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, limit));
+    ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, QSize(), limit));
     EXPECT_EQ(info.width, 400);
     EXPECT_EQ(info.height, 304);
     EXPECT_EQ(image.size(), QSize(50, 38));
@@ -251,12 +251,46 @@ TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
     EXPECT_NEAR(shown.green(), 0x70, 3);
     EXPECT_NEAR(shown.blue(), 0xB0, 3);
     image = flat(1, 1, 0xFF000000);
-    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, limit));
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, QSize(), limit));
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(info.width, 400);
     EXPECT_EQ(info.height, 304);
-    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, 400 * 304));
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, QSize(), 400 * 304));
     EXPECT_EQ(image.size(), QSize(400, 304));
+}
+
+// A JPEG larger than the preview area is decoded reduced by the most (of 2, 4 and 8) that keeps
+// it at least as large as the area shows it; a smaller one, or one read for no area, whole.
+TEST(PrevFileDlgTest, AJpegIsDecodedNoLargerThanThePreviewShowsIt) {
+    guiTestApp();
+    TempDir dir;
+    const struct {
+        QSize picture;
+        QSize area;
+        QSize decoded;
+    } cases[] = {
+        {{1600, 1200}, {200, 150}, {200, 150}}, // shown 200 x 150: an eighth
+        {{1000, 600}, {200, 150}, {250, 150}},  // shown 200 x 120: an eighth is 125 x 75
+        {{1000, 600}, {300, 300}, {500, 300}},  // shown 300 x 180: a quarter is too small
+        {{401, 300}, {200, 150}, {201, 150}},   // the library rounds a reduced side up
+        {{180, 120}, {200, 150}, {180, 120}},   // fits: shown unscaled
+        {{1600, 1200}, {}, {1600, 1200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height()
+                                        << " in " << c.area.width() << " x " << c.area.height());
+        const std::string jpeg = dir.file("picture.jpg");
+        ASSERT_TRUE(flat(c.picture.width(), c.picture.height(), 0xFF3070B0)
+                        .save(QString::fromStdString(jpeg), "JPEG", 95));
+        QImage image;
+        PreviewInfo info;
+        ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, c.area));
+        EXPECT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(info.width, c.picture.width());
+        const QColor shown(image.pixel(image.width() / 2, image.height() / 2));
+        EXPECT_NEAR(shown.red(), 0x30, 3);
+        EXPECT_NEAR(shown.blue(), 0xB0, 3);
+    }
 }
 
 // A progressive JPEG whose frame header claims 12000 x 12000 pixels: reduced by eight it is
