@@ -24,6 +24,17 @@
 // load. Refused in the decoder, a file still cost its claimed size in memory: the decoder's
 // coefficient buffer (242 MB for square-1000) and, in the open, the bitmap made before the
 // decode (363 MB); refused at the header it costs a read of its own bytes.
+//
+// The preview as the dialog shows it (ShownPreview: the picture scaled into a 200 x 150 area),
+// of the ordinary picture as progressive and as baseline JPEG, decoded at the reduction the
+// area allows (an eighth: the progressive file's luminance AC scans passed over) / by libjpeg
+// alone at an eighth (the preview's decode before it passed scans over) / whole. Fastest of
+// three runs in ms, on the same machine under a load of about 15:
+//   progressive   1,019 / 1,392 / 9,536
+//   baseline         57 /    85 / 7,350
+// Two thirds of the reduced progressive decode are the library clearing its coefficient buffer
+// for the whole image (144 MB here), which a progressive decode needs at any scale. Before
+// timing, the reduced previews are checked against the whole ones (kShownTolerance).
 
 #include "core/base/bmp.h"
 #include "core/fileio/fileTypeTables.h"
@@ -31,23 +42,25 @@
 #include "core/fileio/jpeg6bFileSaver.h"
 #include "gui/dialogs/prevFileDlg.h"
 #include "platform/file.h"
+#include "support/bareJpegDecode.h"
 #include "support/manyScanJpeg.h"
 
 #include "benchTempFile.h"
 
-#include <benchmark/benchmark.h>
-#include <jpeglib.h>
-
 #include <QColor>
 #include <QImage>
+#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,28 +70,36 @@ using namespace morvane;
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 
-// A painting-like picture (smooth gradients with strokes of noise) as a progressive JPEG.
-const std::string &ordinaryFile() {
-    static const std::string path = [] {
-        BMP bmp;
-        bmp.create(kWidth, kHeight, 24);
-        std::mt19937 rng(3);
-        for (int y = 0; y < kHeight; ++y) {
-            std::uint8_t *p = bmp.rowAddress(0, y);
-            for (int x = 0; x < kWidth; ++x, p += 3) {
-                const int n = ((x / 300 + y / 200) % 5) == 0 ? int(rng() % 32) : 0;
-                p[0] = std::uint8_t(x / 32 + n);
-                p[1] = std::uint8_t(y / 24 + n);
-                p[2] = std::uint8_t((x + y) / 56 + n);
-            }
+// A painting-like picture (smooth gradients with strokes of noise) as a progressive or a
+// baseline JPEG.
+std::string pictureFile(const char *name, bool progressive) {
+    BMP bmp;
+    bmp.create(kWidth, kHeight, 24);
+    std::mt19937 rng(3);
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t *p = bmp.rowAddress(0, y);
+        for (int x = 0; x < kWidth; ++x, p += 3) {
+            const int n = ((x / 300 + y / 200) % 5) == 0 ? int(rng() % 32) : 0;
+            p[0] = std::uint8_t(x / 32 + n);
+            p[1] = std::uint8_t(y / 24 + n);
+            p[2] = std::uint8_t((x + y) / 56 + n);
         }
-        const std::string p = benchTempPath("progressive.jpg");
-        File out(p, File::ModeCreate | File::ModeWrite);
-        JpegOptions options;
-        options.progressive = 1;
-        Jpeg6bFileSaverBmp(bmp).save(out, options);
-        return p;
-    }();
+    }
+    const std::string p = benchTempPath(name);
+    File out(p, File::ModeCreate | File::ModeWrite);
+    JpegOptions options;
+    options.progressive = progressive ? 1 : 0;
+    Jpeg6bFileSaverBmp(bmp).save(out, options);
+    return p;
+}
+
+const std::string &ordinaryFile() {
+    static const std::string path = pictureFile("progressive.jpg", true);
+    return path;
+}
+
+const std::string &baselineFile() {
+    static const std::string path = pictureFile("baseline.jpg", false);
     return path;
 }
 
@@ -118,36 +139,63 @@ bool open(const std::string &path, BMP &bitmap) {
     return readImageFile(bitmap, in, &info);
 }
 
-// libjpeg's own decode of the file at 1/scale, B, G, R rows without padding.
-std::vector<std::uint8_t> bareDecode(const std::string &path, unsigned scale, int &w, int &h) {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = scale;
-    jpeg_start_decompress(&cinfo);
-    w = int(cinfo.output_width);
-    h = int(cinfo.output_height);
-    std::vector<std::uint8_t> rows(std::size_t(w) * h * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rows.data() + std::size_t(cinfo.output_scanline) * w * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+// The preview the dialog shows of the picture: decoded reduced as far as its area allows, or
+// whole, or as libjpeg alone decodes it at an eighth of its size; then scaled into the area.
+constexpr QSize kArea(200, 150);
+enum class Way { Reduced, Whole, LibraryEighth };
+
+QImage shownPreview(const std::string &path, Way way) {
+    const QColor white(Qt::white);
+    QImage image;
+    PreviewInfo info;
+    if (way == Way::LibraryEighth) {
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> rows = test::bareJpegDecode(path, 8, w, h);
+        image = QImage(rows.data(), w, h, w * 3, QImage::Format_BGR888).copy();
+    } else if (!readPreviewImage(path, white, image, info, way == Way::Reduced ? kArea : QSize(),
+                                 std::numeric_limits<std::int64_t>::max())) {
+        return {};
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return rows;
+    return fitPreview(image, kArea, white);
+}
+
+// A reduced decode gives each pixel its block's average before any clipping, where the whole
+// picture is clipped to 0..255 pixel by pixel, its ringing at sharp edges cut off, before the
+// preview averages it; the subsampled colour is rebuilt another way too. The previews agree
+// within a couple of levels but near such edges (here the gradients' wraps from 255 to 0 inside
+// the noise), where they differ by up to about 20.
+constexpr int kShownTolerance = 24;
+
+std::string checkShownPreview(const std::string &path, const char *name) {
+    const QImage reduced = shownPreview(path, Way::Reduced);
+    const QImage whole = shownPreview(path, Way::Whole);
+    if (reduced.isNull() || reduced.size() != whole.size())
+        return std::string("the reduced preview of the ") + name + " picture has another size";
+    int worst = 0, beyondTwo = 0;
+    for (int y = 0; y < reduced.height(); ++y)
+        for (int x = 0; x < reduced.width(); ++x) {
+            const QRgb a = reduced.pixel(x, y), b = whole.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                worst = std::max(worst, std::abs(d));
+                beyondTwo += std::abs(d) > 2 ? 1 : 0;
+            }
+        }
+    std::fprintf(stderr,
+                 "%s preview, reduced against whole: %d of %d levels beyond 2, at most %d\n", name,
+                 beyondTwo, reduced.width() * reduced.height() * 3, worst);
+    if (worst > kShownTolerance)
+        return std::string("the reduced preview of the ") + name + " picture is not its picture";
+    return {};
 }
 
 // The ordinary file reads as libjpeg reads it; every many-scan file is refused by both readers.
 std::string checkOutputs() {
+    for (const auto &[path, name] :
+         {std::pair{&ordinaryFile(), "progressive"}, std::pair{&baselineFile(), "baseline"}})
+        if (std::string failure = checkShownPreview(*path, name); !failure.empty())
+            return failure;
     int w = 0, h = 0;
-    const std::vector<std::uint8_t> reduced = bareDecode(ordinaryFile(), 8, w, h);
+    const std::vector<std::uint8_t> reduced = test::bareJpegDecode(ordinaryFile(), 8, w, h);
     QImage image;
     PreviewInfo info;
     if (!preview(ordinaryFile(), image, info) || image.width() != w || image.height() != h)
@@ -158,7 +206,7 @@ std::string checkOutputs() {
             if (image.pixel(x, y) != qRgb(p[2], p[1], p[0]))
                 return "the preview of the ordinary file differs from libjpeg's decode";
         }
-    const std::vector<std::uint8_t> whole = bareDecode(ordinaryFile(), 1, w, h);
+    const std::vector<std::uint8_t> whole = test::bareJpegDecode(ordinaryFile(), 1, w, h);
     BMP bitmap;
     if (!open(ordinaryFile(), bitmap))
         return "the ordinary file does not open";
@@ -184,6 +232,17 @@ void PreviewOrdinary(benchmark::State &state) {
     PreviewInfo info;
     for (auto _ : state)
         if (!preview(ordinaryFile(), image, info))
+            state.SkipWithError("preview failed");
+}
+
+void ShownPreview(benchmark::State &state) {
+    const std::string &path = state.range(0) == 0 ? ordinaryFile() : baselineFile();
+    const auto way = static_cast<Way>(state.range(1));
+    static const char *const kWays[] = {"reduced", "whole", "library eighth"};
+    state.SetLabel(std::string(state.range(0) == 0 ? "progressive, " : "baseline, ") +
+                   kWays[state.range(1)]);
+    for (auto _ : state)
+        if (shownPreview(path, way).isNull())
             state.SkipWithError("preview failed");
 }
 
@@ -222,6 +281,10 @@ void OpenManyScans(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(PreviewOrdinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ShownPreview)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(PreviewManyScans)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PreviewPsdThumbnail)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OpenOrdinary)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -86,13 +86,21 @@ bool Jpeg6bFileLoader::guardedHeader(ImageFileInfo &info) {
     jpeg_read_header(&cinfo_, TRUE);
     // The scans are counted before anything of the claimed size is made: a refused file then
     // costs a walk through its own bytes, not the decoder's coefficients or a bitmap.
-    if (cinfo_.progressive_mode && decodesAfterHeader() &&
-        countJpegScans(*file, streamStart_, kMaxScans) > kMaxScans)
+    applyReduction();
+    unusedScans_.clear();
+    bool tooManyScans = false;
+    if (cinfo_.progressive_mode && decodesAfterHeader()) {
+        // The list is gone before the library may jump out of here.
+        const std::vector<JpegScan> scans = listJpegScans(*file, streamStart_, kMaxScans);
+        tooManyScans = scans.size() > kMaxScans;
+        if (!tooManyScans)
+            noteUnusedScans(scans);
+    }
+    if (tooManyScans)
         ERREXIT1(&cinfo_, kTooManyScans, kMaxScans);
     info.bitsPerPixel = 24;
     info.width = static_cast<std::int32_t>(cinfo_.image_width);
     info.height = static_cast<std::int32_t>(cinfo_.image_height);
-    applyReduction();
     width = static_cast<std::int32_t>(cinfo_.output_width);
     height = static_cast<std::int32_t>(cinfo_.output_height);
     colourSpaceName = colourSpaceText(cinfo_.jpeg_color_space);
@@ -130,6 +138,29 @@ void Jpeg6bFileLoader::applyReduction() {
     jpeg_calc_output_dimensions(&cinfo_);
 }
 
+void Jpeg6bFileLoader::noteUnusedScans(const std::vector<JpegScan> &scans) {
+    // Decoded at an eighth of its size, a component whose blocks each give one pixel takes
+    // that pixel from the block's DC coefficient alone: the AC scans of such a component are
+    // not read at all, which in a progressive file is most of the decoding. (A subsampled
+    // component still gives several pixels a block, from its low AC coefficients.)
+    const auto unusedAc = [this](std::uint8_t id) {
+        bool found = false;
+        for (int ci = 0; ci < cinfo_.num_components; ++ci) {
+            const jpeg_component_info &component = cinfo_.comp_info[ci];
+            if (component.component_id != id)
+                continue;
+            if (component.DCT_scaled_size != 1)
+                return false;
+            found = true;
+        }
+        return found;
+    };
+    for (const JpegScan &scan : scans)
+        if (scan.firstCoefficient > 0 && scan.componentCount == 1 && scan.end > scan.begin &&
+            unusedAc(scan.components[0]))
+            unusedScans_.push_back({scan.begin, scan.end});
+}
+
 bool Jpeg6bFileLoader::checkColor(ImageFileInfo &info, bool rewind) {
     failed = false;
     rowCount = 0;
@@ -152,9 +183,14 @@ bool Jpeg6bFileLoader::guardedDecode() {
     if (setjmp(error_.jump))
         return false;
     setUp();
+    source_.passOver(unusedScans_, decodeStart_);
     jpeg_read_header(&cinfo_, TRUE);
     // The library converts straight into the bitmap's byte order, grey included.
     cinfo_.out_color_space = JCS_EXT_BGR;
+    // Smoothing estimates the AC coefficients a file never sent; with scans passed over on
+    // purpose it would only spend time, and change what the decode of the whole file gives.
+    if (!unusedScans_.empty())
+        cinfo_.do_block_smoothing = FALSE;
     applyReduction();
     jpeg_start_decompress(&cinfo_);
     if (static_cast<std::int32_t>(cinfo_.output_width) != width ||
@@ -186,7 +222,8 @@ bool Jpeg6bFileLoader::decompress(bool rewind) {
     if (!checkColor(info, rewind) || !targetOk())
         return false;
     try {
-        file->seek(rewind ? 0 : static_cast<std::int64_t>(start), File::SeekFrom::Begin);
+        decodeStart_ = rewind ? 0 : start;
+        file->seek(static_cast<std::int64_t>(decodeStart_), File::SeekFrom::Begin);
     } catch (const FileException &) {
         return false;
     }

@@ -3,10 +3,12 @@
 #include "core/base/box.h"
 #include "core/fileio/imageFileInfo.h"
 #include "core/fileio/jpegFileIo.h"
+#include "core/fileio/jpegScanCount.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morvane {
 
@@ -88,11 +90,17 @@ private:
     bool guardedDecode();
 
     void applyReduction();
+    // Notes the scans of a progressive file that the reduced decode does not need.
+    void noteUnusedScans(const std::vector<JpegScan> &scans);
 
     std::int32_t reduction_ = 1;
     std::size_t memoryLimit_ = 0;
     // Where the JPEG stream begins in the file, as the last header check found it.
     std::uint64_t streamStart_ = 0;
+    // Where the decode reads from, and the scans it passes over (as the last header check
+    // found them).
+    std::uint64_t decodeStart_ = 0;
+    std::vector<JpegFileSource::Range> unusedScans_;
     std::int32_t densityUnit_ = -1;
     std::int32_t xDensity_ = 0;
     std::int32_t yDensity_ = 0;

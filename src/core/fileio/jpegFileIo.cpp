@@ -4,6 +4,9 @@
 
 #include <jerror.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace morvane {
 
 namespace {
@@ -26,7 +29,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo) {
     bool readFailed = false;
     if (!src.atEnd) {
         try {
-            got = src.file->read(src.buffer, JpegFileSource::kBufferSize);
+            got = src.read();
         } catch (const FileException &e) {
             src.cause = e.cause();
             readFailed = true;
@@ -108,7 +111,31 @@ void termDestination(j_compress_ptr cinfo) {
 
 } // namespace
 
+std::size_t JpegFileSource::read() {
+    std::size_t most = kBufferSize;
+    for (const Range &range : passedOver) {
+        if (position >= range.to)
+            continue;
+        if (position >= range.from) {
+            file->seek(static_cast<std::int64_t>(range.to), File::SeekFrom::Begin);
+            position = range.to;
+            continue;
+        }
+        most = static_cast<std::size_t>(std::min<std::uint64_t>(most, range.from - position));
+        break;
+    }
+    const std::size_t got = file->read(buffer, most);
+    position += got;
+    return got;
+}
+
+void JpegFileSource::passOver(std::vector<Range> ranges, std::uint64_t at) {
+    passedOver = std::move(ranges);
+    position = at;
+}
+
 void JpegFileSource::attach(j_decompress_ptr cinfo, File &f) {
+    passedOver.clear();
     file = &f;
     startOfFile = true;
     atEnd = false;

@@ -2,7 +2,9 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -26,6 +28,11 @@ struct JpegErrorManager {
 // rows decode as the library fills them.
 struct JpegFileSource {
     static constexpr std::size_t kBufferSize = 64 * 1024;
+    // Bytes [from, to) of the file.
+    struct Range {
+        std::uint64_t from;
+        std::uint64_t to;
+    };
     jpeg_source_mgr pub;
     File *file;
     bool startOfFile;
@@ -33,9 +40,19 @@ struct JpegFileSource {
     bool atEnd;
     // Why a read of the file failed (FileCause::None while none did).
     FileCause cause = FileCause::None;
+    // Ranges of the file the library is not given (in order, apart), and the file offset of
+    // the next byte read.
+    std::vector<Range> passedOver;
+    std::uint64_t position = 0;
     JOCTET buffer[kBufferSize];
 
+    // Feeds the library from the file's current position, all of it.
     void attach(j_decompress_ptr cinfo, File &f);
+    // From here on the ranges are passed over; the file is at byte `at` of itself.
+    void passOver(std::vector<Range> ranges, std::uint64_t at);
+
+    // Reads the next bytes for the library into the buffer: how many.
+    std::size_t read();
 };
 
 // A destination manager that collects 4096 bytes and writes them to a file; the remainder is

@@ -1,10 +1,29 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace morvane {
 
 class File;
+
+// One scan of a JPEG stream as the walk below finds it.
+struct JpegScan {
+    // Where its start-of-scan marker begins, and where its entropy-coded data end: at the
+    // next marker, or at the end of the file.
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    // The first coefficient of its spectral band (0 for a DC scan of a progressive file).
+    std::uint8_t firstCoefficient = 0;
+    // The ids of its components; none when its header is too short to name them.
+    std::uint8_t componentCount = 0;
+    std::array<std::uint8_t, 4> components{};
+};
+
+// The scans of the JPEG stream that begins at byte `start` of the file, walked as
+// countJpegScans walks them (at most stopAfter + 1 of them).
+std::vector<JpegScan> listJpegScans(const File &file, std::uint64_t start, std::int32_t stopAfter);
 
 // Counts the start-of-scan markers of the JPEG stream that begins at byte `start` of the file,
 // walking its marker segments by their lengths and its entropy-coded data byte by byte, up to

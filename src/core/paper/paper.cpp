@@ -372,11 +372,10 @@ bool Paper::drawPreviewArea(const Box &area) {
     DibBMPIF preview(&preview_, preview_.stride > 0);
     if (reduced_.isReady()) {
         // Drawn from the reduced image or not at all: one drawn another way would not match the
-        // rest of the preview, so an area that cannot be drawn now waits for a later pass.
+        // rest of the preview, so an area whose reduction failed (short of memory) waits for a
+        // later pass, which reduces it again.
         Box part = area;
-        if (reduced_.update(part)) {
-            return drawReducedPart(area);
-        }
+        return reduced_.update(part) && drawReducedPart(area);
     }
     DibBMPIF composite(&composite_, composite_.stride > 0);
     ExScaleImageHQ32 scaler(&composite, &preview);

@@ -72,17 +72,34 @@ bool probeImage(File &file, std::int32_t type, ImageFileInfo &info) {
     }
 }
 
-// How far a JPEG too large to decode whole is reduced as it is decoded.
+// The most a JPEG is reduced as it is decoded.
 constexpr std::int64_t kJpegReduction = 8;
+
+// How far a JPEG of `size` can be reduced as it is decoded (1, 2, 4 or 8) and still be at least
+// as large as the preview area shows it: the preview's own scaling then gives nearly the
+// picture of the whole image (each reduced pixel is its block's average), at a fraction of
+// the work. An empty area reduces nothing.
+std::int64_t jpegReductionFor(QSize size, QSize area) {
+    if (area.isEmpty() || (size.width() <= area.width() && size.height() <= area.height()))
+        return 1;
+    const QSize shown = size.scaled(area, Qt::KeepAspectRatio);
+    std::int64_t reduction = kJpegReduction;
+    // The library rounds a reduced side up.
+    const auto reduced = [](int side, std::int64_t by) { return (side + by - 1) / by; };
+    while (reduction > 1 && (reduced(size.width(), reduction) < shown.width() ||
+                             reduced(size.height(), reduction) < shown.height()))
+        reduction /= 2;
+    return reduction;
+}
 
 // The most memory the library may take for a reduced decode: a progressive file needs all of
 // its coefficients at once, at its full size.
 constexpr std::size_t kJpegMemory = std::size_t{256} << 20;
 
-// The JPEG at 1/kJpegReduction of its size, 24 bits.
-bool readReducedJpeg(File &file, BMP &out) {
+// The JPEG at 1/reduction of its size, 24 bits.
+bool readReducedJpeg(File &file, BMP &out, std::int64_t reduction) {
     Jpeg6bFileBmp loader(file, out);
-    loader.setReduction(static_cast<std::int32_t>(kJpegReduction));
+    loader.setReduction(static_cast<std::int32_t>(reduction));
     loader.setMemoryLimit(kJpegMemory);
     ImageFileInfo header;
     if (!loader.checkColor(header, true))
@@ -94,7 +111,7 @@ bool readReducedJpeg(File &file, BMP &out) {
 } // namespace
 
 bool readPreviewImage(const std::string &path, QColor background, QImage &image, PreviewInfo &info,
-                      std::int64_t pixelLimit) {
+                      QSize area, std::int64_t pixelLimit) {
     File file;
     if (!file.open(path, File::ModeRead | File::ShareDenyWrite))
         return false;
@@ -138,15 +155,21 @@ bool readPreviewImage(const std::string &path, QColor background, QImage &image,
             return false;
         found = infoOf(fileInfo);
         const std::int64_t pixels = pixelsOf(fileInfo);
-        if (pixels <= pixelLimit) {
+        std::int64_t reduction = 1;
+        if (type == FileTypeNames::kJpeg) {
+            reduction =
+                jpegReductionFor(QSize(std::abs(found.width), std::abs(found.height)), area);
+            if (pixels / (reduction * reduction) > pixelLimit)
+                reduction = kJpegReduction;
+        }
+        if (pixels / (reduction * reduction) > pixelLimit)
+            return sizeOnly(found, image, info);
+        if (reduction == 1) {
             if (!readImageFile(read, file, &fileInfo))
                 return false;
-        } else if (type != FileTypeNames::kJpeg ||
-                   pixels / (kJpegReduction * kJpegReduction) > pixelLimit) {
-            return sizeOnly(found, image, info);
-        } else if (!readReducedJpeg(file, read)) {
+        } else if (!readReducedJpeg(file, read, reduction)) {
             // One the library cannot reduce within its memory shows its size alone.
-            return sizeOnly(found, image, info);
+            return pixels > pixelLimit ? sizeOnly(found, image, info) : false;
         }
     }
     if (!bmpToImage(read, key, background, image))
@@ -207,8 +230,7 @@ PrevFileDlg::PrevFileDlg(bool open, std::string_view defaultExt, std::string_vie
             if (QFileInfo(path).isFile())
                 onSelection(path);
         });
-    connect(check_, &QCheckBox::toggled, this,
-            [this] { onSelection(QString::fromStdString(currentPath_)); });
+    connect(check_, &QCheckBox::toggled, this, &PrevFileDlg::showSelection);
 }
 
 bool PrevFileDlg::showPreview() const {
@@ -224,7 +246,17 @@ QSize PrevFileDlg::previewArea() const {
 }
 
 void PrevFileDlg::onSelection(const QString &path) {
-    currentPath_ = path.toStdString();
+    // A click on a file reaches the dialog twice: as the list's current file and as the name
+    // the list puts into the name field. It is one selection, read once; a file that cannot be
+    // read would otherwise be read, and its failure reported, twice.
+    const std::string chosen = path.toStdString();
+    if (chosen == currentPath_)
+        return;
+    currentPath_ = chosen;
+    showSelection();
+}
+
+void PrevFileDlg::showSelection() {
     loadPreview(currentPath_);
     updateInfoText();
     area_->update();
@@ -244,7 +276,7 @@ bool PrevFileDlg::loadPreview(const std::string &path) {
     // Only a regular file of a type the preview knows is read: a special file (a pipe,
     // /proc/kmsg) could hold the read, and the dialog with it, for good.
     if (!QFileInfo(QString::fromStdString(path)).isFile() || FileTypeNames::indexOf(path) < 0 ||
-        !readPreviewImage(path, background_, image, info)) {
+        !readPreviewImage(path, background_, image, info, previewArea())) {
         preview_ = QImage();
         hasInfo_ = false;
         return false;

@@ -32,10 +32,12 @@ inline constexpr std::int64_t kPreviewPixelLimit = std::int64_t{4096} * 4096;
 
 // Reads the picture of an image or paper file for a preview: the stored thumbnail of a paper
 // file or script, a PSD file's thumbnail or else its composite image, any other picture whole,
-// each within pixelLimit as above. Transparent parts show background. True with info and a
-// null image when only the size was read; false when the file cannot be read.
+// each within pixelLimit as above. A JPEG larger than `area` is decoded reduced as far as it
+// stays at least as large as fitPreview shows it in the area (whole for an empty area).
+// Transparent parts show background. True with info and a null image when only the size was
+// read; false when the file cannot be read.
 bool readPreviewImage(const std::string &path, QColor background, QImage &image, PreviewInfo &info,
-                      std::int64_t pixelLimit = kPreviewPixelLimit);
+                      QSize area = QSize(), std::int64_t pixelLimit = kPreviewPixelLimit);
 // The image as the preview area shows it: unchanged when it fits, else scaled down into the
 // area with its aspect ratio (area averaging) and centred on background. Never enlarged.
 QImage fitPreview(const QImage &image, QSize area, QColor background);
@@ -67,6 +69,8 @@ protected:
 
 private:
     void onSelection(const QString &path);
+    // Previews the current selection (again, when the check box changed).
+    void showSelection();
 
     QColor background_;
     QCheckBox *check_;

@@ -2,11 +2,13 @@
 #include "core/fileio/fileTypeTables.h"
 #include "core/fileio/jpeg6bFileLoader.h"
 #include "core/fileio/jpeg6bFileSaver.h"
+#include "core/fileio/jpegScanCount.h"
 #include "core/fileio/psdFile.h"
 #include "core/fileio/psdImport.h"
 #include "imageFixtures.h"
 #include "platform/file.h"
 #include "psdFixtures.h"
+#include "support/bareJpegDecode.h"
 #include "support/fuzzSeeds.h"
 #include "support/manyScanJpeg.h"
 #include "support/recordingMessageSink.h"
@@ -159,6 +161,89 @@ TEST(JpegFile, WriterRoundTripsColourResolutionAndOptions) {
                 expected[i] = 255;
             EXPECT_LE(maxDifference(rgbaOf(back), expected), 6);
         }
+    }
+}
+
+// The rows of a decode at 1/reduction, blue, green, red without padding.
+std::vector<std::uint8_t> reducedRows(const std::string &path, std::int32_t reduction) {
+    File file(path, File::ModeRead);
+    BMP bitmap;
+    Jpeg6bFileBmp loader(file, bitmap);
+    loader.setReduction(reduction);
+    ImageFileInfo info;
+    if (!loader.checkColor(info, true))
+        return {};
+    const Size size = loader.getSize();
+    if (!bitmap.create(size.w, size.h, 24) || !loader.decompress(true))
+        return {};
+    std::vector<std::uint8_t> rows;
+    for (std::int32_t y = 0; y < size.h; ++y)
+        rows.insert(rows.end(), bitmap.rowAddress(0, y), bitmap.rowAddress(0, y) + size.w * 3);
+    return rows;
+}
+
+// Decoded at an eighth of its size, a block of a component sampled at the frame's full rate
+// gives one pixel, from its DC coefficient alone: the decode passes over that component's AC
+// scans, so garbage in them changes nothing and raises no warning, and the picture is the
+// library's own reduced decode. A subsampled component's AC scans still count.
+TEST(JpegFile, AnEighthOfAProgressiveFileSkipsTheScansItDoesNotNeed) {
+    TempDir dir;
+    BMP source;
+    makeGradient(source, 120, 72);
+    for (std::int32_t y = 0; y < 72; ++y)
+        for (std::int32_t x = 0; x < 120; ++x)
+            source.rowAddress(x, y)[(x * 7 + y * 3) % 3] ^= static_cast<std::uint8_t>(x * y);
+    struct Case {
+        const char *name;
+        bool grey;
+        std::uint8_t garbled; // the component whose AC scans are overwritten
+        bool sameReduced;
+    };
+    const Case cases[] = {
+        {"grey", true, 1, true},
+        {"colour, luminance", false, 1, true},
+        {"colour, subsampled chroma", false, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clean = dir.file("clean.jpg");
+        JpegOptions options;
+        options.progressive = 1;
+        options.grey = c.grey ? 1 : 0;
+        {
+            File out(clean, File::ModeCreate | File::ModeWrite);
+            ASSERT_TRUE(Jpeg6bFileSaverBmp(source).save(out, options));
+        }
+        std::string bytes = readFileBytes(clean);
+        std::vector<JpegScan> scans;
+        {
+            File in(clean, File::ModeRead);
+            scans = listJpegScans(in, 0, 100);
+        }
+        int garbled = 0;
+        for (const JpegScan &scan : scans) {
+            if (scan.firstCoefficient == 0 || scan.components[0] != c.garbled)
+                continue;
+            const std::size_t header =
+                scan.begin + 2 +
+                (std::uint8_t(bytes[scan.begin + 2]) << 8 | std::uint8_t(bytes[scan.begin + 3]));
+            ASSERT_LT(header, scan.end);
+            for (std::size_t i = header; i < scan.end; ++i)
+                bytes[i] = static_cast<char>((0x5A ^ i) & 0x7F);
+            ++garbled;
+        }
+        ASSERT_GT(garbled, 0);
+        const std::string damaged = dir.file("damaged.jpg");
+        ASSERT_TRUE(writeFileBytes(damaged, bytes));
+        int w = 0, h = 0;
+        const std::vector<std::uint8_t> library = test::bareJpegDecode(clean, 8, w, h);
+        ASSERT_EQ(w, 15);
+        EXPECT_EQ(reducedRows(clean, 8), library);
+        RecordingMessageSink::Installed sink;
+        EXPECT_EQ(reducedRows(damaged, 8) == library, c.sameReduced);
+        EXPECT_EQ(sink.entries().empty(), c.sameReduced);
+        // At full size the garbage is read.
+        EXPECT_NE(reducedRows(damaged, 1), reducedRows(clean, 1));
     }
 }
 

@@ -1,14 +1,18 @@
 #include "gui/dialogs/prevFileDlg.h"
 
 #include "gui/base/guiTestApp.h"
+#include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -238,7 +242,7 @@ TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
     const std::int64_t limit = 10000;
     QImage image;
     PreviewInfo info;
-    ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, limit));
+    ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, QSize(), limit));
     EXPECT_EQ(info.width, 400);
     EXPECT_EQ(info.height, 304);
     EXPECT_EQ(image.size(), QSize(50, 38));
@@ -247,12 +251,46 @@ TEST(PrevFileDlgTest, PastTheLimitAJpegIsReducedAndOtherPicturesShowTheirSize) {
     EXPECT_NEAR(shown.green(), 0x70, 3);
     EXPECT_NEAR(shown.blue(), 0xB0, 3);
     image = flat(1, 1, 0xFF000000);
-    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, limit));
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, QSize(), limit));
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(info.width, 400);
     EXPECT_EQ(info.height, 304);
-    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, 400 * 304));
+    ASSERT_TRUE(readPreviewImage(png, kFace, image, info, QSize(), 400 * 304));
     EXPECT_EQ(image.size(), QSize(400, 304));
+}
+
+// A JPEG larger than the preview area is decoded reduced by the most (of 2, 4 and 8) that keeps
+// it at least as large as the area shows it; a smaller one, or one read for no area, whole.
+TEST(PrevFileDlgTest, AJpegIsDecodedNoLargerThanThePreviewShowsIt) {
+    guiTestApp();
+    TempDir dir;
+    const struct {
+        QSize picture;
+        QSize area;
+        QSize decoded;
+    } cases[] = {
+        {{1600, 1200}, {200, 150}, {200, 150}}, // shown 200 x 150: an eighth
+        {{1000, 600}, {200, 150}, {250, 150}},  // shown 200 x 120: an eighth is 125 x 75
+        {{1000, 600}, {300, 300}, {500, 300}},  // shown 300 x 180: a quarter is too small
+        {{401, 300}, {200, 150}, {201, 150}},   // the library rounds a reduced side up
+        {{180, 120}, {200, 150}, {180, 120}},   // fits: shown unscaled
+        {{1600, 1200}, {}, {1600, 1200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height()
+                                        << " in " << c.area.width() << " x " << c.area.height());
+        const std::string jpeg = dir.file("picture.jpg");
+        ASSERT_TRUE(flat(c.picture.width(), c.picture.height(), 0xFF3070B0)
+                        .save(QString::fromStdString(jpeg), "JPEG", 95));
+        QImage image;
+        PreviewInfo info;
+        ASSERT_TRUE(readPreviewImage(jpeg, kFace, image, info, c.area));
+        EXPECT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(info.width, c.picture.width());
+        const QColor shown(image.pixel(image.width() / 2, image.height() / 2));
+        EXPECT_NEAR(shown.red(), 0x30, 3);
+        EXPECT_NEAR(shown.blue(), 0xB0, 3);
+    }
 }
 
 // A progressive JPEG whose frame header claims 12000 x 12000 pixels: reduced by eight it is
@@ -283,6 +321,62 @@ TEST(PrevFileDlgTest, AProgressiveJpegTooLargeToReduceInMemoryShowsItsSize) {
     EXPECT_TRUE(image.isNull());
     EXPECT_EQ(info.width, 12000);
     EXPECT_EQ(info.height, 12000);
+}
+
+// A left click on the row of path in the dialog's file list (the one shown, as a list or with
+// details), once the list shows it.
+void clickFile(QFileDialog &dlg, const std::string &path) {
+    QAbstractItemView *view = nullptr;
+    for (const char *name : {"listView", "treeView"})
+        if (auto *found = dlg.findChild<QAbstractItemView *>(QString::fromLatin1(name));
+            found != nullptr && found->isVisible())
+            view = found;
+    ASSERT_NE(view, nullptr);
+    auto *model = qobject_cast<QFileSystemModel *>(view->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex index = model->index(QString::fromStdString(path));
+    // The model reads the folder on a thread of its own; the row shows when it is done.
+    for (int wait = 0; wait < 5000 && view->visualRect(index).isEmpty(); ++wait)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(view->visualRect(index).isEmpty()) << "the list never showed the file";
+    const QPoint at = view->visualRect(index).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// One click on a file is one read: a file that cannot be read shows its warning box once.
+TEST(PrevFileDlgTest, AClickOnADamagedFileWarnsOnce) {
+    guiTestApp();
+    RecordingMessageSink sink;
+    ThreadSinkScope scope(sink);
+    TempDir dir;
+    const std::string jpeg = dir.file("damaged.jpg");
+    const std::string gif = dir.file("damaged.gif");
+    const std::string bmp = dir.file("good.bmp");
+    ASSERT_TRUE(writeFileBytes(jpeg, std::string_view("\xFF\xD8\xFF\xC0\x00\x03", 6)));
+    // A logical screen, then a byte that starts no block.
+    ASSERT_TRUE(
+        writeFileBytes(gif, std::string_view("GIF89a\x02\x00\x02\x00\x00\x00\x00\x99", 14)));
+    ASSERT_TRUE(flat(8, 8, 0xFF808000).save(QString::fromStdString(bmp)));
+    PrevFileMruDlg dlg(true, {}, "Pictures (*.jpg;*.gif;*.bmp)|*.jpg;*.gif;*.bmp||", nullptr);
+    dlg.setDirectory(QString::fromStdString(dir.path()));
+    dlg.show();
+    const struct {
+        const std::string &path;
+        int reads;
+        std::size_t boxes;
+    } clicks[] = {{jpeg, 1, 1}, {gif, 2, 2}, {bmp, 3, 2}, {jpeg, 4, 3}};
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.path);
+        ASSERT_NO_FATAL_FAILURE(clickFile(dlg, click.path));
+        EXPECT_EQ(dlg.reads, click.reads);
+        EXPECT_EQ(sink.texts(RecordingMessageSink::Kind::Warning).size(), click.boxes);
+    }
 }
 
 TEST(PrevFileDlgTest, FilterIndexesAreOneBased) {
