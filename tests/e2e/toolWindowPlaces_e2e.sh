@@ -33,6 +33,23 @@ shown_places() {
   done | sort
 }
 places_are() { [ "$(shown_places)" = "$(cat "$1")" ]; }
+# Sends window ID a report that it lies at X,Y, as a window manager's late report of a place the
+# window has left: the window stays where it is, and the program hears of a place it is not.
+stale_report() {
+  "$E2E_PYTHON" - "$@" <<'PY'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+w = d.create_resource_object('window', int(sys.argv[1]))
+g = w.get_geometry()
+event = protocol.event.ConfigureNotify(event=w, window=w, above_sibling=X.NONE,
+                                       x=int(sys.argv[2]), y=int(sys.argv[3]), width=g.width,
+                                       height=g.height, border_width=0, override=False)
+w.send_event(event, event_mask=X.StructureNotifyMask)
+d.flush()
+PY
+  e2e_settle
+}
 
 picture=$E2E_WORK/picture.png
 "$E2E_CONVERT" -size 800x600 xc:'#3c8ad2' PNG24:"$picture"
@@ -52,16 +69,15 @@ done
 # Each list window's first menu, opened by a click on its title in the menu bar (below the
 # sizing frame and the caption), opens just below that title. The pattern list lies on the
 # gradient list: it is put away before the gradient list's menu is opened.
-# The last row comes after the gradient list's frame was moved by the X server alone, as when
-# the window manager's report of a place comes late or never: Qt still has the old place.
+# The last row comes after the gradient list heard a late report of a place it is not at.
 menus=(
   "パターン||"
   "グラデーション|k|"
   "用紙トーン|t|"
-  "グラデーション||700 400"
+  "グラデーション||100 100"
 )
 for row in "${menus[@]}"; do
-  IFS='|' read -r title keys moveTo <<<"$row"
+  IFS='|' read -r title keys staleAt <<<"$row"
   # shellcheck disable=SC2086 # no keys for a window already shown
   [ -z "$keys" ] || e2e_window_menu $keys
   # The paper-tone list starts as a pop-up: the program asks to end that mode.
@@ -70,16 +86,12 @@ for row in "${menus[@]}"; do
     e2e_key Return
   fi
   e2e_until eval 'id=$(window_titled "$title"); [ -n "$id" ]' || e2e_fail "no $title window"
-  if [ -n "$moveTo" ]; then
-    frame=$(xwininfo -id "$id" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-    # shellcheck disable=SC2086 # X and Y
-    xdotool windowmove "$frame" $moveTo
-    e2e_until eval '[ "$(screen_place "$id")" = "$moveTo" ]' || e2e_fail "the frame did not move"
-  fi
   read -r wx wy < <(screen_place "$id")
   # The docking bases, shown after it, lie on it: it is brought forward first.
   xdotool windowraise "$id"
   e2e_until eval '[ "$(e2e_stacking | tail -n 1)" = "$id" ]' || e2e_fail "the $title list stays below"
+  # shellcheck disable=SC2086 # X and Y
+  [ -z "$staleAt" ] || stale_report "$id" $staleAt
   e2e_focus "$id"
   xdotool mousemove $((wx + 14)) $((wy + 30)) click 1
   e2e_wait_popup 1 "the $title list's menu did not open"
@@ -165,14 +177,11 @@ not
 $(cat "$E2E_WORK/before.txt")"
 }
 
-# The tool box's frame moved by the X server alone, the pointer never over it: Qt still has
-# the old place when the program ends.
+# The tool box hears a late report of a place it is not at, the pointer never over it.
 toolbox=$(window_titled 'ツール')
 [ -n "$toolbox" ] || e2e_fail "no tool box"
-frame=$(xwininfo -id "$toolbox" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-xdotool windowmove "$frame" 300 150
-e2e_until eval '[ "$(screen_place "$toolbox")" = "300 150" ]' || e2e_fail "the tool box did not move"
-quit_and_restart "after the tool box moved" alt+f x
+stale_report "$toolbox" 100 100
+quit_and_restart "after a late report" alt+f x
 
 # Tab twice over the paper, then File > Exit straight away: the windows are shown again while
 # the window manager places them.
