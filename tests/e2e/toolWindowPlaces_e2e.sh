@@ -3,11 +3,13 @@
 # (openbox), on a screen of another size than the window table's 1280 x 1024.
 #  - A first start shows the gradient and pattern lists where the window table puts them,
 #    moved for this screen. The menus of their menu bars, and of the paper-tone list's, open
-#    beside the title clicked, not at the screen's corner.
+#    beside the title clicked, not at the screen's corner; also after a late report of a place
+#    the window is not at, as is a docked tab's menu.
 #  - Restoring the main window from its first, maximised start leaves its frame on the screen,
 #    the title bar seen.
-#  - Tab twice and File > Exit at once: the places stored for the floating windows are those
-#    the screen showed, and the next start shows every window there again.
+#  - Quitting stores the floating windows' places as the screen showed them, and the next
+#    start shows every window there again: after a late report of a place the tool box is not
+#    at, and after Tab twice and File > Exit at once.
 # Usage: toolWindowPlaces_e2e.sh PROGRAM   (run under onVirtualDisplay.sh)
 # e2e screen: 1600x1000
 source "$(dirname "$0")/lib.sh"
@@ -104,6 +106,20 @@ for row in "${menus[@]}"; do
   e2e_wait_popup 0 "the $title list's menu stayed open"
 done
 e2e_window_menu t
+
+# The colour base hears such a report too. The menu of its palette tab, opened by the mark at
+# the right end of the tab row (183,687 in the built-in layout on this screen), opens at the
+# mark.
+base=$(window_titled 'カラーパレット')
+[ -n "$base" ] || e2e_fail "no colour base"
+stale_report "$base" 100 100
+xdotool mousemove 183 687 click 1
+e2e_wait_popup 1 "the palette tab's menu did not open"
+read -r px py < <(screen_place "$(e2e_popups | head -n 1)")
+[ "$px" -ge 170 ] && [ "$px" -le 200 ] && [ "$py" -ge 670 ] && [ "$py" -le 700 ] ||
+  e2e_fail "the palette tab's menu (mark at 183,687) opened at $px,$py"
+e2e_key Escape
+e2e_wait_popup 0 "the palette tab's menu stayed open"
 
 # Restored from the first start's maximised state, as the title bar's button does: the frame
 # lies on the screen, and the client area below its title bar.
