@@ -125,26 +125,14 @@ e2e_wait_popup 0 "the palette tab's menu stayed open"
 # lies on the screen, and the client area below its title bar.
 main_frame=$(xwininfo -id "$E2E_WIN" -tree | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$main_frame" ] || e2e_fail "the main window has no frame"
-"$E2E_PYTHON" - "$E2E_WIN" <<'PY'
-import sys
-from Xlib import X, display, protocol
-d = display.Display()
-root = d.screen().root
-state = d.intern_atom('_NET_WM_STATE')
-event = protocol.event.ClientMessage(
-    window=d.create_resource_object('window', int(sys.argv[1])), client_type=state,
-    data=(32, [0, d.intern_atom('_NET_WM_STATE_MAXIMIZED_VERT'),
-               d.intern_atom('_NET_WM_STATE_MAXIMIZED_HORZ'), 1, 0]))
-root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-d.flush()
-PY
+e2e_unmaximise "$E2E_WIN"
 restored() {
   read -r _ _ w _ < <(e2e_window_rect "$E2E_WIN")
   [ "$w" -lt 1500 ]
 }
 e2e_until restored || e2e_fail "the window manager did not restore the main window"
 read -r fx fy < <(screen_place "$main_frame")
-read -r cx cy < <(screen_place "$E2E_WIN")
+read -r _ cy < <(screen_place "$E2E_WIN")
 fw=$(xwininfo -id "$main_frame" | awk '/^ *Width:/ {print $NF}')
 fh=$(xwininfo -id "$main_frame" | awk '/^ *Height:/ {print $NF}')
 [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 1600 ] && [ $((fy + fh)) -le 1000 ] ||
