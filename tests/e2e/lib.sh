@@ -689,6 +689,23 @@ e2e_window_manager() {
 # True when a window manager announces itself on the root window.
 e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# Asks the window manager to restore the maximised window WIN, as its title bar's button does.
+e2e_unmaximise() {
+  "$E2E_PYTHON" - "$1" <<'PY'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+root = d.screen().root
+state = d.intern_atom('_NET_WM_STATE')
+event = protocol.event.ClientMessage(
+    window=d.create_resource_object('window', int(sys.argv[1])), client_type=state,
+    data=(32, [0, d.intern_atom('_NET_WM_STATE_MAXIMIZED_VERT'),
+               d.intern_atom('_NET_WM_STATE_MAXIMIZED_HORZ'), 1, 0]))
+root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+d.flush()
+PY
+}
+
 # Starts the program with ARGS and waits for its main window, leaving it where and as large as
 # it opened itself (E2E_WIN).
 e2e_start_in_place() {

@@ -50,19 +50,7 @@ e2e_wait_closed 'ツール配置の保存'
 load_and_check "loaded while maximised"
 
 # Restored by the window manager, as its title bar's button does.
-"$E2E_PYTHON" - "$E2E_WIN" <<'PY'
-import sys
-from Xlib import X, display, protocol
-d = display.Display()
-root = d.screen().root
-state = d.intern_atom('_NET_WM_STATE')
-event = protocol.event.ClientMessage(
-    window=d.create_resource_object('window', int(sys.argv[1])), client_type=state,
-    data=(32, [0, d.intern_atom('_NET_WM_STATE_MAXIMIZED_VERT'),
-               d.intern_atom('_NET_WM_STATE_MAXIMIZED_HORZ'), 1, 0]))
-root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-d.flush()
-PY
+e2e_unmaximise "$E2E_WIN"
 e2e_until eval '! maximised' || e2e_fail "the window manager did not restore the main window"
 load_and_check "loaded while restored"
 

@@ -19,7 +19,6 @@
 #include "gui/toolwnd/prevWnd.h"
 #include "gui/uiframe/dockLayout.h"
 #include "gui/uiframe/dockUICtrlWnd.h"
-#include "gui/uiframe/floatPlace.h"
 #include "gui/uiframe/uiBitmaps.h"
 #include "gui/uiframe/uiCtrlWnd.h"
 
@@ -104,9 +103,6 @@ void FrameToolWindows::loadDockingLayout() {
     if (store && loadDockLayout(*store, {}, bases_, mngr_) >= 0)
         return;
     buildDefaultDockLayout(bases_, mngr_);
-    // The window table gives some floating windows places that the bases cover on this
-    // screen. Only a start moves them: a reset leaves floating windows where the user put them.
-    placeFloatingWindowsInView(bases_, mngr_);
 }
 
 void FrameToolWindows::loadToolWindowStates() {

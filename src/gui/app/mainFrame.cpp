@@ -34,6 +34,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/input/brushInput.h"
 #include "gui/platform/keyStrokes.h"
+#include "gui/platform/x11WindowPlace.h"
 #include "gui/settings/appProfile.h"
 #include "gui/settings/extProfile.h"
 #include "gui/toolwnd/colorWindows.h"
@@ -404,7 +405,10 @@ void CMainFrame::messageBox(const std::string &text) {
 }
 
 void CMainFrame::placementToProfile() {
-    const QRect normal = normalGeometry();
+    // A window in its normal state is where the X server has it; Qt's own idea may lag.
+    const bool normalState =
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    const QRect normal = normalState && isVisible() ? x11ScreenGeometry(*this) : normalGeometry();
     const bool known = normal.isValid();
     profile_.appWindowX = known ? normal.x() : 0;
     profile_.appWindowY = known ? normal.y() : 0;

@@ -314,8 +314,16 @@ bool CZarelApp::InitInstance() {
     if (const auto rect =
             storedFrameRect(profile, screen ? screen->size() : QSize(), profile.virtualScreen))
         mainFrame_->setGeometry(*rect);
-    else if (screen)
-        mainFrame_->resize(screen->availableSize() * 3 / 4);
+    else if (screen) {
+        // Unplaced, a window manager may put the frame's title bar off the screen, and it
+        // restores a window first shown maximised to that place. Centred, the whole frame is
+        // seen.
+        const QRect free = screen->availableGeometry();
+        const QSize size = free.size() * 3 / 4;
+        mainFrame_->resize(size);
+        mainFrame_->move(free.topLeft() + QPoint((free.width() - size.width()) / 2,
+                                                 (free.height() - size.height()) / 2));
+    }
     if (!mainFrame_->initObjects())
         return false;
     mainFrame_->updateTitle();

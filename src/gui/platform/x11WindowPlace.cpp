@@ -45,4 +45,15 @@ QRect x11ScreenGeometry(const QWidget &window) {
                  toLogical(geometry->width, ratio), toLogical(geometry->height, ratio));
 }
 
+bool followScreenPlace(QWidget &window) {
+    if (!window.isWindow() || !window.isVisible())
+        return false;
+    const QPoint onScreen = x11ScreenGeometry(window).topLeft();
+    if (onScreen == window.geometry().topLeft())
+        return false;
+    // move() places the frame of a decorated window; the server's place is that of the client.
+    window.move(onScreen - (window.geometry().topLeft() - window.frameGeometry().topLeft()));
+    return true;
+}
+
 } // namespace morvane

@@ -13,4 +13,10 @@ namespace morvane {
 // the user sees. Off X, or for a window the system never got, it is the window's geometry().
 QRect x11ScreenGeometry(const QWidget &window);
 
+// Brings Qt's idea of a shown top-level window's place in step with the X server's: Qt places
+// menus and other windows beside a window, and tells mouse positions, from its own idea. When
+// the two differ the widget is moved to where its window is, which asks the server for the
+// place the window already has. True when it differed.
+bool followScreenPlace(QWidget &window);
+
 } // namespace morvane

@@ -1,5 +1,6 @@
 #include "gui/uiframe/dockBaseWnd.h"
 
+#include "gui/platform/x11WindowPlace.h"
 #include "gui/uiframe/dockBaseList.h"
 #include "gui/uiframe/dockDropMark_p.h"
 #include "gui/uiframe/toolWndFrame.h"
@@ -1057,6 +1058,9 @@ void DockBaseWnd::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 bool DockBaseWnd::event(QEvent *event) {
+    // The pointer comes before a click that opens a tab's menu beside the base.
+    if (event->type() == QEvent::Enter)
+        followScreenPlace(*this);
     if (event->type() == QEvent::UngrabMouse) {
         // Losing the mouse ends a tab or splitter drag where it is; nothing moves.
         if (tabTracker.isDragging()) {

@@ -114,7 +114,7 @@ void ToolWndMngr::saveStates(std::string_view section) {
         if (section.empty())
             w->savePlacement();
         else
-            w->writePlacement(section, w->isVisible(), w->windowRect());
+            w->writePlacement(section, w->isVisible(), w->screenRect());
     }
     if (profile_)
         profile_->writeString(kWindowSection, kHideSomeKey, formatHideSomeSet(hideSomeSet));

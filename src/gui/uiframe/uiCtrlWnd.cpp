@@ -2,6 +2,7 @@
 
 #include "core/base/messageSink.h"
 #include "gui/platform/settingsStore.h"
+#include "gui/platform/x11WindowPlace.h"
 #include "gui/uiframe/dockDragState.h"
 #include "gui/uiframe/toolTips_p.h"
 #include "gui/uiframe/toolWndFrame.h"
@@ -240,6 +241,13 @@ Rect UICtrlWnd::windowRect() const {
     return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
+Rect UICtrlWnd::screenRect() const {
+    if (!isVisible())
+        return windowRect();
+    const QRect g = x11ScreenGeometry(*this);
+    return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
 void UICtrlWnd::placeClient() {
     const Box c = clientBox();
     if (QMenuBar *menu = windowMenu()) {
@@ -389,7 +397,7 @@ bool UICtrlWnd::restorePlacement() {
 }
 
 int UICtrlWnd::savePlacement() {
-    return writePlacement({}, isVisible(), windowRect()) ? 1 : 0;
+    return writePlacement({}, isVisible(), screenRect()) ? 1 : 0;
 }
 
 bool UICtrlWnd::idleUpdateCmdUI() {
@@ -889,6 +897,9 @@ void UICtrlWnd::changeEvent(QEvent *event) {
 bool UICtrlWnd::event(QEvent *event) {
     if (event->type() == QEvent::Leave)
         clearHint();
+    // The pointer comes before a click that opens a menu beside this window or a part of it.
+    else if (event->type() == QEvent::Enter && isWindow())
+        followScreenPlace(*this);
     return QWidget::event(event);
 }
 

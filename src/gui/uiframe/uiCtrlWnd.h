@@ -186,6 +186,9 @@ public:
     Box clientBox() const;
     // The window rectangle in screen coordinates.
     Rect windowRect() const;
+    // The window rectangle where the user sees it: for a shown window the X server's, which
+    // Qt's own may lag behind (a window manager's late reports). What placements store.
+    Rect screenRect() const;
     const QString &title() const { return title_; }
     void setTitle(const QString &title);
     const QFont &normalFont() const { return normalFont_; }
