@@ -8,6 +8,22 @@
 // fit in the memory there is is refused (refused = 1) instead of opened.
 //
 // Arguments: the layer count, then the paper (0: 800 x 600, 1: 8000 x 6000, 2: 12000 x 12000).
+//
+// Measured (Release, shared 8-core virtual machine under a load of 11 to 21, one run each;
+// the open's wall time swings twofold with the load), peak MB and time, before / after the
+// opened layers gave back the reduced picture of the paper their thumbnails are drawn from
+// and a file whose layers cannot fit was refused before anything was made:
+//   800 x 600,     1,000 layers   531 MB, 2.1 s /  47 MB, 0.36 s
+//                  2,000 layers 1,116 MB, 4.1 s /  84 MB, 0.71 s
+//   8000 x 6000,     100 layers   163 MB, 0.8 s /  85 MB, 0.51 s
+//                  1,000 layers 1,554 MB, 4.5 s / 797 MB, 6.4 s (load 20)
+//                  2,000 layers 3,086 MB, 7.9 s / 1,574 MB, 12.3 s (load 20)
+//                 32,767 layers (killed by the system) / refused, 12 MB, 1.2 s
+//   12000 x 12000, 1,000 layers 3,312 MB, 14 s / 2,306 MB, 16 s (load 20)
+// The bare read of the 1,000-layer files takes 26 to 30 ms and no memory to speak of. What a
+// layer still costs on a large paper is the records of its four planes' blocks over the whole
+// paper (16 bytes for each 64 x 64 block, 750 KB on 8000 x 6000), made and filled with the
+// layer: most of the open's time is the system giving that memory its first pages.
 
 #include "core/base/blockPool.h"
 #include "core/base/paperLimits.h"
