@@ -137,8 +137,7 @@ void skipFolderPlanes(File &file, std::int32_t count) {
 
 // A layer read whole gets the preview it was made without, and its thumbnail from it.
 void finishLayer(LayerBase &layer, Size paperSize) {
-    layer.updatePreview(paperSize);
-    layer.updateThumbnail(layer.rect());
+    layer.thumbnailFromImage(paperSize);
 }
 
 std::int32_t readLayer(File &file, Paper &paper, std::string &name, ProgressSink *progress,

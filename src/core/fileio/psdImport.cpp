@@ -21,6 +21,7 @@
 #include "core/paper/paper.h"
 #include "platform/cp932.h"
 #include "platform/fileException.h"
+#include "platform/memoryStatus.h"
 #include "platform/workerPool.h"
 
 #include <algorithm>
@@ -64,12 +65,12 @@ Box coverPaper(const PsdBounds &b, Size paper) {
 // A layer's rectangle: its bounds joined with the paper. Bounds reaching further than a layer
 // may (a side beyond the paper limits) keep only the paper's part, so that no layer larger than
 // the program holds is made for them; the rows of its channels outside the paper are dropped.
-Box layerRect(const PsdBounds &b, const Paper &paper) {
-    const Box r = coverPaper(b, paper.size());
+Box layerRect(const PsdBounds &b, Size paperSize, const Paper &paper) {
+    const Box r = coverPaper(b, paperSize);
     const PaperLimits defaults;
     const PaperLimits &limits = paper.limits() != nullptr ? *paper.limits() : defaults;
     if (r.w > limits.maxWidth || r.h > limits.maxHeight)
-        return Box::fromSize(paper.size());
+        return Box::fromSize(paperSize);
     return r;
 }
 
@@ -210,6 +211,8 @@ public:
     std::int32_t loadIntoPaper(bool &loaded);
 
 private:
+    // Whether the layers of the file fit in the memory the machine has free.
+    bool layersFit(Size paperSize) const;
     std::int32_t loadLayers();
     // Describes the record's layer or folder into desc (load.code: the first failed step;
     // load.name: the name the layer has on the paper); false when the record makes none.
@@ -230,9 +233,8 @@ private:
     // Takes the channels' outcomes in their order, merges the layer mask, and compacts the
     // layer and builds its reduced images. Runs on the pool, after the layer's last channel.
     void finishLayer(PsdLayerLoad &load);
-    // Makes the preview the layer was made without, reduced from its planes as they are, and
-    // draws the thumbnail from it when asked (else the thumbnail keeps the colour it was made
-    // with).
+    // Gives the layer the preview it was made without and draws the thumbnail from its
+    // planes as they are when asked (else the thumbnail keeps the colour it was made with).
     void showLayer(LayerBase &layer, bool thumbnail) const;
     // The work of expanding channel c of the layer, for ordering the pool's items: its
     // stored bytes and the pixels of its rectangle.
@@ -287,14 +289,16 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
         limits && (info.width > static_cast<std::uint32_t>(limits->maxWidth) ||
                    info.height > static_cast<std::uint32_t>(limits->maxHeight)))
         return PsdCode::kPaperSetup;
+    const Size paperSize{static_cast<std::int32_t>(info.width),
+                         static_cast<std::int32_t>(info.height)};
+    if (!layersFit(paperSize))
+        return PsdCode::kNoMemory;
     const std::int32_t extra = info.channelCount - info.colorChannels - info.mergedAlpha;
     if (args_.progress)
         args_.progress->setTotal(std::max(info.layerCount, 1) + std::max(extra, 0));
     paper.setPaperColor(0xFFFFFF);
     paper.layers().setPaperColor(0xFFFFFF);
-    if (!paper.setupForLoad(
-            {static_cast<std::int32_t>(info.width), static_cast<std::int32_t>(info.height)},
-            info.hDpi))
+    if (!paper.setupForLoad(paperSize, info.hDpi))
         return PsdCode::kPaperSetup;
     loaded = true;
     std::int32_t code = PsdCode::kOk;
@@ -338,6 +342,23 @@ std::int32_t PsdImporter::loadIntoPaper(bool &loaded) {
     }
     paper.masks().setNameCounter(paper.masks().count());
     return code;
+}
+
+// Each layer holds the records of its blocks over its whole rectangle, which covers the paper,
+// however few pixels it has: a file of many layers on a large paper can ask for more memory than
+// the machine has before one pixel is read, and the system then ends the program (or another)
+// rather than failing an allocation. Such a file is refused before anything is made for it. A
+// quarter of the free memory is left for the layers' pixels and the rest of the machine.
+bool PsdImporter::layersFit(Size paperSize) const {
+    MemoryStatus status;
+    if (!queryMemoryStatus(status) || status.availPhys == 0)
+        return true;
+    // The composite, and the previews that the thumbnails are drawn from side by side.
+    std::uint64_t need = std::uint64_t(paperSize.w) * std::uint64_t(paperSize.h) * 4 +
+                         WorkerPool::instance().threadCount() * LayerBase::previewBytes();
+    for (const PsdLayerRec &record : psd_.layers)
+        need += LayerBase::bytesBeforePixels(layerRect(record.bounds, paperSize, *args_.paper));
+    return need <= status.availPhys / 4 * 3;
 }
 
 // Every record is loaded; the first failure's code is the result and each failed layer is
@@ -490,7 +511,7 @@ bool PsdImporter::describeLayer(PsdLayerLoad &load, LayerDesc &desc) {
         d.name = psdLayerName(index, a);
     };
     desc.index = static_cast<std::uint16_t>(paper.layers().count() - 1);
-    desc.rect = layerRect(attr.bounds, paper);
+    desc.rect = layerRect(attr.bounds, paper.size(), paper);
     // A layer's preview is made once its channels are in (finishLayer), not first reduced from
     // its empty image.
     desc.imageFollows = true;
@@ -751,11 +772,12 @@ void PsdImporter::finishLayer(PsdLayerLoad &load) {
 }
 
 void PsdImporter::showLayer(LayerBase &layer, bool thumbnail) const {
+    if (thumbnail) {
+        layer.thumbnailFromImage(args_.paper->size());
+        return;
+    }
     layer.updatePreview(args_.paper->size());
-    if (thumbnail)
-        layer.updateThumbnail(layer.rect());
-    else
-        layer.resetPreview(layer.color() & 0x00FFFFFF);
+    layer.resetPreview(layer.color() & 0x00FFFFFF);
 }
 
 std::int32_t PsdImporter::loadComposite() {

@@ -177,6 +177,7 @@ bool LayerBase::initImage(bool reducePreview) {
 void LayerBase::freeImages() {
     // The preview reads the image; it must not outlive it.
     preview_.reset();
+    previewWanted_ = false;
     image_.reset();
     extra_.reset();
 }
@@ -185,13 +186,57 @@ bool LayerBase::updatePreview(Size paperSize) {
     if (!hasImage()) {
         return false;
     }
-    const Box paper = Box::fromSize(paperSize);
+    previewWanted_ = true;
+    previewPaper_ = paperSize;
     if (preview_ != nullptr) {
-        return preview_->configure(ReducedImage::kTarget, paper, image_.get());
+        return preview_->configure(ReducedImage::kTarget, Box::fromSize(paperSize), image_.get());
     }
-    preview_ = std::make_unique<ReducedLayerImage>(ReducedImage::kTarget, paper, 1);
-    preview_->setQuality(0, 2);
-    return preview_->attach(image_.get());
+    return true;
+}
+
+ReducedLayerImage *LayerBase::preview() const {
+    if (preview_ != nullptr || !previewWanted_ || !hasImage()) {
+        return preview_ != nullptr && preview_->isReady() ? preview_.get() : nullptr;
+    }
+    return failOnMemoryFailure<ReducedLayerImage *>(nullptr, [&]() -> ReducedLayerImage * {
+        auto made = std::make_unique<ReducedLayerImage>(ReducedImage::kTarget,
+                                                        Box::fromSize(previewPaper_), 1);
+        made->setQuality(0, 2);
+        Box all = rect_;
+        if (!made->attach(image_.get()) || !made->update(all)) {
+            return nullptr;
+        }
+        preview_ = std::move(made);
+        return preview_.get();
+    });
+}
+
+std::uint64_t LayerBase::bytesBeforePixels(const Box &rect) {
+    constexpr std::uint64_t kPlanes = 4;
+    // The layer, its planes with their row tables, its name: a generous round figure.
+    constexpr std::uint64_t kObjects = 8192;
+    std::uint64_t bytes = std::uint64_t{kThumbnailSide} * kThumbnailSide * 4 + kObjects;
+    BlockBase grid(kBlockSize, 1);
+    if (grid.setRect(rect)) {
+        bytes += kPlanes * static_cast<std::uint64_t>(grid.cols) *
+                 static_cast<std::uint64_t>(grid.rows) * sizeof(ImgBlock);
+    }
+    return bytes;
+}
+
+std::uint64_t LayerBase::previewBytes() {
+    return std::uint64_t{ReducedImage::kTarget.w} * ReducedImage::kTarget.h * 4;
+}
+
+void LayerBase::releasePreview() {
+    preview_.reset();
+}
+
+bool LayerBase::thumbnailFromImage(Size paperSize) {
+    updatePreview(paperSize);
+    const bool drawn = updateThumbnail(rect_);
+    releasePreview();
+    return drawn;
 }
 
 namespace {
@@ -220,14 +265,16 @@ bool LayerBase::updateThumbnail(std::span<const Box> rects) {
     }
     return failOnMemoryFailure(false, [&] {
         DibBMPIF target(&thumbnail_, thumbnail_.stride > 0);
-        if (hasPreview()) {
-            bool updated = false;
+        // A preview made now is made from the image as it is and shows every change.
+        const bool made = preview_ == nullptr;
+        if (ReducedLayerImage *reduced = preview()) {
+            bool updated = made;
             for (const Box &rect : rects) {
                 Box part = rect;
-                updated = preview_->update(part) || updated;
+                updated = (!made && reduced->update(part)) || updated;
             }
             // The thumbnail shows the paper: a change outside it leaves the picture alone.
-            if (!updated || preview_->drawTo(rect_, target, thumbPlacement_, true)) {
+            if (!updated || reduced->drawTo(rect_, target, thumbPlacement_, true)) {
                 return true;
             }
         }
@@ -251,8 +298,8 @@ bool LayerBase::renderTo(Dib32 &image, Size maxSize) {
         return false;
     }
     DibBMPIF target(&image, image.stride > 0);
-    if (hasPreview()) {
-        return preview_->drawTo(rect_, target, whole, false);
+    if (ReducedLayerImage *reduced = preview()) {
+        return reduced->drawTo(rect_, target, whole, false);
     }
     BlkPlaneBMPIF source(image_.get());
     ScaleImageBL32 scaler(&source, &target);
@@ -343,11 +390,12 @@ std::unique_ptr<BlkPlaneBGRA8> LayerBase::copyFlattened(Point point, Box rect) {
 }
 
 bool LayerBase::hasPreview() const {
-    return preview_ != nullptr && preview_->isReady();
+    return preview_ != nullptr ? preview_->isReady() : previewWanted_ && hasImage();
 }
 
 bool LayerBase::resetPreview(std::uint32_t color, bool reducePreview) {
-    if (reducePreview && hasPreview()) {
+    // A preview not made yet is made from the image as it is then.
+    if (reducePreview && preview_ != nullptr && preview_->isReady()) {
         Box all = rect_;
         preview_->update(all);
     }
@@ -430,9 +478,7 @@ bool LayerBase::duplicateFrom(const LayerBase &source, bool keepName) {
         thumbnail_.copyRect({0, 0}, source.thumbnail_,
                             {0, 0, source.thumbnail_.width, source.thumbnail_.height});
     }
-    if (preview_ != nullptr && source.hasPreview()) {
-        preview_->copyFrom(*source.preview_);
-    }
+    // The copy's preview is made from its image when first drawn from, as the source's was.
     if (!keepName) {
         name_ = source.name_ + " (コピー)";
     }

@@ -84,11 +84,28 @@ public:
     bool initImage(bool reducePreview = true);
     // Deletes the image, the extra planes and the preview drawn from them.
     void freeImages();
-    // Points the reduced preview at the image over the paper rectangle, making it on first
-    // use; false without image. Folders have none and answer true.
+    // Points the reduced preview at the image over the paper rectangle; false without image.
+    // Folders have none and answer true. The preview's pixels (up to 1 MB whatever the layer
+    // holds) are made from the image when first drawn from, not here: a paper of many layers
+    // holds previews only for the layers that were changed or shown large since.
     virtual bool updatePreview(Size paperSize);
+    // Whether the layer has a preview, made already or made when first asked for.
     bool hasPreview() const;
-    ReducedLayerImage *preview() const { return preview_.get(); }
+    // The preview, made from the image now when it is not made yet; null for none, or when
+    // memory is short.
+    ReducedLayerImage *preview() const;
+    // Frees the preview's pixels; the layer keeps its preview, made again when next drawn from.
+    void releasePreview();
+    // What a layer over rect holds whatever its pixels: the records of its four planes'
+    // blocks over the whole rectangle (which covers the paper), its thumbnail and its objects.
+    // Its blocks of pixels and a preview made from them come on top.
+    static std::uint64_t bytesBeforePixels(const Box &rect);
+    // The most a layer's preview holds, on any paper.
+    static std::uint64_t previewBytes();
+    // For a layer whose image a file reader has written whole: gives it its preview, draws the
+    // thumbnail from it and frees the preview's pixels again, so that a file of many layers
+    // holds none of them afterwards.
+    bool thumbnailFromImage(Size paperSize);
     // A cleared 32 x 32 thumbnail with the paper of the new size placed in it.
     bool resizeThumbnail(Size paperSize);
     // Brings the preview up to date over the changed paper rectangles and redraws the
@@ -205,7 +222,10 @@ protected:
     std::unique_ptr<BlkPlaneGA8> extra_;
     Box thumbPlacement_;
     Dib32 thumbnail_;
-    std::unique_ptr<ReducedLayerImage> preview_;
+    // Made on demand (preview()) once updatePreview asked for one over previewPaper_.
+    mutable std::unique_ptr<ReducedLayerImage> preview_;
+    bool previewWanted_ = false;
+    Size previewPaper_{};
     LayerList *owner_;
     std::unique_ptr<PatternParams> texture_;
     std::unique_ptr<ActiveTexture> activeTexture_;
