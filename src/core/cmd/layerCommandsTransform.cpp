@@ -98,7 +98,11 @@ std::int32_t transformFolderMembers(CmdMngr &m, const TransformBody &t, bool wit
                                         values, rect, &replacedLayers);
     if (n < 0)
         return CmdMngr::kFailed;
-    if (withMask) {
+    // The mask goes with the last member transformed: a folder with no member shown (only
+    // folders or hidden layers) leaves it as it was, and the record holds the members alone. A
+    // record asked to keep a mask change without the former mask would refuse the command's
+    // record, and every step before it with it.
+    if (oldMask) {
         run.info.changes = {undoChange::ExchangedStored{folder, std::move(replacedLayers)},
                             undoChange::MaskSlotChanged{
                                 t.params.maskIndex,

@@ -66,6 +66,8 @@ public:
     // Sets the limit, empties both lists and enables the history for a positive limit.
     void setLimit(std::uint32_t limit);
     std::uint32_t limit() const { return limit_; }
+    // The serial given last; every record filed later has a greater one.
+    std::int32_t lastSerial() const { return serial_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
     // Every bound position marked as not recorded.

@@ -70,11 +70,12 @@ void DocumentCommands::undoRule(int id, CommandState &state) {
     const UndoStack &history = doc_.docCmdMngr().undoStack();
     bool modeOk =
         !(f.toolMode() == Mode::kLayerTools && f.toolSubMode() >= LayerSub::kKeyMoveLayer);
-    // Inside the selected-layer transform only the steps made since it began can be undone.
+    // Inside the selected-layer transform only the steps made since it began can be undone,
+    // and only those can be redone: a record undone before the tool began is not offered.
     if (!modeOk && f.toolSubMode() == LayerSub::kTransform && doc_.transformUndoMark != -1) {
         const std::uint32_t mark = static_cast<std::uint32_t>(doc_.transformUndoMark);
-        const std::uint32_t latest = doc_.latestUndoSerial();
-        modeOk = undo ? latest > mark : latest >= mark;
+        const UndoRecord *next = history.peek(undo ? 0 : 1);
+        modeOk = next != nullptr && static_cast<std::uint32_t>(next->serial()) > mark;
     }
     state.enabled = !doc_.isPlaying() && modeOk && history.isEnabled() &&
                     !(undo ? history.undoList().empty() : history.redoList().empty());

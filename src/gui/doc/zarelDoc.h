@@ -256,6 +256,8 @@ public:
     bool selectionEnabled = true;
     // Set while the layer or mask window shows its properties dialog.
     bool propertyDialogOpen = false;
+    // The last undo serial given when the transform tool began (newestUndoSerial), -1 outside
+    // it: inside the tool, Undo and Redo reach only the records made since.
     std::int32_t transformUndoMark = -1;
     // The colours the bucket and the automatic selection compare: (0 the active layer, 1 the
     // image shown, 2 the layer whose index follows), each document its own.
@@ -343,6 +345,8 @@ public:
     // --- undo and redo --------------------------------------------------------------------------
     bool doUndo(bool undo);
     std::uint32_t latestUndoSerial();
+    // The serial given last to an undo record, wherever that record is now.
+    std::uint32_t newestUndoSerial();
     void releaseUndoMemory();
 
     // --- open and save --------------------------------------------------------------------

@@ -20,6 +20,10 @@ std::uint32_t CZarelDoc::latestUndoSerial() {
     return list.empty() ? 0 : static_cast<std::uint32_t>(list.front()->serial());
 }
 
+std::uint32_t CZarelDoc::newestUndoSerial() {
+    return static_cast<std::uint32_t>(cmdMngr_.undoStack().lastSerial());
+}
+
 bool CZarelDoc::doUndo(bool undo) {
     const WaitCursor wait;
     try {

@@ -282,10 +282,12 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
             const bool temporary = change->temporary != 0;
             if (!LayerTools::beginTransform(view, temporary, true))
                 return false;
-            // Inside the tool, Undo reaches back only to the steps made since it began.
-            if (!temporary && view.document() != nullptr)
-                view.document()->transformUndoMark =
-                    static_cast<std::int32_t>(view.document()->latestUndoSerial());
+            // Inside the tool, Undo and Redo reach only the steps made since it began: not a
+            // command before it, nor one undone before it, which its edit would stand on. A
+            // view activated again enters the tool anew and keeps where it began.
+            CZarelDoc *doc = view.document();
+            if (!temporary && doc != nullptr && doc->transformUndoMark == -1)
+                doc->transformUndoMark = static_cast<std::int32_t>(doc->newestUndoSerial());
             return true;
         }
         if (change != nullptr && change->newMode == Mode::kLayerTools && change->newSub == -1 &&
@@ -295,6 +297,8 @@ bool notify(CZarelView &view, std::int32_t code, std::uint32_t bits, const ModeC
     case ModeNotify::kLeft:
         if (change != nullptr && ToolPair{change->prevMode, change->prevSub} == transform &&
             change->temporary == 0) {
+            if (CZarelDoc *doc = view.document())
+                doc->transformUndoMark = -1;
             LayerTools::endTransformTool(view);
             return true;
         }

@@ -414,9 +414,13 @@ private:
             return longLayer(41, a, b, depth | (pick(0, 2) << 16), 0);
         case 5:
             return longLayer(42, a, 0, pick(0, 2) | (pick(0, 2) << 16), 0);
-        case 6:
-            return transform(static_cast<std::uint8_t>(pick(0, 1) ? 52 : 53), pick(0, 1), a, -1,
-                             {pick(0, 20), pick(0, 20), 16, 16}, pick(-4, 4), pick(-4, 4));
+        case 6: {
+            // A folder's members alone (52, 53) or with the selection (54, 55).
+            const bool withMask = pickMore(0, 1) == 1;
+            return transform(static_cast<std::uint8_t>((pick(0, 1) ? 52 : 53) + (withMask ? 2 : 0)),
+                             pick(0, 1), a, withMask ? m : -1, {pick(0, 20), pick(0, 20), 16, 16},
+                             pick(-4, 4), pick(-4, 4));
+        }
         case 7:
             return longLayer(13, a, 0, std::bit_cast<std::int32_t>(float(pick(-180, 180))), 0);
         case 8: {

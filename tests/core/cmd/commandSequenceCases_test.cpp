@@ -9,6 +9,7 @@
 #include "core/cmd/paperBodies.h"
 #include "core/cmd/selectionBodies.h"
 #include "core/paper/masks/maskList.h"
+#include "platform/cp932.h"
 #include "platform/workerPool.h"
 #include "support/recordingMessageSink.h"
 #include "support/tempDir.h"
@@ -85,6 +86,20 @@ protected:
             x.body.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
             i += 2;
         }
+        return x;
+    }
+    // The new-layer command with a layer name, as it is recorded: the name as its extra data
+    // (CP932, ended by a zero and padded to four bytes) and that length in the body's slot.
+    static Action named(Action x, const std::string &utf8) {
+        const std::string name = utf8ToCp932(utf8);
+        x.extra.assign(name.begin(), name.end());
+        x.extra.resize((name.size() + 4) & ~std::size_t{3}, 0);
+        putU32(x.body.data() + kNewLayerNameSlotAt, static_cast<std::uint32_t>(x.extra.size()));
+        return x;
+    }
+    // The command with another code of the same body.
+    static Action withCode(Action x, std::uint8_t code) {
+        x.code = code;
         return x;
     }
     // n zero bytes in the hex of recorded().
@@ -412,6 +427,26 @@ TEST_F(CommandSequenceCases, SequencesThatOnceBrokeAPromiseKeepThemAll) {
         {"an undo chooses the layer a stroke on another layer took",
          {attributesOf(1, 0), stroke(0, {{4 << 16, 4 << 16, 0x8000}, {12 << 16, 10 << 16, 0x9000}}),
           undo(), undo()}},
+        // A folder with no member shown to transform: the selection stays as it was, and the
+        // command keeps its record.
+        {"a folder holding only a folder transformed with the selection",
+         {recorded(kGroupLayer, 0,
+                   "09000000 00000300 00001400 00000d00 00002400 000000d2 00000110 00006d58 "
+                   "7a000000" +
+                       zeros(18)),
+          named(recorded(kGroupLayer, 0,
+                         "02000000 00002000 00000a00 00000c00 00000100 00000038 01000130 "
+                         "0000d850 66000000" +
+                             zeros(18)),
+                "下塗り"),
+          recorded(kGroupLayer, 54,
+                   "02000000 04000100 00001300 00001100 00002000 00002600 000079ff 2b006270 "
+                   "1a00edb6 2800c575 23008700 1e009e8f 1f001349 21003b8a 1600590e 0cbf6344 "
+                   "babfaab4 97f4c60a d2bfcbfd 59c6b45e 4940aab4 97f4c60a d23f590e 0cbf6344 "
+                   "babf38bb 1a39b9d3 36400001 00000000 00000000 00000000 0000")}},
+        {"a folder holding only a hidden layer moved by its corners with the selection",
+         {newFolder(1), newRow(2, 0, {0, 0, 40, 32}, 1),
+          withCode(moved(2, {4, 4, 16, 16}, 3, 2), kLayerFolderCornersMask)}},
         {"a select-all after a new layer past a resampled paper's edge, saved as PSD",
          {recorded(kGroupPaper, 9, "00000000 00000000 00001800 00001900" + zeros(10)),
           recorded(kGroupLayer, 0,

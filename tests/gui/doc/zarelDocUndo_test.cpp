@@ -34,13 +34,17 @@ TEST_F(UndoTest, CommandsFollowTheHistory) {
     EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
 }
 
-TEST_F(UndoTest, TransformToolUndoesOnlyItsOwnSteps) {
+TEST_F(UndoTest, TransformToolUndoesAndRedoesOnlyItsOwnSteps) {
     ASSERT_TRUE(doc->newPaper({16, 16}));
     ASSERT_TRUE(doc->cmdPaperSize(0, {24, 24}));
+    // Undone before the tool began: the tool's edit stands on the paper without it.
+    ASSERT_TRUE(doc->cmdPaperSize(0, {20, 20}));
+    ASSERT_TRUE(doc->doUndo(true));
     frame.mode = 6;
     frame.subMode = 11;
-    doc->transformUndoMark = static_cast<std::int32_t>(doc->latestUndoSerial());
+    doc->transformUndoMark = static_cast<std::int32_t>(doc->newestUndoSerial());
     EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
+    EXPECT_FALSE(stateOf(*doc, CZarelDoc::kIdRedo).enabled);
     ASSERT_TRUE(doc->cmdPaperSize(0, {30, 30}));
     EXPECT_TRUE(stateOf(*doc, CZarelDoc::kIdUndo).enabled);
     ASSERT_TRUE(doc->doUndo(true));

@@ -702,7 +702,7 @@ TEST_F(LayerToolsTest, AltAtTheFirstPressCopiesAndThePictureShowsBoth) {
 
 TEST_F(LayerToolsTest, TheToolDrawsFastWhileItRunsAndOnlyItsOwnStepsUndo) {
     ASSERT_TRUE(view->setAntialias(true, 1));
-    const std::uint32_t serial = doc.latestUndoSerial();
+    const std::uint32_t serial = doc.newestUndoSerial();
     ASSERT_TRUE(LayerTools::switchTool(*view, {6, 11}));
     EXPECT_EQ(doc.transformUndoMark, static_cast<std::int32_t>(serial));
     EXPECT_EQ(view->savedQuality, 2);
