@@ -15,6 +15,7 @@
 #include "gui/doc/zarelDoc.h"
 #include "gui/tools/areaToolHost.h"
 #include "gui/tools/toolCommon_p.h"
+#include "gui/uiframe/numEdit.h"
 #include "gui/view/zarelView.h"
 #include "platform/cp932.h"
 
@@ -450,7 +451,31 @@ std::unique_ptr<GlyphSource> FontWnd::openFont() const {
     return face;
 }
 
+bool FontWnd::checkFields() {
+    const struct {
+        QSpinBox *field;
+        const char *name;
+    } fields[] = {{sizeEdit, "サイズ"}, {spacingEdit, "字間"}, {leadingEdit, "行間"}};
+    for (const auto &f : fields) {
+        // The box keeps its last good value while its text is one it cannot take yet (3 in a
+        // field of 5 to 1000): the text, not that value, is what the user asked for.
+        bool number = false;
+        const int typed = f.field->cleanText().toInt(&number);
+        if (number && typed >= f.field->minimum() && typed <= f.field->maximum())
+            continue;
+        threadSink().warning(numberRangeMessage(f.name, std::to_string(f.field->minimum()),
+                                                std::to_string(f.field->maximum())),
+                             this);
+        f.field->setFocus(Qt::OtherFocusReason);
+        f.field->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void FontWnd::accept() {
+    if (!checkFields())
+        return;
     saveSettings();
     commit();
     close();

@@ -107,6 +107,7 @@ public:
     static const char *charsetName(std::int32_t charSet);
 
 public slots:
+    // 実行: a field outside its range is named with the range and the window stays open.
     void accept() override;
     void reject() override;
 
@@ -116,6 +117,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Each numeric field's text against its range; false (after the warning) at the first
+    // that lies outside.
+    bool checkFields();
     // The window stops being the program's text window: its preview leaves the canvas.
     void endTextWindow();
     // Keeps the window at least as large as the first one of the run opened.

@@ -79,13 +79,19 @@ bool NumEdit::readTrimmedText(bool onlyWhenChanged) {
     return parsed == format.value;
 }
 
+std::string numberRangeMessage(std::string_view fieldName, std::string_view low,
+                               std::string_view high) {
+    return std::string(fieldName) + "は " + std::string(low) + " ～ " + std::string(high) +
+           " の間にしてください！\n";
+}
+
 bool NumEdit::checkRange(std::string_view fieldName) {
     if (readTrimmedText(false))
         return true;
     // The bounds as the field shows them: 0.00 to 1.00, not 0 to 100.
-    const std::string text = std::string(fieldName) + "は " + format.show(format.min) + " ～ " +
-                             format.show(format.max) + " の間にしてください！\n";
-    threadSink().warning(text, window());
+    threadSink().warning(
+        numberRangeMessage(fieldName, format.show(format.min), format.show(format.max)),
+        window());
     focusAndSelect();
     return false;
 }

@@ -5,9 +5,15 @@
 #include <QLineEdit>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvane {
+
+// The warning of a number field's range check: the field's name and its bounds as the field
+// shows them.
+std::string numberRangeMessage(std::string_view fieldName, std::string_view low,
+                               std::string_view high);
 
 // The edit field of one integer or fixed-point number with a range. It keeps the number in
 // its NumFormat, shows it as text, reads typed text back, lets only digits (and the point and

@@ -19,6 +19,7 @@
 #include "gui/toolwnd/colorWindows.h"
 #include "gui/view/zarelView.h"
 #include "platform/cpuLevel.h"
+#include "support/recordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -193,6 +195,41 @@ TEST_F(TextToolTest, ExecuteSendsTheRenderedText) {
     EXPECT_EQ(sent.extra, expected);
     // The second line starts one line pitch below the first.
     EXPECT_GE(drawn.rect.h, face.height() + 1);
+}
+
+// 実行 checks each number against its range, as typed: a size the box could not take yet (3,
+// below 5) is refused with the range message, nothing is sent and the window stays open.
+TEST_F(TextToolTest, ExecuteRefusesANumberOutsideItsRange) {
+    RecordingMessageSink::Installed sink;
+    tool(0);
+    clickAt(20, 60);
+    FontWnd *window = FontWnd::current();
+    ASSERT_NE(window, nullptr);
+    window->textEdit->setPlainText(QStringLiteral("Q"));
+    const struct {
+        QSpinBox *field;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {window->sizeEdit, "3", "サイズは 5 ～ 1000 の間にしてください！\n"},
+        {window->sizeEdit, "", "サイズは 5 ～ 1000 の間にしてください！\n"},
+        {window->spacingEdit, "-", "字間は -1000 ～ 1000 の間にしてください！\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *text = c.field->findChild<QLineEdit *>();
+        ASSERT_NE(text, nullptr);
+        const QString before = text->text();
+        text->setText(QString::fromUtf8(c.typed));
+        window->accept();
+        EXPECT_EQ(FontWnd::current(), window) << "the window stays open";
+        EXPECT_TRUE(sender->sent.empty());
+        ASSERT_FALSE(sink.entries().empty());
+        EXPECT_EQ(sink.entries().back().text, c.message);
+        text->setText(before);
+    }
+    window->accept();
+    EXPECT_EQ(sender->sent.size(), 1u) << "with every field in range the text is sent";
 }
 
 // The darkest green byte of the paper's composite inside a box (255: all white).
