@@ -90,8 +90,7 @@ bool NumEdit::checkRange(std::string_view fieldName) {
         return true;
     // The bounds as the field shows them: 0.00 to 1.00, not 0 to 100.
     threadSink().warning(
-        numberRangeMessage(fieldName, format.show(format.min), format.show(format.max)),
-        window());
+        numberRangeMessage(fieldName, format.show(format.min), format.show(format.max)), window());
     focusAndSelect();
     return false;
 }
