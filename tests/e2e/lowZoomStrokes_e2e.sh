@@ -16,9 +16,13 @@ paper='#3c8ad2'
 
 # Starts the program on a WxH picture of the paper colour and zooms out STEPS times; px, py, pw
 # and ph are where the paper shows once it is SHOWN (WxH on the screen, a regular expression).
+# With a fourth argument the picture is first fitted to the window again (Ctrl+0): a picture
+# wider than the window opens fitted to the window's size at that moment, which e2e_start
+# changes afterwards.
 start_zoomed_out() {
   "$E2E_CONVERT" -size "$1" xc:"$paper" PNG24:"$E2E_WORK/paper.png"
   e2e_start "$E2E_WORK/paper.png"
+  [ -z "${4:-}" ] || e2e_key ctrl+0
   local i
   for i in $(seq 1 "$2"); do e2e_key ctrl+minus; done
   find_paper "$3"
@@ -62,7 +66,7 @@ case_click_far_then_paint() {
 }
 
 case_stroke_past_the_limit() {
-  start_zoomed_out 12000x200 14 '[56][0-9][0-9]x[0-9]*'
+  start_zoomed_out 12000x200 14 '[56][0-9][0-9]x[0-9]*' fit
   # Space drags the view: the paper goes to the window's right edge.
   local y=$((py + ph / 2))
   xdotool keydown space
