@@ -237,6 +237,9 @@ bool PenTipEngine::prepareDab(const PenDabPoint &point, Point half, std::uint32_
     if (!dab_.clip(target_->targetRect.toRect()))
         return false;
     target_->dabRect = dab_.clipped;
+    // The target keeps its own pointer to the stamp, taken when it was attached: choosing this
+    // dab's stamp may since have emptied the cache that held the old one (a new image tip).
+    target_->setStamp(stamp);
     return target_->prepareRows();
 }
 

@@ -1,3 +1,4 @@
+#include "core/base/planeArray.h"
 #include "core/brush/imagePenTarget.h"
 #include "core/brush/penColourJitter_p.h"
 #include "core/brush/penDabShape.h"
@@ -5,9 +6,12 @@
 #include "core/brush/penShapeCacheHolder.h"
 #include "core/brush/penShapeEntry.h"
 #include "core/brush/penTipEngine.h"
+#include "core/brush/singlePlanePenTarget.h"
 #include "core/materials/materialFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace morvane {
 namespace {
@@ -203,6 +207,45 @@ TEST(PenTipEngine, ImageTipsPaintTheirImage) {
             EXPECT_EQ(canvas.ink(x, y) > 0, inside) << x << "," << y;
         }
     EXPECT_EQ(canvas.ink(15, 15), 255);
+}
+
+TEST(PenTipEngine, CachedImageTipAfterAGeneratedTipPaintsWithItsOwnStamp) {
+    // Changing to an image tip empties the stamp cache at the first dab, releasing the stamp
+    // the target was given for the previous tip; the dab's rows must be prepared with the new
+    // one. A plane target reads the stamp while preparing its rows.
+    PlaneArray1 plane;
+    ASSERT_TRUE(plane.create(Box{0, 0, 32, 32}, true));
+    for (std::int32_t y = 0; y < 32; ++y)
+        std::memset(plane.entryAt(0)->getPixelPtr(0, y), 0, 32);
+    PenTipEngine engine;
+    engine.enableCache(true);
+    SinglePlanePenTarget target;
+    target.setPlaneSource(&plane, &engine, nullptr);
+    PenMethodObj method;
+    brush(method, 0, 6);
+    ASSERT_TRUE(engine.applyMethod(method));
+    ASSERT_TRUE(engine.prepareTarget(&target, PenDabPoint{0, 0, 255}));
+    ASSERT_TRUE(
+        engine.drawDab(&target, PenDabPoint::fixed(px(8.5), px(8.5), 0x10000), px(6), 0, 0xFF));
+    ASSERT_NE(engine.currentKey(), 0u);
+
+    Dib32 square;
+    colourImage(square, 8, 6, [](std::int32_t, std::int32_t) { return 0xFF000000u; });
+    ASSERT_TRUE(method.tip.setImageFromDib32(square));
+    engine.applyMethod(method);
+    ASSERT_TRUE(engine.prepareTarget(&target, PenDabPoint{0, 0, 255}));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(engine.drawDab(&target, PenDabPoint::fixed(px(24), px(16), 0x10000),
+                                   engine.tipRadius(), 0, 0xFF));
+    EXPECT_NE(engine.currentKey(), 0u);
+    EXPECT_EQ(engine.cache().count(), 1);
+    EXPECT_EQ(target.stamp(), engine.currentStamp());
+    // The 8 x 6 image lands on pixels 20..27 and 13..18.
+    const std::uint8_t *row = plane.entryAt(0)->getPixelPtr(0, 16);
+    EXPECT_EQ(row[19], 0);
+    EXPECT_GT(row[20], 0);
+    EXPECT_GT(row[27], 0);
+    EXPECT_EQ(row[28], 0);
 }
 
 TEST(PenTipEngine, ApplyMethodReportsWhatChangesADab) {
