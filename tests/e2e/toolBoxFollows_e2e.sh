@@ -29,7 +29,7 @@ e2e_region_shot "$tone_x" "$tone_y" 42 30 "$E2E_WORK/tone-before.png"
 e2e_click $((cx + 17)) $((cy + 16)) 1 2
 e2e_wait_dialog 'トーンエディタ'
 e2e_geometry "$E2E_DIALOG"
-# 線数 and 濃さ, the spin boxes right of their sliders.
+# 線数 and 濃さ, the number fields right of their sliders.
 for field in "51 60" "80 50"; do
   read -r fy value <<<"$field"
   e2e_field_focus $((X + 283)) $((Y + fy))

@@ -165,12 +165,17 @@ void FrameBrushWindows::linkBrushWindows() {
         notifyViewTool(ModeNotify::kDensityBit);
     };
     // Each viewer once, in the order the windows were made.
-    BrushViewer *viewers[] = {options_.data(), pressure_.data(), jitter_.data(), penTone_.data()};
+    BrushViewer *viewers[] = {options_.data(), pressure_.data(), jitter_.data(), penTone_.data(),
+                              this};
     for (BrushViewer *viewer : viewers)
         if (viewer && !brush_->hasViewer(viewer)) {
             brush_->addViewer(viewer);
             viewer->brushChanged(brush_->ends().current(), true);
         }
+}
+
+void FrameBrushWindows::brushChanged(const PenMethodObj &, bool) {
+    frame_.materialWindows().penTipChanged();
 }
 
 void FrameBrushWindows::notifyViewTool(std::uint32_t bits) {

@@ -31,7 +31,8 @@ struct DockWndDefault;
 class FrameBrushWindows : public ToolBoxHost,
                           public OptWndHost,
                           public PenToneControl,
-                          public ToolOptionRows {
+                          public ToolOptionRows,
+                          private BrushViewer {
 public:
     FrameBrushWindows(CMainFrame &frame, AppProfile &profile, ExtProfile &ext);
     ~FrameBrushWindows() override;
@@ -116,6 +117,9 @@ private:
     // The active view's current tool hears that the brush's density (bits 1) or the tip's size
     // (bits 2) changed.
     void notifyViewTool(std::uint32_t bits);
+    // Every brush the brush window shows (picked in the set, reverted, loaded, a slot) brings
+    // its tip: the tip's lists follow it as they follow an edit in the pen-tip window.
+    void brushChanged(const PenMethodObj &brush, bool modeRows) override;
 
     CMainFrame &frame_;
     AppProfile &profile_;

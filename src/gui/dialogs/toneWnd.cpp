@@ -1,6 +1,7 @@
 #include "gui/dialogs/toneWnd.h"
 
 #include "gui/dialogs/dialogButtons.h"
+#include "gui/uiframe/numEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSlider>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,7 +65,7 @@ ToneParams ToneWnd::defaultParams() {
 
 ToneWnd::ToneWnd(QWidget *parent)
     : QDialog(parent), params(defaultParams()), previewLabel_(new QLabel(this)),
-      spacing_(new QLabel(this)), shape_(new QComboBox(this)), dpi_(new QSpinBox(this)),
+      spacing_(new QLabel(this)), shape_(new QComboBox(this)), dpi_(new NumEdit(this)),
       autoName_(new QCheckBox(QStringLiteral("名前の自動作成"), this)), name_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("toneWnd"));
     setWindowTitle(QStringLiteral("トーンエディタ"));
@@ -77,8 +77,8 @@ ToneWnd::ToneWnd(QWidget *parent)
     for (int s = 0; s < ToneParams::kShapeCount; ++s)
         shape_->addItem(QString::fromUtf8(toneShapeName(s)));
     dpi_->setObjectName(QStringLiteral("dpi"));
-    dpi_->setRange(36, 1200);
-    dpi_->setSingleStep(10);
+    dpi_->format.set(36, 36, 1200, 0);
+    dpi_->step = 10;
     autoName_->setObjectName(QStringLiteral("autoName"));
     name_->setObjectName(QStringLiteral("description"));
 
@@ -93,10 +93,10 @@ ToneWnd::ToneWnd(QWidget *parent)
         auto *slider = new QSlider(Qt::Horizontal, this);
         slider->setObjectName(QString::fromUtf8(r.name) + QStringLiteral("Slider"));
         slider->setRange(r.lo, r.hi);
-        auto *number = new QSpinBox(this);
+        auto *number = new NumEdit(this);
         number->setObjectName(QString::fromUtf8(r.name));
-        number->setRange(r.lo, r.hi);
-        number->setSingleStep(r.step);
+        number->format.set(r.lo, r.lo, r.hi, 0);
+        number->step = r.step;
         controls->addWidget(new QLabel(QString::fromUtf8(r.label), this), i + 1, 0);
         controls->addWidget(slider, i + 1, 1);
         controls->addWidget(number, i + 1, 2);
@@ -107,10 +107,9 @@ ToneWnd::ToneWnd(QWidget *parent)
             if (!loading_)
                 setParam(r.part, v);
         });
-        connect(number, &QSpinBox::valueChanged, this, [this, r](int v) {
-            if (!loading_)
-                setParam(r.part + 1, v);
-        });
+        connect(number, &NumEdit::editUpdate, this,
+                [this, number, r] { takeTyped(number, r.part + 1); });
+        connect(number, &QLineEdit::editingFinished, number, &NumEdit::showValue);
     }
     controls->addWidget(autoName_, 5, 0, 1, 3);
     controls->addWidget(name_, 6, 0, 1, 3);
@@ -127,10 +126,8 @@ ToneWnd::ToneWnd(QWidget *parent)
     layout->addWidget(makeOkCancel(*this));
 
     connect(shape_, &QComboBox::activated, this, [this](int s) { setShape(s); });
-    connect(dpi_, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!loading_)
-            setParam(kDpi, v);
-    });
+    connect(dpi_, &NumEdit::editUpdate, this, [this] { takeTyped(dpi_, kDpi); });
+    connect(dpi_, &QLineEdit::editingFinished, dpi_, &NumEdit::showValue);
     // Turning the auto name on waits for the next change to rebuild the name.
     connect(autoName_, &QCheckBox::toggled, this,
             [this](bool on) { params.autoName = on ? 1 : 0; });
@@ -152,16 +149,24 @@ void ToneWnd::loadControls() {
     loading_ = true;
     shape_->setCurrentIndex(
         params.shape >= 0 && params.shape < ToneParams::kShapeCount ? params.shape : -1);
-    dpi_->setValue(truncated(params.dpi));
+    dpi_->setValue(truncated(params.dpi), dpi_ != typing_);
     const int values[4] = {params.lines, truncated(params.density), truncated(params.angle),
                            params.border};
     for (std::size_t i = 0; i < 4; ++i) {
         sliders_[i]->setValue(values[i]);
-        numbers_[i]->setValue(values[i]);
+        numbers_[i]->setValue(values[i], numbers_[i] != typing_);
     }
     autoName_->setChecked(params.autoName != 0);
     spacing_->setText(spacingText());
     loading_ = false;
+}
+
+void ToneWnd::takeTyped(NumEdit *field, int part) {
+    if (loading_ || !field->readValue(false))
+        return;
+    typing_ = field;
+    setParam(part, field->format.value);
+    typing_ = nullptr;
 }
 
 QString ToneWnd::spacingText() const {

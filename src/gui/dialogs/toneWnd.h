@@ -13,9 +13,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
-class QSpinBox;
 
 namespace morvane {
+
+class NumEdit;
 
 // The modal tone editor "トーンエディタ": shape, resolution, lines, density, angle and border
 // of a screen tone with a live preview and its name. The caller copies its parameters into
@@ -45,6 +46,9 @@ public:
 
 private:
     void loadControls();
+    // A number field's typed text: its value, clamped to the field's range, goes to part;
+    // the text stays as typed until the field is left.
+    void takeTyped(NumEdit *field, int part);
     void redrawPreview(bool waitCursor);
     void refreshName();
 
@@ -53,13 +57,15 @@ private:
     QLabel *previewLabel_;
     QLabel *spacing_;
     QComboBox *shape_;
-    QSpinBox *dpi_;
+    NumEdit *dpi_;
     // lines, density, angle, border: the slider and the number of each.
     std::array<QSlider *, 4> sliders_{};
-    std::array<QSpinBox *, 4> numbers_{};
+    std::array<NumEdit *, 4> numbers_{};
     QCheckBox *autoName_;
     QLineEdit *name_;
     bool loading_ = false;
+    // The field being typed into keeps its text while the others follow.
+    NumEdit *typing_ = nullptr;
 };
 
 } // namespace morvane

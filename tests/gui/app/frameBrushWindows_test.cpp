@@ -9,7 +9,9 @@
 #include "gui/app/frameGradients_p.h"
 #include "gui/app/frameMaterialWindows_p.h"
 #include "gui/app/mainFrame_p.h"
+#include "gui/base/dibDC32.h"
 #include "gui/base/guiTestApp.h"
+#include "gui/materials/mtdListWnd.h"
 #include "gui/materials/radiusListWnd.h"
 #include "gui/materials/shpListWnd.h"
 #include "gui/settings/appProfile.h"
@@ -131,6 +133,54 @@ TEST_F(FrameBrushWindowsTest, EveryWayOfSizingTheBrushReachesTheBrushSet) {
         EXPECT_EQ(stored->tip.params.shape.radius, pen->editedTip().params.shape.radius);
         EXPECT_NE(set->chooserText().toStdString(), before.toStdString());
         EXPECT_EQ(set->matchIndex(), set->currentIndex());
+    }
+}
+
+// The radius list's picture of entry n, as its icon list draws it.
+QImage radiusIcon(RadiusListWnd &radii, std::int32_t n) {
+    DibDC32 cell;
+    if (!cell.create(48, 48, true))
+        return {};
+    cell.fillAll(0xFFFFFFFF);
+    radii.drawCell(n, cell, {0, 0, 48, 48});
+    return cell.surface().copy();
+}
+
+TEST_F(FrameBrushWindowsTest, EveryWayOfChangingTheBrushReachesTheRadiusList) {
+    MtdListWnd *set = frame->brushSet().window();
+    RadiusListWnd *radii = frame->materialWindows().radiusList();
+    ASSERT_TRUE(set && radii);
+    ASSERT_GT(radii->currentList().count(), 1);
+    const std::string setFile = folder.path() + "/brushes.pbs";
+    const auto none = [] { return true; };
+    const struct {
+        const char *path;
+        std::function<bool()> before, change;
+    } paths[] = {
+        {"a brush of the set", none, [&] { return set->activateEntry(1, false, true); }},
+        {"a slot of the tool box", none,
+         [&] { return frame->routeCommand(FrameBrushSet::kSlotFirst + 3); }},
+        // A size typed in the pen-tip window goes into the set, which keeps the brush it
+        // replaced; the revert brings that brush back.
+        {"the set's revert", [&] { return pen->setShapeParam(PenWnd::kRadius, 4250); },
+         [&] { return set->revertBrush(); }},
+        {"a set file",
+         [&] { return set->files().writeSetFile(setFile) && set->activateEntry(0, false, true); },
+         [&] { return set->files().loadSetFile(setFile, false); }},
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.path);
+        ASSERT_TRUE(p.before());
+        const std::int32_t before = pen->editedTip().params.shape.radius;
+        ASSERT_TRUE(p.change());
+        const PenShapeObj &tip = pen->editedTip();
+        ASSERT_NE(tip.params.shape.radius, before) << "the path gives another brush";
+        PenValueList &list = radii->currentList();
+        EXPECT_EQ(list.validSelected(), list.nearestIndex(tip.params.shape.radius / 10));
+        // The icons show the new tip: reading the pen again draws nothing new.
+        const QImage shown = radiusIcon(*radii, 0);
+        ASSERT_TRUE(radii->syncFromPen(false, false));
+        EXPECT_EQ(shown, radiusIcon(*radii, 0));
     }
 }
 

@@ -1,11 +1,13 @@
 #include "gui/base/guiTestApp.h"
 #include "gui/dialogs/toneWnd.h"
+#include "gui/uiframe/numEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +38,12 @@ TEST(ToneWndTest, SliderMovesItsNumberTheSpacingAndTheName) {
         const int before = inkPixels(*d);
         EXPECT_GT(before, 0);
         child<QSlider>(*d, "linesSlider")->setValue(60);
-        EXPECT_EQ(child<QSpinBox>(*d, "lines")->value(), 60);
+        EXPECT_EQ(child<NumEdit>(*d, "lines")->text(), QStringLiteral("60"));
         EXPECT_EQ(child<QLabel>(*d, "spacing")->text(), QStringLiteral("線間隔： 5.0"));
         // Typing a name and then moving a slider replaces the typed name.
         child<QLineEdit>(*d, "description")->setText("mine");
         d->params.text = "mine";
-        child<QSpinBox>(*d, "density")->setValue(40);
+        child<NumEdit>(*d, "density")->setText(QStringLiteral("40"));
         EXPECT_EQ(child<QSlider>(*d, "densitySlider")->value(), 40);
         EXPECT_EQ(child<QLineEdit>(*d, "description")->text(),
                   QStringLiteral("円(網) 60L 40% 0D 5, 300dpi"));
@@ -51,6 +53,51 @@ TEST(ToneWndTest, SliderMovesItsNumberTheSpacingAndTheName) {
     ASSERT_EQ(dlg.exec(), QDialog::Accepted);
     EXPECT_EQ(dlg.params.lines, 60);
     EXPECT_EQ(dlg.params.density, 40.0f);
+}
+
+// Types text into the widget one key at a time, as the keyboard does.
+void typeKeys(QWidget *w, const char *text) {
+    for (const char *c = text; *c != 0; ++c) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (*c - '0'), Qt::NoModifier, QString(QChar(*c)));
+        QApplication::sendEvent(w, &key);
+    }
+}
+
+TEST(ToneWndTest, ANumberTypedBeyondItsRangeIsKeptAsTypedAndStoredClamped) {
+    guiTestApp();
+    const struct {
+        const char *field, *typed;
+        int stored;
+        const char *shownAfter;
+    } cases[] = {
+        {"lines", "200", 100, "100"},  {"density", "250", 99, "99"}, {"border", "45", 40, "40"},
+        {"dpi", "2000", 1200, "1200"}, {"lines", "2", 5, "5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        ToneWnd dlg(nullptr);
+        whenModalShows<ToneWnd>([&c](ToneWnd *d) {
+            NumEdit *field = child<NumEdit>(*d, c.field);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            field->selectAll();
+            typeKeys(field, c.typed);
+            // Every keystroke reaches the field; the value is clamped, not the text.
+            EXPECT_EQ(field->text().toStdString(), c.typed);
+            EXPECT_EQ(field->format.value, c.stored);
+            // Leaving the field shows what was stored.
+            child<QLineEdit>(*d, "description")->setFocus();
+            EXPECT_EQ(field->text().toStdString(), c.shownAfter);
+            d->accept();
+        });
+        ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+        const std::string f = c.field;
+        const float stored = f == "lines"     ? static_cast<float>(dlg.params.lines)
+                             : f == "density" ? dlg.params.density
+                             : f == "border"  ? static_cast<float>(dlg.params.border)
+                                              : dlg.params.dpi;
+        EXPECT_EQ(stored, static_cast<float>(c.stored));
+    }
 }
 
 TEST(ToneWndTest, WithoutAutoNameTheTypedNameStays) {
