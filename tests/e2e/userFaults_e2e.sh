@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # End to end: what a new user meets first, each a case of the table below.
-#  - A file named on the command line that cannot be opened (missing, a folder) says why in a
-#    box and ends the program with exit status 1; an empty file opens nothing and ends it with
-#    exit status 1 without a box.
+#  - A file named on the command line that cannot be opened (empty, missing, a folder) says
+#    why in a box and ends the program with exit status 1.
 #  - A player told to quit quits with exit status 1 when its file is no script or its script
 #    does not play, and says so.
 #  - A click beside the paper (zoomed out to 75 %) changes nothing and shows no error box.
@@ -59,13 +58,6 @@ case_open_fails() { # FILE TEXT: the box, then exit status 1
   grep -q -- "$2" "$E2E_WORK/out.txt" || e2e_fail "no '$2' said for $1"
 }
 
-case_open_nothing() { # FILE: no box, no failure said, exit status 1
-  local code=0
-  timeout "$E2E_LIMIT" "$E2E_PROGRAM" "$1" >"$E2E_WORK/out.txt" 2>&1 || code=$?
-  [ "$code" = 1 ] || e2e_fail "exit status $code after $1 opened nothing"
-  if grep -q '失敗しました' "$E2E_WORK/out.txt"; then e2e_fail "a failure was said for $1"; fi
-}
-
 case_player_quits() { # FILE TEXT: an unattended run that cannot play ends with status 1
   local code=0
   timeout "$E2E_LIMIT" "$E2E_PROGRAM" -player -quit "$1" >"$E2E_WORK/out.txt" 2>&1 || code=$?
@@ -118,7 +110,7 @@ while read -r name args; do
   echo "case $name"
   eval "case_$name $args"
 done <<EOF
-open_nothing "$E2E_WORK/empty.png"
+open_fails "$E2E_WORK/empty.png" '(16)'
 open_fails "$E2E_WORK/missing.png" 'missing.png'
 open_fails "$E2E_WORK/folder.png" 'folder.png'
 player_quits "$picture" 'スクリプトファイル以外は再生できません'

@@ -141,12 +141,13 @@ bool DocFileIO::OnOpenDocument(const std::string &path) {
         threadSink().warning(fullWidthKana(fileExceptionText(error, path + "\n")));
         return false;
     }
-    // An empty file is never handed to a loader, whatever its type: it holds no paper to
-    // open, and no loader is asked to report a failure it would only guess at.
+    // An empty file is never read; the user still learns why nothing opened.
     std::uint64_t size = 0;
     std::int64_t time = 0;
-    if (!fileStatus(path, size, time) || size == 0)
+    if (!fileStatus(path, size, time) || size == 0) {
+        threadSink().warning(AppException::messageOf(kReadFailed) + " file=" + path + "\n");
         return false;
+    }
     fileSize = 0;
     std::int32_t type = -1;
     const std::int32_t code = loadFile(file, type);

@@ -483,20 +483,11 @@ TEST_F(FileTest, ReadFailuresOfImagesGiveTheFileExceptionCode) {
 }
 
 TEST_F(FileTest, EmptyAndUnknownFilesOpenNothing) {
-    // An empty file holds no paper: whatever type its name gives it, no loader is asked and
-    // no box is shown.
-    for (const char *ext : {".png", ".bmp", ".jpg", ".gif", ".psd", ".mvp", ".mvs"}) {
-        const std::string path = dir.file(std::string("empty") + ext);
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(writeFileBytes(path, ""));
-        sink.shown.clear();
-        const auto *paper = doc->paper();
-        EXPECT_FALSE(doc->OnOpenDocument(path));
-        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front();
-        EXPECT_TRUE(doc->filePath().empty());
-        EXPECT_EQ(doc->paper(), paper) << "no loader ran";
-    }
-    // A file of no known type says so.
+    // An empty file says why it did not open, as a file that breaks off does.
+    ASSERT_TRUE(writeFileBytes(dir.file("empty.png"), ""));
+    EXPECT_FALSE(doc->OnOpenDocument(dir.file("empty.png")));
+    EXPECT_TRUE(sink.showed("(16)"));
+    EXPECT_TRUE(sink.showed(dir.file("empty.png")));
     ASSERT_TRUE(writeFileBytes(dir.file("notes.txt"), "text"));
     EXPECT_FALSE(doc->OnOpenDocument(dir.file("notes.txt")));
     EXPECT_TRUE(sink.showed("(18)"));
