@@ -85,8 +85,9 @@ TEST(ToneWndTest, ANumberTypedBeyondItsRangeIsKeptAsTypedAndStoredClamped) {
             // Every keystroke reaches the field; the value is clamped, not the text.
             EXPECT_EQ(field->text().toStdString(), c.typed);
             EXPECT_EQ(field->format.value, c.stored);
-            // Leaving the field shows what was stored.
-            child<QLineEdit>(*d, "description")->setFocus();
+            // Leaving the field (Tab, Enter, a click elsewhere: its editing finished) shows
+            // what was stored. Focus moves are not reliable offscreen beside other tests.
+            emit field->editingFinished();
             EXPECT_EQ(field->text().toStdString(), c.shownAfter);
             d->accept();
         });
